@@ -1,16 +1,84 @@
 #pragma once
 
+#include "ReviewPeriod.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
 #include <QWidget>
 
-// The review page of answered questions. It stands in until it is built: it shows its title and logs each call.
+class DataToUiThreadClass;
+class MainQuestion;
+class QModelIndex;
+
+namespace Ui {
+class NewKnowWidget;
+}
+
+// Page 8 of the main window, review of answered questions: every answered
+// question by answer time, narrowed to today, the last week or the last
+// month by the buttons above the list. The question tab shows the chosen
+// question to answer again; the chart tab counts the period's answers per
+// time slot.
 class NewKnowWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit NewKnowWidget(QWidget *parent = nullptr);
+    // Stops a load still running and frees every record.
     ~NewKnowWidget() override;
 
+    // For the chart and the list; the period buttons take it at their next
+    // click or at the end of a load.
     void setSkinColor(const QString &color);
-    void loadList();
+    // Stops a running load, drops its records and empties the list.
     void clearLists();
+    // Starts a fresh load of every answered question; one still running is
+    // stopped and its records dropped.
+    void loadList();
+
+    // The moment the periods are counted back from; an invalid one (the
+    // default) means the clock's.
+    void setNow(const QDateTime &now);
+    // Whole calendar days from the time's date to now's (negative for a
+    // later date); times of day play no part.
+    static int daysSince(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
+
+private slots:
+    void receiveJobStarted(int generation);
+    void receiveNewKnowQuestion(int index, MainQuestion *mainquestion);
+    void on_tableWidget_clicked(const QModelIndex &index);
+    void on_pushButton_day_clicked(bool checked);
+    void on_pushButton_all_clicked(bool checked);
+    void on_pushButton_week_clicked(bool checked);
+    void on_pushButton_month_clicked(bool checked);
+    void receiveThreadNewKnowQuestion(int ret);
+
+private:
+    void addReviewRow(int position, MainQuestion *record);
+    void showPeriod(ReviewPeriod period);
+    // Chart and legend of the records.
+    void showTotals(ReviewPeriod period, const QList<MainQuestion *> &records);
+    void selectPeriodButton(int position);
+    QString periodButtonStyle(bool selected, int position) const;
+    // Stops the load, empties the lists and the question view, frees the records.
+    void dropRecords();
+    bool currentLoad() const;
+    QDateTime currentNow() const;
+
+    Ui::NewKnowWidget *ui;
+    // A child of the page, ended and deleted first by its destructor.
+    DataToUiThreadClass *worker = nullptr;
+    // Owned; the period lists hold positions in it.
+    QList<MainQuestion *> allRecords;
+    QList<int> todayPositions;
+    QList<int> weekPositions;
+    QList<int> monthPositions;
+    // The period on show, in the table's row order.
+    QList<MainQuestion *> currentRecords;
+    QString skinColor;
+    QDateTime fixedNow;
+    // Of the job whose rows arrive now; rows of a superseded load carry an
+    // older one and are freed.
+    int arrivingGeneration = -1;
 };
