@@ -105,6 +105,7 @@ void LearnReportWidget::showRecordList(int kind)
         qDeleteAll(records);
         return;
     }
+    withdrawDeletion();
     dropUnplacedRecords();
     unplaced = records;
     QTableWidget *table = ui->tableWidget;
@@ -169,6 +170,7 @@ void LearnReportWidget::receiveCellState(int state, int examid, int row)
         ui->widget_view->setSkinColor(skinColor);
         ui->widget_view->showReportHtml(report);
     } else if (state == 1) {
+        withdrawDeletion();
         auto *dialog = new ChoiceDialog;
         connect(dialog, &ChoiceDialog::sendOk, this, &LearnReportWidget::receiveOK);
         dialog->setSkinColor(skinColor);
@@ -178,6 +180,12 @@ void LearnReportWidget::receiveCellState(int state, int examid, int row)
         pendingId = cell->examId();
         pendingRow = row;
     }
+}
+
+void LearnReportWidget::withdrawDeletion()
+{
+    if (choiceDialog)
+        choiceDialog->close();
 }
 
 void LearnReportWidget::receiveOK()

@@ -44,6 +44,9 @@ private:
     // long list never holds the window at once.
     void addCells();
     void dropUnplacedRecords();
+    // One deletion waits at a time, for a row of the list on show: a later
+    // request or another list closes the earlier confirmation unanswered.
+    void withdrawDeletion();
 
     Ui::LearnReportWidget *ui;
     int pendingRow = -1;

@@ -95,16 +95,35 @@ void clickRow(QWidget &page, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(view->model()->index(row, 0)).center());
 }
 
+QList<ChoiceDialog *> openDialogs()
+{
+    QList<ChoiceDialog *> out;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<ChoiceDialog *>(widget); found && found->isVisible())
+            out << found;
+    return out;
+}
+
+void clickDeleteIcon(QWidget &page, int row)
+{
+    QTest::mouseClick(part<QPushButton>(*cell(page, row), "pushButton"), Qt::LeftButton);
+}
+
 // Clicks the row's delete icon and answers the confirmation.
 void deleteRow(QWidget &page, int row, bool confirm = true)
 {
-    QTest::mouseClick(part<QPushButton>(*cell(page, row), "pushButton"), Qt::LeftButton);
-    ChoiceDialog *dialog = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<ChoiceDialog *>(widget); found && found->isVisible())
-            dialog = found;
-    QVERIFY(dialog);
-    QTest::mouseClick(part<QPushButton>(*dialog, confirm ? "pushButton_save" : "pushButton_save_2"), Qt::LeftButton);
+    clickDeleteIcon(page, row);
+    const QList<ChoiceDialog *> dialogs = openDialogs();
+    QVERIFY(!dialogs.isEmpty());
+    QTest::mouseClick(part<QPushButton>(*dialogs.last(), confirm ? "pushButton_save" : "pushButton_save_2"),
+                      Qt::LeftButton);
+}
+
+bool stored(int id)
+{
+    QString report;
+    QString counts;
+    return store()->readExamRecord(id, report, counts) == 0 && !report.isEmpty();
 }
 
 QString dayTime(const QString &stored)
@@ -130,6 +149,8 @@ private slots:
     void deleteOtherRowKeepsView();
     void deleteShownRecord();
     void failedDeletionKeepsRow();
+    void oneDeletionWaits_data();
+    void oneDeletionWaits();
     void tabs();
     void familyListHoldsCjkNames();
     void skinColourChangesFontBoxes();
@@ -303,6 +324,45 @@ void TestLearnReportWidget::failedDeletionKeepsRow()
     deleteRow(*page, 1);
     QCOMPARE(ids(*page), (QStringList{"10", "9", "1"}));
     QCOMPARE(cell(*page, 2)->row(), 2);
+}
+
+void TestLearnReportWidget::oneDeletionWaits_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("another row's icon") << "icon";
+    QTest::newRow("the other tab") << "tab";
+    QTest::newRow("page left and shown again") << "page";
+}
+
+// A confirmation answered late deletes the record it asked about, and only
+// while its row is on show.
+void TestLearnReportWidget::oneDeletionWaits()
+{
+    QFETCH(QString, then);
+
+    openPage();
+    auto *noni = part<QPushButton>(*page, "pushButton_noni");
+    QTest::mouseClick(noni, Qt::LeftButton);
+    clickDeleteIcon(*page, 1);
+    QCOMPARE(openDialogs().size(), 1);
+    if (then == QLatin1String("icon")) {
+        deleteRow(*page, 2);
+        QCOMPARE(openDialogs().size(), 0);
+        QCOMPARE(ids(*page), (QStringList{"10", "9"}));
+        QVERIFY(!stored(1));
+    } else {
+        if (then == QLatin1String("tab")) {
+            QTest::mouseClick(part<QPushButton>(*page, "pushButton_talk"), Qt::LeftButton);
+        } else {
+            page->close();
+            page->show();
+            page->reload();
+        }
+        QCOMPARE(openDialogs().size(), 0);
+        QTest::mouseClick(noni, Qt::LeftButton);
+        QCOMPARE(ids(*page), (QStringList{"10", "9", "1"}));
+    }
+    QVERIFY(stored(9));
 }
 
 void TestLearnReportWidget::tabs()
