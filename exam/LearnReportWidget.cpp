@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QHeaderView>
 
+#include <memory>
+
 namespace {
 
 const char *const selectedTabStyle =
@@ -18,6 +20,9 @@ const char *const selectedTabStyle =
 const char *const otherTabStyle =
     "QPushButton{border-radius:5px;min-height:25px;min-width:90px;max-height:25px;max-width:90px;font: 75 11pt "
     "\"微软雅黑\";border:1px solid  rgb(120, 120, 120);color: rgb(120, 120, 120);}";
+
+// Cells made per event-loop turn; each costs its widgets' polish.
+constexpr int cellsPerTurn = 4;
 
 void logStoreError()
 {
@@ -38,15 +43,29 @@ LearnReportWidget::LearnReportWidget(QWidget *parent)
     ui->widget_view->hideTitleBar();
     // Width the list does not need goes to the report.
     ui->splitter->setStretchFactor(1, 1);
+    cellTimer.setInterval(0);
+    connect(&cellTimer, &QTimer::timeout, this, &LearnReportWidget::addCells);
 }
 
 LearnReportWidget::~LearnReportWidget()
 {
+    dropUnplacedRecords();
     delete ui;
+}
+
+void LearnReportWidget::dropUnplacedRecords()
+{
+    cellTimer.stop();
+    qDeleteAll(unplaced);
+    unplaced.clear();
 }
 
 void LearnReportWidget::setSkinColor(const QString &color)
 {
+    // Every visit sets the colour; restyling the font boxes with the same one
+    // would only polish them and measure every CJK family name again.
+    if (!skinColor.isNull() && color == skinColor)
+        return;
     skinColor = color;
     ui->widget_view->setComboSkinColor(color);
 }
@@ -86,19 +105,34 @@ void LearnReportWidget::showRecordList(int kind)
         qDeleteAll(records);
         return;
     }
+    withdrawDeletion();
+    dropUnplacedRecords();
+    unplaced = records;
     QTableWidget *table = ui->tableWidget;
     table->clearContents();
     table->setColumnCount(1);
     table->setRowCount(records.size());
-    for (int i = 0; i < records.size(); ++i) {
+    for (int i = 0; i < records.size(); ++i)
+        table->setRowHeight(i, 28);
+    cellTimer.start();
+    addCells();
+}
+
+void LearnReportWidget::addCells()
+{
+    QTableWidget *table = ui->tableWidget;
+    for (int made = 0; made < cellsPerTurn && !unplaced.isEmpty(); ++made) {
+        // A row deleted meanwhile moved the rows after it up.
+        const int row = table->rowCount() - unplaced.size();
+        const std::unique_ptr<SqliteData> record(unplaced.takeFirst());
         auto *cell = new LearnReportCell;
         connect(cell, &LearnReportCell::sendCellState, this, &LearnReportWidget::receiveCellState);
-        cell->setRecord(records.at(i));
-        cell->setRow(i);
-        table->setCellWidget(i, 0, cell);
-        table->setRowHeight(i, 28);
+        cell->setRecord(record.get());
+        cell->setRow(row);
+        table->setCellWidget(row, 0, cell);
     }
-    qDeleteAll(records);
+    if (unplaced.isEmpty())
+        cellTimer.stop();
 }
 
 void LearnReportWidget::on_tableWidget_clicked(QModelIndex index)
@@ -136,6 +170,7 @@ void LearnReportWidget::receiveCellState(int state, int examid, int row)
         ui->widget_view->setSkinColor(skinColor);
         ui->widget_view->showReportHtml(report);
     } else if (state == 1) {
+        withdrawDeletion();
         auto *dialog = new ChoiceDialog;
         connect(dialog, &ChoiceDialog::sendOk, this, &LearnReportWidget::receiveOK);
         dialog->setSkinColor(skinColor);
@@ -145,6 +180,12 @@ void LearnReportWidget::receiveCellState(int state, int examid, int row)
         pendingId = cell->examId();
         pendingRow = row;
     }
+}
+
+void LearnReportWidget::withdrawDeletion()
+{
+    if (choiceDialog)
+        choiceDialog->close();
 }
 
 void LearnReportWidget::receiveOK()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class ChoiceDialog;
+class SqliteData;
 
 namespace Ui {
 class LearnReportWidget;
@@ -37,6 +40,13 @@ private slots:
 
 private:
     void styleTabs(bool firstSelected);
+    // Gives the next rows their cells, a few per event-loop turn, so that a
+    // long list never holds the window at once.
+    void addCells();
+    void dropUnplacedRecords();
+    // One deletion waits at a time, for a row of the list on show: a later
+    // request or another list closes the earlier confirmation unanswered.
+    void withdrawDeletion();
 
     Ui::LearnReportWidget *ui;
     int pendingRow = -1;
@@ -44,4 +54,7 @@ private:
     // The dialog deletes itself when it closes.
     QPointer<ChoiceDialog> choiceDialog;
     int pendingId = -1;
+    // Records listed but not yet given a cell: the table's last rows, in order.
+    QList<SqliteData *> unplaced;
+    QTimer cellTimer;
 };

@@ -126,6 +126,9 @@ void SqliteClass::addMissingIndexes()
         // and the chapters' counts and latest answers these four of a group's.
         {"tQueStudy", "tQue(IsDel, userStatus)"},
         {"tQueGroupStudy", "tQue(cateListId, IsDel, userStatus, userTime)"},
+        // The past exams' list reads three columns stored after each long
+        // report; the table itself would decrypt every report to reach them.
+        {"ConfigTableExam", "ConfigTable(V5, V2, V1)"},
     };
     QSqlQuery query = newQuery();
     QStringList present;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTextEdit>
@@ -52,12 +53,29 @@ LearnReportCell *cell(const QWidget &page, int row)
     return qobject_cast<LearnReportCell *>(table(page)->cellWidget(row, 0));
 }
 
+// The record number of each row; empty for a row still waiting for its cell.
 QStringList ids(const QWidget &page)
 {
     QStringList out;
-    for (int row = 0; row < table(page)->rowCount(); ++row)
-        out << QString::number(cell(page, row)->examId());
+    for (int row = 0; row < table(page)->rowCount(); ++row) {
+        const LearnReportCell *shown = cell(page, row);
+        out << (shown ? QString::number(shown->examId()) : QString());
+    }
     return out;
+}
+
+bool filled(const QWidget &page)
+{
+    return !ids(page).contains(QString());
+}
+
+// Records 50 down to 11, saved now, then the fixture's 10, 9 and 1.
+QStringList longListIds()
+{
+    QStringList out;
+    for (int id = 50; id > 10; --id)
+        out << QString::number(id);
+    return out << QStringLiteral("10") << QStringLiteral("9") << QStringLiteral("1");
 }
 
 QString shownReport(const QWidget &page)
@@ -77,16 +95,35 @@ void clickRow(QWidget &page, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(view->model()->index(row, 0)).center());
 }
 
+QList<ChoiceDialog *> openDialogs()
+{
+    QList<ChoiceDialog *> out;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<ChoiceDialog *>(widget); found && found->isVisible())
+            out << found;
+    return out;
+}
+
+void clickDeleteIcon(QWidget &page, int row)
+{
+    QTest::mouseClick(part<QPushButton>(*cell(page, row), "pushButton"), Qt::LeftButton);
+}
+
 // Clicks the row's delete icon and answers the confirmation.
 void deleteRow(QWidget &page, int row, bool confirm = true)
 {
-    QTest::mouseClick(part<QPushButton>(*cell(page, row), "pushButton"), Qt::LeftButton);
-    ChoiceDialog *dialog = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<ChoiceDialog *>(widget); found && found->isVisible())
-            dialog = found;
-    QVERIFY(dialog);
-    QTest::mouseClick(part<QPushButton>(*dialog, confirm ? "pushButton_save" : "pushButton_save_2"), Qt::LeftButton);
+    clickDeleteIcon(page, row);
+    const QList<ChoiceDialog *> dialogs = openDialogs();
+    QVERIFY(!dialogs.isEmpty());
+    QTest::mouseClick(part<QPushButton>(*dialogs.last(), confirm ? "pushButton_save" : "pushButton_save_2"),
+                      Qt::LeftButton);
+}
+
+bool stored(int id)
+{
+    QString report;
+    QString counts;
+    return store()->readExamRecord(id, report, counts) == 0 && !report.isEmpty();
 }
 
 QString dayTime(const QString &stored)
@@ -112,12 +149,25 @@ private slots:
     void deleteOtherRowKeepsView();
     void deleteShownRecord();
     void failedDeletionKeepsRow();
+    void oneDeletionWaits_data();
+    void oneDeletionWaits();
     void tabs();
     void familyListHoldsCjkNames();
+    void skinColourChangesFontBoxes();
+    void longListShowsEveryRow();
+    void longListRowOpensReport_data();
+    void longListRowOpensReport();
+    void deleteWhileFilling();
+    void otherListWhileFilling_data();
+    void otherListWhileFilling();
+    void pageGoesWhileFilling();
 
 private:
     // A record saved now, as an exam leaves it.
     void insertRecord(int kind, const QString &html, const QString &counts);
+    // Forty simulated-exam records (11 to 50), each report naming its number,
+    // and the long list shown, its first cells made.
+    void openLongList();
     void openPage();
 
     std::unique_ptr<TempWorkDir> workDir;
@@ -151,6 +201,18 @@ void TestLearnReportWidget::insertRecord(int kind, const QString &html, const QS
     record.text3 = html;
     record.text4 = counts;
     QCOMPARE(store()->InsertExamTable(&record), 0);
+}
+
+void TestLearnReportWidget::openLongList()
+{
+    for (int id = 11; id <= 50; ++id)
+        insertRecord(1, QStringLiteral("<p>报告%1</p>").arg(id), QStringLiteral("120/100/0"));
+    openPage();
+    QTest::mouseClick(part<QPushButton>(*page, "pushButton_noni"), Qt::LeftButton);
+    QCOMPARE(table(*page)->rowCount(), 43);
+    // The rest come on later turns of the event loop.
+    QVERIFY(cell(*page, 0));
+    QVERIFY(!filled(*page));
 }
 
 void TestLearnReportWidget::openPage()
@@ -264,6 +326,45 @@ void TestLearnReportWidget::failedDeletionKeepsRow()
     QCOMPARE(cell(*page, 2)->row(), 2);
 }
 
+void TestLearnReportWidget::oneDeletionWaits_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("another row's icon") << "icon";
+    QTest::newRow("the other tab") << "tab";
+    QTest::newRow("page left and shown again") << "page";
+}
+
+// A confirmation answered late deletes the record it asked about, and only
+// while its row is on show.
+void TestLearnReportWidget::oneDeletionWaits()
+{
+    QFETCH(QString, then);
+
+    openPage();
+    auto *noni = part<QPushButton>(*page, "pushButton_noni");
+    QTest::mouseClick(noni, Qt::LeftButton);
+    clickDeleteIcon(*page, 1);
+    QCOMPARE(openDialogs().size(), 1);
+    if (then == QLatin1String("icon")) {
+        deleteRow(*page, 2);
+        QCOMPARE(openDialogs().size(), 0);
+        QCOMPARE(ids(*page), (QStringList{"10", "9"}));
+        QVERIFY(!stored(1));
+    } else {
+        if (then == QLatin1String("tab")) {
+            QTest::mouseClick(part<QPushButton>(*page, "pushButton_talk"), Qt::LeftButton);
+        } else {
+            page->close();
+            page->show();
+            page->reload();
+        }
+        QCOMPARE(openDialogs().size(), 0);
+        QTest::mouseClick(noni, Qt::LeftButton);
+        QCOMPARE(ids(*page), (QStringList{"10", "9", "1"}));
+    }
+    QVERIFY(stored(9));
+}
+
 void TestLearnReportWidget::tabs()
 {
     insertRecord(0, QStringLiteral("<p>机考一</p>"), QStringLiteral("5/4/0"));
@@ -332,6 +433,120 @@ void TestLearnReportWidget::familyListHoldsCjkNames()
         const QRect area(tool->mapTo(page.get(), QPoint(0, 0)), tool->size());
         QVERIFY2(page->rect().contains(area), qPrintable(tool->objectName()));
     }
+}
+
+void TestLearnReportWidget::skinColourChangesFontBoxes()
+{
+    openPage();
+    auto *box = part<QFontComboBox>(*part<ViewReport>(*page, "widget_view"), "fontComboBox");
+    const QString other = QStringLiteral("200,100,50,255");
+    for (const QString &colour : {skin, other, other, skin}) {
+        page->setSkinColor(colour);
+        QVERIFY(box->styleSheet().contains(QStringLiteral("background:rgb(%1)").arg(colour)));
+    }
+}
+
+void TestLearnReportWidget::longListShowsEveryRow()
+{
+    openLongList();
+    QTRY_VERIFY(filled(*page));
+    QCOMPARE(ids(*page), longListIds());
+    QList<SqliteData *> stored;
+    const auto freeStored = qScopeGuard([&stored] { qDeleteAll(stored); });
+    QCOMPARE(store()->examRecordList(stored, 1), 0);
+    QCOMPARE(stored.size(), 43);
+    for (int row = 0; row < 43; ++row) {
+        const QString date = QLocale::system().toString(stored.at(row)->dateTime, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"));
+        QCOMPARE(cell(*page, row)->dateText(), date);
+        QCOMPARE(part<QLabel>(*cell(*page, row), "label_text")->text(), date);
+        QCOMPARE(cell(*page, row)->row(), row);
+        QCOMPARE(table(*page)->rowHeight(row), 28);
+    }
+    QCOMPARE(cell(*page, 40)->dateText(), dayTime(QStringLiteral("2015-10-10 09:00:00")));
+}
+
+void TestLearnReportWidget::longListRowOpensReport_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("whileFilling");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("first row, while filling") << 0 << true << QStringLiteral("报告50");
+    QTest::newRow("first row") << 0 << false << QStringLiteral("报告50");
+    QTest::newRow("a late new row") << 39 << false << QStringLiteral("报告11");
+    QTest::newRow("the last row") << 42 << false << QStringLiteral("模拟考试报告一");
+}
+
+void TestLearnReportWidget::longListRowOpensReport()
+{
+    QFETCH(int, row);
+    QFETCH(bool, whileFilling);
+    QFETCH(QString, report);
+
+    openLongList();
+    if (!whileFilling)
+        QTRY_VERIFY(filled(*page));
+    table(*page)->scrollToItem(table(*page)->item(row, 0));
+    clickRow(*page, row);
+    QCOMPARE(shownReport(*page), report);
+    QVERIFY(labelText(*page, "label_title").contains(cell(*page, row)->dateText()));
+    QTRY_VERIFY(filled(*page));
+    QCOMPARE(ids(*page), longListIds());
+}
+
+// The rows still waiting for their cells move up with the rest.
+void TestLearnReportWidget::deleteWhileFilling()
+{
+    openLongList();
+    deleteRow(*page, 1);
+    QTRY_VERIFY(filled(*page));
+    QStringList expected = longListIds();
+    expected.removeAt(1);
+    QCOMPARE(ids(*page), expected);
+    for (int row = 0; row < expected.size(); ++row)
+        QCOMPARE(cell(*page, row)->row(), row);
+    // The last row's icon names its own record.
+    deleteRow(*page, 41);
+    expected.removeLast();
+    QCOMPARE(ids(*page), expected);
+}
+
+void TestLearnReportWidget::otherListWhileFilling_data()
+{
+    QTest::addColumn<bool>("leavePage");
+    QTest::newRow("other tab") << false;
+    QTest::newRow("page left and shown again") << true;
+}
+
+// Nothing of the list that was filling comes after the new one.
+void TestLearnReportWidget::otherListWhileFilling()
+{
+    QFETCH(bool, leavePage);
+
+    openLongList();
+    insertRecord(0, QStringLiteral("<p>机考一</p>"), QStringLiteral("5/4/0"));
+    if (leavePage) {
+        page->close();
+        QCoreApplication::processEvents();
+        page->show();
+        page->reload();
+    } else {
+        QTest::mouseClick(part<QPushButton>(*page, "pushButton_talk"), Qt::LeftButton);
+    }
+    QCOMPARE(ids(*page), QStringList{"51"});
+    QTest::qWait(100);
+    QCOMPARE(ids(*page), QStringList{"51"});
+    QCOMPARE(table(*page)->rowCount(), 1);
+
+    QTest::mouseClick(part<QPushButton>(*page, "pushButton_noni"), Qt::LeftButton);
+    QTRY_VERIFY(filled(*page));
+    QCOMPARE(ids(*page), longListIds());
+}
+
+void TestLearnReportWidget::pageGoesWhileFilling()
+{
+    openLongList();
+    page.reset();
+    QTest::qWait(50);
 }
 
 QTEST_MAIN(TestLearnReportWidget)

@@ -220,7 +220,8 @@ namespace {
 const QStringList allIndexes{QStringLiteral("tCateListCate"), QStringLiteral("tQueGroup"),
                              QStringLiteral("tQueOptQue"), QStringLiteral("ytCateListCate"),
                              QStringLiteral("ytQueGroup"), QStringLiteral("ytQueOptQue"),
-                             QStringLiteral("tQueStudy"), QStringLiteral("tQueGroupStudy")};
+                             QStringLiteral("tQueStudy"), QStringLiteral("tQueGroupStudy"),
+                             QStringLiteral("ConfigTableExam")};
 
 QString dropIndexes(const QStringList &names)
 {

@@ -138,3 +138,5 @@ CREATE INDEX ytQueOptQue ON ytQueOpt(queId);
 -- only these columns of tQue (the store also adds them to banks without them).
 CREATE INDEX tQueStudy ON tQue(IsDel, userStatus);
 CREATE INDEX tQueGroupStudy ON tQue(cateListId, IsDel, userStatus, userTime);
+-- The past exams' list reads only these columns of ConfigTable (the store adds it too).
+CREATE INDEX ConfigTableExam ON ConfigTable(V5, V2, V1);
