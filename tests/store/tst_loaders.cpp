@@ -144,6 +144,7 @@ private slots:
     void reviewLists();
     void reviewListRecord_data();
     void reviewListRecord();
+    void reviewQuestionOfNoQuestion();
     void storedTimes_data();
     void storedTimes();
     void searchQuestions_data();
@@ -549,6 +550,14 @@ void TestLoaders::reviewListRecord()
     QCOMPARE(question.userTime, row.userTime);
     QCOMPARE(question.IsDel, false);
     QCOMPARE(group.publicQueText, QString());
+}
+
+void TestLoaders::reviewQuestionOfNoQuestion()
+{
+    MainQuestion earlier;
+    MainQuestion *record = &earlier;
+    QCOMPARE(store()->reviewQuestion(SqliteClass::NoteList, 999999, record), 0);
+    QVERIFY(!record);
 }
 
 void TestLoaders::storedTimes_data()

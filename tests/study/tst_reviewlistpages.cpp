@@ -141,6 +141,7 @@ private slots:
     void manyRowsListed();
     void leftMidFill_data();
     void leftMidFill();
+    void openedQuestionIsReadAfresh();
 };
 
 void TestReviewListPages::initTestCase()
@@ -477,9 +478,10 @@ void TestReviewListPages::leftMidFill_data()
     manyRowsListed_data();
 }
 
-// Left with rows still to hand over: the list empties and stays empty, the
-// next load lists every row once, and a page deleted mid-fill frees the rest
-// (the sanitizer build's leak check fails otherwise).
+// Left with rows still to hand over: the list empties and stays empty, a
+// load started before anything else runs lists every row once (none of the
+// old load's deliveries hands it rows early), and a page deleted mid-fill
+// frees the rest (the sanitizer build's leak check fails otherwise).
 void TestReviewListPages::leftMidFill()
 {
     QFETCH(int, kind);
@@ -488,24 +490,50 @@ void TestReviewListPages::leftMidFill()
     const QStringList rows = listedRows(kind);
     auto page = makePage(kind);
     page->show();
+    const auto oneBatchIn = [&] {
+        page->loadList();
+        QVERIFY(worker(*page)->wait(generousWait));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(table(*page)->rowCount(), ReviewRowFeed::batchRows);
+    };
+    oneBatchIn();
+    page->clearList();
+    QCOMPARE(table(*page)->rowCount(), 0);
     page->loadList();
     QVERIFY(worker(*page)->wait(generousWait));
-    QCoreApplication::sendPostedEvents();
-    QCOMPARE(table(*page)->rowCount(), ReviewRowFeed::batchRows); // one batch in
+    QVERIFY(finishLoad(*page));
+    QCOMPARE(columnTexts(table(*page)), rows);
+
+    oneBatchIn();
     page->clearList();
     QVERIFY(finishLoad(*page));
     QCOMPARE(table(*page)->rowCount(), 0);
     QVERIFY(!shownCell(*page));
 
-    QVERIFY(load(*page));
-    QCOMPARE(columnTexts(table(*page)), rows);
-
-    page->loadList();
-    QVERIFY(worker(*page)->wait(generousWait));
-    QCoreApplication::sendPostedEvents();
-    QCOMPARE(table(*page)->rowCount(), ReviewRowFeed::batchRows);
+    oneBatchIn();
     page.reset();
     QCoreApplication::processEvents();
+}
+
+// The list keeps what it shows; the question opened is read as it is now,
+// an answer taken back since the load included.
+void TestReviewListPages::openedQuestionIsReadAfresh()
+{
+    StudyBank bank;
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    CollectionWidget page;
+    page.resize(855, 600);
+    page.show();
+    QVERIFY(load(page));
+    clickRow(table(page), 1); // 1001, answered
+    QVERIFY(answerShown(shownCell(page)));
+    QCOMPARE(SqliteClass::instance()->execSql(
+                 QStringLiteral("UPDATE tQue SET userAnswer = '', userStatus = '0' WHERE queId = 1001")),
+             0);
+    clickRow(table(page), 0);
+    clickRow(table(page), 1);
+    QVERIFY(cellShows(shownCell(page), QStringLiteral("慢性阻塞性肺疾病最主要的危险因素是")));
+    QVERIFY(!answerShown(shownCell(page)));
 }
 
 QTEST_MAIN(TestReviewListPages)
