@@ -213,9 +213,10 @@ public:
     // The review lists by answer time (never answered first), one entry per
     // question, each emitted with its index from 0: wrongly answered,
     // answered, favourites, questions with a note. An entry holds what a list
-    // shows of its question: queId, queText, userTime, the group's type (and
-    // id on the favourite and note lists), the answer state on the answered
-    // list, userFav on the favourite list; reviewQuestion gives the rest.
+    // shows of its question: queId, queText, the group's type (and id on the
+    // favourite and note lists), userTime and the answer state on the
+    // answered list, userFav on the favourite list; reviewQuestion gives the
+    // rest.
     enum ReviewList { WrongList, DoneList, FavouriteList, NoteList };
     int loadWrongList();
     int loadDoneList();

@@ -91,6 +91,9 @@ struct SqliteClass::QuestionList
     bool setsGroupId;
     // The favourite statement selects favourites only.
     bool favourites;
+    // The answered list's entries carry the answer state and time, for its
+    // periods and chart.
+    bool charted;
     void (SqliteClass::*signal)(int, MainQuestion *);
 };
 
@@ -232,23 +235,23 @@ SqliteClass::QuestionList SqliteClass::questionList(ReviewList list)
         return {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.userFav,"
                                "a.cateListId,a.prompt,b.queTypeId,b.publicQueText "),
                 QStringLiteral("a.userStatus = '2' and a.cateListId = b.cateListId and a.IsDel != '1'"),
-                {0, 1, 2, 3, 4, notRead, notRead, 6, 7, 9}, 8, false, false, &SqliteClass::sendErrorQuestion};
+                {0, 1, 2, 3, 4, notRead, notRead, 6, 7, 9}, 8, false, false, false, &SqliteClass::sendErrorQuestion};
     case DoneList:
         return {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.userFav,"
                                "a.cateListId,a.prompt,a.userStatus ,b.queTypeId,b.publicQueText "),
                 QStringLiteral("a.userStatus != '0' and a.cateListId = b.cateListId and a.IsDel != '1'"),
-                {0, 1, 2, 3, 4, 10, notRead, 6, 7, 9}, 8, false, false, &SqliteClass::sendNewKnowQuestion};
+                {0, 1, 2, 3, 4, 10, notRead, 6, 7, 9}, 8, false, false, true, &SqliteClass::sendNewKnowQuestion};
     case FavouriteList:
         return {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.prompt,"
                                "a.cateListId,b.queTypeId,b.publicQueText "),
                 QStringLiteral("a.userFav = '1' and a.cateListId = b.cateListId and a.IsDel != '1'"),
-                {0, 1, 2, 3, 4, notRead, 5, 6, notRead, 7}, 8, true, true, &SqliteClass::sendCollectoQuestion};
+                {0, 1, 2, 3, 4, notRead, 5, 6, notRead, 7}, 8, true, true, false, &SqliteClass::sendCollectoQuestion};
     case NoteList:
     default:
         return {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.userFav,"
                                "a.prompt,a.cateListId,b.queTypeId,b.publicQueText "),
                 QStringLiteral("a.userNote != '' and a.cateListId = b.cateListId and a.IsDel != '1'"),
-                {0, 1, 2, 3, 4, notRead, 5, 6, 7, 8}, 9, true, false, &SqliteClass::sendNoteQuestion};
+                {0, 1, 2, 3, 4, notRead, 5, 6, 7, 8}, 9, true, false, false, &SqliteClass::sendNoteQuestion};
     }
 }
 
@@ -279,37 +282,25 @@ int SqliteClass::loadQuestionList(const QuestionList &list)
     // are read window by window in table order, in one pass, and sorted here.
     const QString sql = QStringLiteral("select ") + entryColumns + QStringLiteral(" from tQue a, tCateList b where ")
                         + list.condition + QStringLiteral(" and %1");
-    struct Listed
-    {
-        QVariant userTime;
-        MainQuestion *entry;
-    };
-    std::vector<Listed> listed;
-    const auto freeListed = [&listed] {
-        for (const Listed &row : listed)
-            delete row.entry;
-    };
+    std::vector<Row> rows;
     const int read = readInWindows(QStringLiteral("tQue"), QStringLiteral("a"),
                                    [&](const QString &window, const QVariantList &values) {
-                                       return readRows(sql.arg(window), values, [&](const Row &row) {
-                                           listed.push_back({row.value(EntryUserTime), listEntry(list, row)});
+                                       return readRows(sql.arg(window), values, [&rows](const Row &row) {
+                                           rows.push_back(row);
                                            return true;
                                        });
                                    });
-    if (read != 0) {
-        freeListed();
+    if (read != 0)
         return -1;
-    }
     // Stable: rows of one time keep the table's order.
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const Listed &a, const Listed &b) { return storedBefore(a.userTime, b.userTime); });
-    for (size_t index = 0; index < listed.size(); ++index) {
-        if (stopRequested()) {
-            listed.erase(listed.begin(), listed.begin() + index);
-            freeListed();
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return storedBefore(a.at(EntryUserTime), b.at(EntryUserTime));
+    });
+    // Each entry is built as it goes: the page takes the first ones meanwhile.
+    for (size_t index = 0; index < rows.size(); ++index) {
+        if (stopRequested())
             return -1;
-        }
-        emit (this->*list.signal)(int(index), listed[index].entry);
+        emit (this->*list.signal)(int(index), listEntry(list, rows[index]));
     }
     return 0;
 }
@@ -320,9 +311,10 @@ MainQuestion *SqliteClass::listEntry(const QuestionList &list, const Row &row) c
     auto question = std::make_unique<QuestionData>();
     question->queId = row.value(EntryQueId).toInt();
     question->queText = row.value(EntryQueText).toString();
-    question->userTime = storedTime(row.value(EntryUserTime));
-    if (list.questionColumns.userStatus != notRead)
+    if (list.charted) {
+        question->userTime = storedTime(row.value(EntryUserTime));
         question->userStatus = row.value(EntryUserStatus).toInt();
+    }
     question->userFav = list.favourites;
     group->queTypeId = row.value(EntryQueTypeId).toInt();
     group->queType = typeRecord(group->queTypeId);

@@ -523,7 +523,7 @@ void TestLoaders::reviewListRecord()
     QCOMPARE(entry.queTypeId, queTypeId);
     QCOMPARE(entry.queType, type(queTypeId));
     QCOMPARE(listed.queText, row.queText);
-    QCOMPARE(listed.userTime, row.userTime);
+    QCOMPARE(listed.userTime, list == DoneList ? row.userTime : QDateTime());
     QCOMPARE(listed.userStatus, userStatus);
     QCOMPARE(listed.userFav, list == FavouriteList);
     QVERIFY(listed.options.isEmpty());
