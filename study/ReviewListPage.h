@@ -46,8 +46,8 @@ protected:
         ScrollAreaCellForm *view;
     };
     void attachForm(const Form &form);
-    // From the page's destructor, first thing: the worker's queued rows still
-    // reach the page's own slots, which must be whole then.
+    // From the page's destructor, first thing: the worker stops, and what it
+    // sent is freed while the page is still whole.
     void releaseWorker();
 
 protected slots:
