@@ -282,25 +282,39 @@ int SqliteClass::loadQuestionList(const QuestionList &list)
     // are read window by window in table order, in one pass, and sorted here.
     const QString sql = QStringLiteral("select ") + entryColumns + QStringLiteral(" from tQue a, tCateList b where ")
                         + list.condition + QStringLiteral(" and %1");
-    std::vector<Row> rows;
+    struct Listed
+    {
+        QVariant userTime;
+        MainQuestion *entry;
+    };
+    std::vector<Listed> listed;
+    const auto freeFrom = [&listed](size_t first) {
+        for (size_t i = first; i < listed.size(); ++i)
+            delete listed[i].entry;
+    };
     const int read = readInWindows(QStringLiteral("tQue"), QStringLiteral("a"),
                                    [&](const QString &window, const QVariantList &values) {
-                                       return readRows(sql.arg(window), values, [&rows](const Row &row) {
-                                           rows.push_back(row);
+                                       return readRows(sql.arg(window), values, [&](const Row &row) {
+                                           listed.push_back({row.at(EntryUserTime), listEntry(list, row)});
                                            return true;
                                        });
                                    });
-    if (read != 0)
+    if (read != 0) {
+        freeFrom(0);
         return -1;
+    }
     // Stable: rows of one time keep the table's order.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        return storedBefore(a.at(EntryUserTime), b.at(EntryUserTime));
-    });
-    // Each entry is built as it goes: the page takes the first ones meanwhile.
-    for (size_t index = 0; index < rows.size(); ++index) {
-        if (stopRequested())
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed &a, const Listed &b) { return storedBefore(a.userTime, b.userTime); });
+    for (size_t index = 0; index < listed.size(); ++index) {
+        if (stopRequested()) {
+            freeFrom(index);
             return -1;
-        emit (this->*list.signal)(int(index), listEntry(list, rows[index]));
+        }
+        // The time is made as the entries go, while the page takes the first ones.
+        if (list.charted)
+            listed[index].entry->questions.first()->userTime = storedTime(listed[index].userTime);
+        emit (this->*list.signal)(int(index), listed[index].entry);
     }
     return 0;
 }
@@ -311,10 +325,8 @@ MainQuestion *SqliteClass::listEntry(const QuestionList &list, const Row &row) c
     auto question = std::make_unique<QuestionData>();
     question->queId = row.value(EntryQueId).toInt();
     question->queText = row.value(EntryQueText).toString();
-    if (list.charted) {
-        question->userTime = storedTime(row.value(EntryUserTime));
+    if (list.charted)
         question->userStatus = row.value(EntryUserStatus).toInt();
-    }
     question->userFav = list.favourites;
     group->queTypeId = row.value(EntryQueTypeId).toInt();
     group->queType = typeRecord(group->queTypeId);
