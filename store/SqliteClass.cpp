@@ -378,18 +378,6 @@ int SqliteClass::readInWindows(const QString &table, const QString &alias,
     }
 }
 
-int SqliteClass::readKeys(const QString &keyColumns, const QString &fromWhere, const QVariantList &values,
-                          const QString &table, const QString &alias, QList<Row> &keys)
-{
-    return readInWindows(table, alias, [&](const QString &window, const QVariantList &windowValues) {
-        return readRows(QStringLiteral("select %1.rowid%2 %3").arg(alias, keyColumns, fromWhere.arg(window)),
-                        values + windowValues, [&keys](const Row &key) {
-                            keys << key;
-                            return true;
-                        });
-    });
-}
-
 int SqliteClass::readRowsInOrder(const QString &columns, const QString &fromWhere, const QVariantList &values,
                                  const QString &alias, const QList<Row> &keys,
                                  const std::function<bool(const Row &)> &take)

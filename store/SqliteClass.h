@@ -210,13 +210,21 @@ public:
     // sendQuestionBycateIdBycount with offset and count as given (an empty
     // list past the end); nothing is emitted on failure.
     int loadChapterPage(int cateId, int offset, int count);
-    // The review lists by answer time (never answered first), one record per
-    // question without options, each emitted with its index from 0:
-    // wrongly answered, answered, favourites, questions with a note.
+    // The review lists by answer time (never answered first), one entry per
+    // question, each emitted with its index from 0: wrongly answered,
+    // answered, favourites, questions with a note. An entry holds what a list
+    // shows of its question: queId, queText, the group's type (and id on the
+    // favourite and note lists), userTime and the answer state on the
+    // answered list, userFav on the favourite list; reviewQuestion gives the
+    // rest.
+    enum ReviewList { WrongList, DoneList, FavouriteList, NoteList };
     int loadWrongList();
     int loadDoneList();
     int loadFavouriteList();
     int loadNoteList();
+    // The whole record of a question as its review list shows it, read
+    // afresh with its options; record null when there is no such question.
+    int reviewQuestion(ReviewList list, int queId, MainQuestion *&record);
     // Appends a hit per undeleted question whose text contains the keyword
     // (LIKE: ASCII case folded, "%" and "_" wildcards): text 0 cateName,
     // 1 queText, 2 type name, 3 cateId, 4 publicQueText, 5 queId,
@@ -431,14 +439,9 @@ private:
     int readInWindows(const QString &table, const QString &alias,
                       const std::function<int(const QString &, const QVariantList &)> &read,
                       const QString &key = QStringLiteral("rowid"));
-    // Reads in windows what "select ... fromWhere" selects, where fromWhere
-    // ends in a condition "%1" on alias, a row of table, and values are its
-    // placeholders before that. readKeys: alias.rowid and keyColumns (", ..."
-    // or nothing) of every row.
-    int readKeys(const QString &keyColumns, const QString &fromWhere, const QVariantList &values,
-                 const QString &table, const QString &alias, QList<Row> &keys);
     // "select columns, alias.rowid fromWhere" for the rows of keys (rowid
-    // first), in the order of keys, a few dozen at a time.
+    // first), in the order of keys, a few dozen at a time; fromWhere ends in
+    // a condition "%1" on alias, and values are its placeholders before that.
     int readRowsInOrder(const QString &columns, const QString &fromWhere, const QVariantList &values,
                         const QString &alias, const QList<Row> &keys, const std::function<bool(const Row &)> &take);
     // As "select columns fromWhere order by random() limit count" gives them
@@ -461,8 +464,10 @@ private:
     MainQuestion *newGroup(int cateListId, int cateId, int queTypeId, const QString &stem) const;
     int readGroupHeader(int cateListId, int &queTypeId, QueTypeData *&type, QString &stem);
     struct QuestionList;
+    static QuestionList questionList(ReviewList list);
     int loadQuestionList(const QuestionList &list);
-    bool emitListRow(const QuestionList &list, const Row &row, int index);
+    MainQuestion *listEntry(const QuestionList &list, const Row &row) const;
+    MainQuestion *listRecord(const QuestionList &list, const Row &row) const;
     int drawGroups(bool chosenOnly, int count, int queTypeId, QList<MainQuestion *> *out); // null out: emit each group
     // Posts the first queued report after (type, rowId); its reply posts the next.
     int postQueuedReportAfter(const QString &type, qint64 rowId);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace storevalues;
 
@@ -68,16 +69,18 @@ std::unique_ptr<QuestionData> questionFromRow(const QVariantList &row, const Que
     return question;
 }
 
+// What a review list reads of each of its questions, and where.
+const QString entryColumns = QStringLiteral("a.queId,a.queText,a.userTime,a.userStatus,a.cateListId,b.queTypeId");
+enum EntryColumn { EntryQueId, EntryQueText, EntryUserTime, EntryUserStatus, EntryCateListId, EntryQueTypeId };
+
 // The chapter's groups in their order; tCateList is read by position.
 const QString groupsSql = QStringLiteral("select * from tCateList where cateId = ? order by ord");
 
-// Where a review list's key rows put their columns.
-enum KeyColumn { KeyRowId, KeyUserTime };
-
 } // namespace
 
-// What distinguishes the four review lists: their statement is "select
-// columns from tQue a, tCateList b where condition order by a.userTime".
+// What distinguishes the four review lists: the questions condition selects
+// (with "a" a tQue row, "b" its group), and the columns the whole record of
+// one is read from, then the group's type and stem.
 struct SqliteClass::QuestionList
 {
     QString columns;
@@ -88,6 +91,9 @@ struct SqliteClass::QuestionList
     bool setsGroupId;
     // The favourite statement selects favourites only.
     bool favourites;
+    // The answered list's entries carry the answer state and time, for its
+    // periods and chart.
+    bool charted;
     void (SqliteClass::*signal)(int, MainQuestion *);
 };
 
@@ -222,83 +228,146 @@ int SqliteClass::loadChapterPage(int cateId, int offset, int count)
     return 0;
 }
 
+SqliteClass::QuestionList SqliteClass::questionList(ReviewList list)
+{
+    switch (list) {
+    case WrongList:
+        return {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.userFav,"
+                               "a.cateListId,a.prompt,b.queTypeId,b.publicQueText "),
+                QStringLiteral("a.userStatus = '2' and a.cateListId = b.cateListId and a.IsDel != '1'"),
+                {0, 1, 2, 3, 4, notRead, notRead, 6, 7, 9}, 8, false, false, false, &SqliteClass::sendErrorQuestion};
+    case DoneList:
+        return {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.userFav,"
+                               "a.cateListId,a.prompt,a.userStatus ,b.queTypeId,b.publicQueText "),
+                QStringLiteral("a.userStatus != '0' and a.cateListId = b.cateListId and a.IsDel != '1'"),
+                {0, 1, 2, 3, 4, 10, notRead, 6, 7, 9}, 8, false, false, true, &SqliteClass::sendNewKnowQuestion};
+    case FavouriteList:
+        return {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.prompt,"
+                               "a.cateListId,b.queTypeId,b.publicQueText "),
+                QStringLiteral("a.userFav = '1' and a.cateListId = b.cateListId and a.IsDel != '1'"),
+                {0, 1, 2, 3, 4, notRead, 5, 6, notRead, 7}, 8, true, true, false, &SqliteClass::sendCollectoQuestion};
+    case NoteList:
+    default:
+        return {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.userFav,"
+                               "a.prompt,a.cateListId,b.queTypeId,b.publicQueText "),
+                QStringLiteral("a.userNote != '' and a.cateListId = b.cateListId and a.IsDel != '1'"),
+                {0, 1, 2, 3, 4, notRead, 5, 6, 7, 8}, 9, true, false, false, &SqliteClass::sendNoteQuestion};
+    }
+}
+
 int SqliteClass::loadWrongList()
 {
-    return loadQuestionList(
-        {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.userFav,"
-                        "a.cateListId,a.prompt,b.queTypeId,b.publicQueText "),
-         QStringLiteral("a.userStatus = '2' and a.cateListId = b.cateListId and a.IsDel != '1'"),
-         {0, 1, 2, 3, 4, notRead, notRead, 6, 7, 9}, 8, false, false, &SqliteClass::sendErrorQuestion});
+    return loadQuestionList(questionList(WrongList));
 }
 
 int SqliteClass::loadDoneList()
 {
-    return loadQuestionList(
-        {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.userFav,"
-                        "a.cateListId,a.prompt,a.userStatus ,b.queTypeId,b.publicQueText "),
-         QStringLiteral("a.userStatus != '0' and a.cateListId = b.cateListId and a.IsDel != '1'"),
-         {0, 1, 2, 3, 4, 10, notRead, 6, 7, 9}, 8, false, false, &SqliteClass::sendNewKnowQuestion});
+    return loadQuestionList(questionList(DoneList));
 }
 
 int SqliteClass::loadFavouriteList()
 {
-    return loadQuestionList(
-        {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.prompt,"
-                        "a.cateListId,b.queTypeId,b.publicQueText "),
-         QStringLiteral("a.userFav = '1' and a.cateListId = b.cateListId and a.IsDel != '1'"),
-         {0, 1, 2, 3, 4, notRead, 5, 6, notRead, 7}, 8, true, true, &SqliteClass::sendCollectoQuestion});
+    return loadQuestionList(questionList(FavouriteList));
 }
 
 int SqliteClass::loadNoteList()
 {
-    return loadQuestionList(
-        {QStringLiteral("a.queId,a.queText,a.answer,a.IsDel,a.userNote,a.userAnswer,a.userTime,a.userFav,"
-                        "a.prompt,a.cateListId,b.queTypeId,b.publicQueText "),
-         QStringLiteral("a.userNote != '' and a.cateListId = b.cateListId and a.IsDel != '1'"),
-         {0, 1, 2, 3, 4, notRead, 5, 6, 7, 8}, 9, true, false, &SqliteClass::sendNoteQuestion});
+    return loadQuestionList(questionList(NoteList));
 }
 
 int SqliteClass::loadQuestionList(const QuestionList &list)
 {
     // The list's rows by answer time, as "order by a.userTime" would give
-    // them; the engine would sort the whole table in one step, so the keys
-    // are read window by window and sorted here, and the rows then read a
-    // few at a time by key (one that no longer belongs to the list is left
-    // out).
-    const QString fromWhere =
-        QStringLiteral("from tQue a, tCateList b where ") + list.condition + QStringLiteral(" and %1");
-    QList<Row> keys;
-    if (readKeys(QStringLiteral(", a.userTime"), fromWhere, {}, QStringLiteral("tQue"), QStringLiteral("a"), keys)
-        != 0)
+    // them; the engine would sort the whole table in one step, so the rows
+    // are read window by window in table order, in one pass, and sorted here.
+    const QString sql = QStringLiteral("select ") + entryColumns + QStringLiteral(" from tQue a, tCateList b where ")
+                        + list.condition + QStringLiteral(" and %1");
+    struct Listed
+    {
+        QVariant userTime;
+        MainQuestion *entry;
+    };
+    std::vector<Listed> listed;
+    const auto freeFrom = [&listed](size_t first) {
+        for (size_t i = first; i < listed.size(); ++i)
+            delete listed[i].entry;
+    };
+    const int read = readInWindows(QStringLiteral("tQue"), QStringLiteral("a"),
+                                   [&](const QString &window, const QVariantList &values) {
+                                       return readRows(sql.arg(window), values, [&](const Row &row) {
+                                           listed.push_back({row.at(EntryUserTime), listEntry(list, row)});
+                                           return true;
+                                       });
+                                   });
+    if (read != 0) {
+        freeFrom(0);
         return -1;
+    }
     // Stable: rows of one time keep the table's order.
-    std::stable_sort(keys.begin(), keys.end(), [](const Row &a, const Row &b) {
-        return storedBefore(a.value(KeyUserTime), b.value(KeyUserTime));
-    });
-    int index = 0;
-    return readRowsInOrder(list.columns, fromWhere, {}, QStringLiteral("a"), keys,
-                           [&](const Row &row) { return emitListRow(list, row, index++); });
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed &a, const Listed &b) { return storedBefore(a.userTime, b.userTime); });
+    for (size_t index = 0; index < listed.size(); ++index) {
+        if (stopRequested()) {
+            freeFrom(index);
+            return -1;
+        }
+        // The time is made as the entries go, while the page takes the first ones.
+        if (list.charted)
+            listed[index].entry->questions.first()->userTime = storedTime(listed[index].userTime);
+        emit (this->*list.signal)(int(index), listed[index].entry);
+    }
+    return 0;
 }
 
-// One row of a review list (its columns, then the group's type and stem,
-// then the rowid) as a record of its own, emitted with its index. The type
-// comes with the row: a statement of its own per row would cost a long
-// list more than the list's own read.
-bool SqliteClass::emitListRow(const QuestionList &list, const Row &row, int index)
+MainQuestion *SqliteClass::listEntry(const QuestionList &list, const Row &row) const
+{
+    auto group = std::make_unique<MainQuestion>();
+    auto question = std::make_unique<QuestionData>();
+    question->queId = row.value(EntryQueId).toInt();
+    question->queText = row.value(EntryQueText).toString();
+    if (list.charted)
+        question->userStatus = row.value(EntryUserStatus).toInt();
+    question->userFav = list.favourites;
+    group->queTypeId = row.value(EntryQueTypeId).toInt();
+    group->queType = typeRecord(group->queTypeId);
+    if (list.setsGroupId)
+        group->cateListId = row.value(EntryCateListId).toInt();
+    group->questions << question.release();
+    return group.release();
+}
+
+int SqliteClass::reviewQuestion(ReviewList kind, int queId, MainQuestion *&record)
+{
+    record = nullptr;
+    const QuestionList list = questionList(kind);
+    const QString sql = QStringLiteral("select ") + list.columns
+                        + QStringLiteral(" from tQue a, tCateList b where a.queId = ? and a.cateListId = b.cateListId");
+    if (readRows(sql, {numberText(queId)}, [&](const Row &row) {
+            if (!record)
+                record = listRecord(list, row);
+            return true;
+        })
+        != 0)
+        return -1;
+    return record ? loadOptions(record->questions.first()->options, queId) : 0;
+}
+
+// One row of a review list's statement (its columns, then the group's type
+// and stem) as a record of its own.
+MainQuestion *SqliteClass::listRecord(const QuestionList &list, const Row &row) const
 {
     auto group = std::make_unique<MainQuestion>();
     std::unique_ptr<QuestionData> question = questionFromRow(row, list.questionColumns);
     if (list.favourites)
         question->userFav = true;
     const int cateListId = row.value(list.cateListIdColumn).toInt();
-    group->queTypeId = row.value(row.size() - 3).toInt();
+    group->queTypeId = row.value(row.size() - 2).toInt();
     group->queType = typeRecord(group->queTypeId);
     if (list.setsGroupId)
         group->cateListId = cateListId;
-    group->publicQueText = row.value(row.size() - 2).toString();
+    group->publicQueText = row.value(row.size() - 1).toString();
     group->questions << question.release();
-    emit (this->*list.signal)(index, group.release());
-    return true;
+    return group.release();
 }
 
 int SqliteClass::searchQuestions(const QString &keyword, QList<SqliteData *> &hits)

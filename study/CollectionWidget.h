@@ -2,8 +2,6 @@
 
 #include "ReviewListPage.h"
 
-class MainQuestion;
-
 namespace Ui {
 class CollectionWidget;
 }
@@ -15,10 +13,6 @@ class CollectionWidget : public ReviewListPage
 public:
     explicit CollectionWidget(QWidget *parent = nullptr);
     ~CollectionWidget() override;
-
-private slots:
-    void receiveMarkQuestion(int queindex, MainQuestion *mainquestion);
-    void receiveThreadMarkQuestion(int ret);
 
 private:
     Ui::CollectionWidget *ui;

@@ -2,8 +2,6 @@
 
 #include "ReviewListPage.h"
 
-class MainQuestion;
-
 namespace Ui {
 class ErrorQuestionWidget;
 }
@@ -15,10 +13,6 @@ class ErrorQuestionWidget : public ReviewListPage
 public:
     explicit ErrorQuestionWidget(QWidget *parent = nullptr);
     ~ErrorQuestionWidget() override;
-
-private slots:
-    void receiveErrorQuestion(int queindex, MainQuestion *mainquestion);
-    void receiveThreadErrorQuestion(int ret);
 
 private:
     Ui::ErrorQuestionWidget *ui;

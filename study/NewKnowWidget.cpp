@@ -3,7 +3,6 @@
 
 #include "DataToUiThreadClass.h"
 #include "MainQuestion.h"
-#include "OptionData.h"
 #include "PaintHold.h"
 #include "QuestionData.h"
 #include "SqliteClass.h"
@@ -57,18 +56,10 @@ NewKnowWidget::NewKnowWidget(QWidget *parent)
     worker = new DataToUiThreadClass;
     worker->setParent(this);
     connect(worker, &DataToUiThreadClass::sendJobStarted, this, &NewKnowWidget::receiveJobStarted);
-    connect(worker, &DataToUiThreadClass::sendNewKnowQuestion, this, &NewKnowWidget::receiveThreadNewKnowQuestion);
-    // The store sends every loader's rows to every receiver: only those of
-    // this page's own worker are taken (and queued to the page, where a
-    // superseded load's are freed).
-    connect(SqliteClass::instance(), &SqliteClass::sendNewKnowQuestion, this,
-            [this](int index, MainQuestion *record) {
-                if (QThread::currentThread() != worker)
-                    return;
-                QMetaObject::invokeMethod(
-                    this, [this, index, record] { receiveNewKnowQuestion(index, record); }, Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
+    feed = new ReviewRowFeed(worker, &SqliteClass::sendNewKnowQuestion, &DataToUiThreadClass::sendNewKnowQuestion,
+                             this);
+    feed->setTakers([this](const QList<ReviewRowFeed::Row> &rows) { takeRows(rows); },
+                    [this](int ret) { takeEnd(ret); });
 
     QTableWidget *table = ui->tableWidget;
     table->setFocusPolicy(Qt::NoFocus);
@@ -85,7 +76,8 @@ NewKnowWidget::NewKnowWidget(QWidget *parent)
 
 NewKnowWidget::~NewKnowWidget()
 {
-    worker->releaseOwner(this); // rows still queued to this page are freed, not lost
+    worker->releaseOwner(this);
+    feed->drop(); // rows not handed over yet are freed, not lost
     delete worker;
     worker = nullptr;
     ui->widget_cell->clearCells();
@@ -121,10 +113,11 @@ int NewKnowWidget::daysSince(const QDateTime &time, const QDateTime &now)
 
 void NewKnowWidget::dropRecords()
 {
-    // Rows of the stopped load still in the event queue are freed on arrival.
     worker->stop();
+    feed->drop();
     // The view may show one of the records.
     ui->widget_cell->clearCells();
+    opened.reset();
     tablePaint->release();
     todayPositions.clear();
     weekPositions.clear();
@@ -160,23 +153,30 @@ bool NewKnowWidget::currentLoad() const
     return arrivingGeneration == worker->generation();
 }
 
-void NewKnowWidget::receiveNewKnowQuestion(int, MainQuestion *mainquestion)
+void NewKnowWidget::takeRows(const QList<ReviewRowFeed::Row> &rows)
 {
     if (!currentLoad()) {
-        delete mainquestion;
+        for (const ReviewRowFeed::Row &row : rows)
+            delete row.record;
         return;
     }
-    allRecords.append(mainquestion);
-    addReviewRow(allRecords.size() - 1, mainquestion);
-}
-
-void NewKnowWidget::addReviewRow(int position, MainQuestion *record)
-{
     QTableWidget *table = ui->tableWidget;
     tablePaint->changing();
     table->horizontalHeader()->setVisible(false);
     table->verticalHeader()->setVisible(false);
     table->setColumnCount(1);
+    // In arrival order the batch's rows go in at once: one insertion, not one per row.
+    if (!shownPeriod)
+        table->setRowCount(allRecords.size() + rows.size());
+    for (const ReviewRowFeed::Row &row : rows) {
+        allRecords.append(row.record);
+        addReviewRow(allRecords.size() - 1, row.record);
+    }
+}
+
+void NewKnowWidget::addReviewRow(int position, MainQuestion *record)
+{
+    QTableWidget *table = ui->tableWidget;
     fileRecord(position, record);
     if (shownPeriod) {
         // A period button was pressed during the load: the record joins
@@ -192,7 +192,6 @@ void NewKnowWidget::addReviewRow(int position, MainQuestion *record)
             showFirstRow();
         return;
     }
-    table->insertRow(position);
     const QString text = questionText(record);
     auto *item = new QTableWidgetItem(QStringLiteral("[%1]%2").arg(position + 1).arg(SqliteClass::stripImageRefs(text)));
     item->setToolTip(QStringLiteral("[%1]%2").arg(position + 1).arg(text));
@@ -222,7 +221,7 @@ const QList<int> &NewKnowWidget::positionsOf(ReviewPeriod period) const
     return period == ReviewToday ? todayPositions : period == ReviewWeek ? weekPositions : monthPositions;
 }
 
-void NewKnowWidget::receiveThreadNewKnowQuestion(int ret)
+void NewKnowWidget::takeEnd(int ret)
 {
     if (!currentLoad())
         return;
@@ -353,13 +352,13 @@ void NewKnowWidget::on_tableWidget_clicked(const QModelIndex &index)
     const int row = index.row();
     if (row < 0 || row >= currentRecords.size())
         return;
-    MainQuestion *record = currentRecords.at(row);
-    if (QuestionData *question = questionOf(record)) {
-        QList<OptionData *> options;
-        if (SqliteClass::instance()->loadOptions(options, question->queId) == -1)
-            qDebug().noquote() << SqliteClass::instance()->lastErrorText();
-        qDeleteAll(question->options);
-        question->options = options;
-    }
-    ui->widget_cell->showQuestion(record, row, 0);
+    const QuestionData *question = questionOf(currentRecords.at(row));
+    MainQuestion *record = nullptr;
+    if (question && SqliteClass::instance()->reviewQuestion(SqliteClass::DoneList, question->queId, record) == -1)
+        qDebug().noquote() << SqliteClass::threadLastErrorText();
+    // The old record goes only once no cell shows it.
+    ui->widget_cell->clearCells();
+    opened.reset(record);
+    if (opened)
+        ui->widget_cell->showQuestion(record, row, 0);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ReviewPeriod.h"
+#include "ReviewRowFeed.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class DataToUiThreadClass;
@@ -48,15 +50,15 @@ public:
 
 private slots:
     void receiveJobStarted(int generation);
-    void receiveNewKnowQuestion(int index, MainQuestion *mainquestion);
     void on_tableWidget_clicked(const QModelIndex &index);
     void on_pushButton_day_clicked(bool checked);
     void on_pushButton_all_clicked(bool checked);
     void on_pushButton_week_clicked(bool checked);
     void on_pushButton_month_clicked(bool checked);
-    void receiveThreadNewKnowQuestion(int ret);
 
 private:
+    void takeRows(const QList<ReviewRowFeed::Row> &rows);
+    void takeEnd(int ret);
     void addReviewRow(int position, MainQuestion *record);
     void fileRecord(int position, const MainQuestion *record);
     const QList<int> &positionsOf(ReviewPeriod period) const;
@@ -78,8 +80,12 @@ private:
     PaintHold *tablePaint = nullptr;
     // A child of the page, ended and deleted first by its destructor.
     DataToUiThreadClass *worker = nullptr;
-    // Owned; the period lists hold positions in it.
+    ReviewRowFeed *feed = nullptr;
+    // Owned, what the list shows of each question; the period lists hold
+    // positions in it.
     QList<MainQuestion *> allRecords;
+    // The question opened, read whole; kept while shown.
+    std::unique_ptr<MainQuestion> opened;
     QList<int> todayPositions;
     QList<int> weekPositions;
     QList<int> monthPositions;

@@ -2,11 +2,9 @@
 
 #include "DataToUiThreadClass.h"
 #include "MainQuestion.h"
-#include "OptionData.h"
 #include "PaintHold.h"
 #include "QuestionData.h"
 #include "ScrollAreaCellForm.h"
-#include "SqliteClass.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -14,12 +12,17 @@
 #include <QSplitter>
 #include <QTableWidget>
 
-ReviewListPage::ReviewListPage(int code, QWidget *parent)
-    : QWidget(parent), jobCode(code)
+ReviewListPage::ReviewListPage(int code, SqliteClass::ReviewList reviewList,
+                               void (SqliteClass::*rowSignal)(int, MainQuestion *),
+                               void (DataToUiThreadClass::*endSignal)(int), QWidget *parent)
+    : QWidget(parent), jobCode(code), list(reviewList)
 {
     loader = new DataToUiThreadClass;
     loader->setParent(this);
     connect(loader, &DataToUiThreadClass::sendJobStarted, this, &ReviewListPage::receiveJobStarted);
+    feed = new ReviewRowFeed(loader, rowSignal, endSignal, this);
+    feed->setTakers([this](const QList<ReviewRowFeed::Row> &rows) { takeRows(rows); },
+                    [this](int ret) { takeEnd(ret); });
 }
 
 ReviewListPage::~ReviewListPage()
@@ -34,7 +37,8 @@ void ReviewListPage::releaseWorker()
 {
     if (!loader)
         return;
-    loader->releaseOwner(this); // rows still queued to this page are freed, not lost
+    loader->releaseOwner(this);
+    feed->drop(); // rows not handed over yet are freed, not lost
     delete loader;
     loader = nullptr;
 }
@@ -63,6 +67,7 @@ void ReviewListPage::emptyList()
 {
     // The view lets go of the shown record before it is deleted.
     form.view->clearCells();
+    opened.reset();
     qDeleteAll(records);
     records.clear();
     tablePaint->release();
@@ -72,8 +77,8 @@ void ReviewListPage::emptyList()
 
 void ReviewListPage::clearList()
 {
-    // What a load under way still sends is dropped by generation.
     loader->stop();
+    feed->drop();
     emptyList();
 }
 
@@ -85,6 +90,7 @@ void ReviewListPage::loadList()
     emptyList();
     table->setColumnCount(1);
     loader->stop();
+    feed->drop();
     loader->setJob(jobCode, -1);
     loader->start(QThread::InheritPriority);
 }
@@ -99,18 +105,29 @@ bool ReviewListPage::currentLoad() const
     return loader && arrivingGeneration == loader->generation();
 }
 
-void ReviewListPage::takeRow(int queindex, MainQuestion *mainquestion)
+void ReviewListPage::takeRows(const QList<ReviewRowFeed::Row> &rows)
 {
-    if (!currentLoad() || !mainquestion || mainquestion->questions.isEmpty()) {
-        delete mainquestion;
-        return;
+    const bool current = currentLoad();
+    QList<ReviewRowFeed::Row> taken;
+    for (const ReviewRowFeed::Row &row : rows) {
+        if (current && row.record && !row.record->questions.isEmpty())
+            taken << row;
+        else
+            delete row.record;
     }
-    records << mainquestion;
+    if (taken.isEmpty())
+        return;
     tablePaint->changing();
-    const int row = form.table->rowCount();
-    form.table->insertRow(row);
-    const QString text = QStringLiteral("[%1]%2").arg(QString::number(queindex + 1), mainquestion->questions.first()->queText);
-    form.table->setItem(row, 0, new QTableWidgetItem(SqliteClass::stripImageRefs(text)));
+    QTableWidget *table = form.table;
+    // The batch's rows go in at once: one insertion, not one per row.
+    int row = table->rowCount();
+    table->setRowCount(row + taken.size());
+    for (const ReviewRowFeed::Row &arrived : qAsConst(taken)) {
+        records << arrived.record;
+        const QString text = QStringLiteral("[%1]%2").arg(QString::number(arrived.index + 1),
+                                                           arrived.record->questions.first()->queText);
+        table->setItem(row++, 0, new QTableWidgetItem(SqliteClass::stripImageRefs(text)));
+    }
 }
 
 void ReviewListPage::takeEnd(int ret)
@@ -140,14 +157,12 @@ void ReviewListPage::on_tableWidget_clicked(const QModelIndex &index)
     const int row = index.row();
     if (row < 0 || row >= records.size())
         return;
-    MainQuestion *record = records.at(row);
-    QuestionData *question = record->questions.first();
-    QList<OptionData *> options;
-    if (SqliteClass::instance()->loadOptions(options, question->queId) == -1)
+    MainQuestion *record = nullptr;
+    if (SqliteClass::instance()->reviewQuestion(list, records.at(row)->questions.first()->queId, record) == -1)
         qDebug().noquote() << SqliteClass::threadLastErrorText();
-    // The old options go only once no cell shows them.
+    // The old record goes only once no cell shows it.
     form.view->clearCells();
-    qDeleteAll(question->options);
-    question->options = options;
-    form.view->showQuestion(record, row, 0);
+    opened.reset(record);
+    if (opened)
+        form.view->showQuestion(record, row, 0);
 }

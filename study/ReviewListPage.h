@@ -1,8 +1,13 @@
 #pragma once
 
+#include "ReviewRowFeed.h"
+#include "SqliteClass.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class DataToUiThreadClass;
 class MainQuestion;
@@ -15,8 +20,7 @@ class ScrollAreaCellForm;
 // What the wrong-question, favourite and note pages share: a one-column list
 // of the user's questions filled on the page's own worker, and the clicked
 // one shown for practice on the right. A page supplies its form's widgets,
-// its job code and its row and end slots, which hand over to takeRow and
-// takeEnd.
+// its job code, the store's row signal and the worker's end signal of its job.
 class ReviewListPage : public QWidget
 {
     Q_OBJECT
@@ -30,7 +34,8 @@ public:
     void loadList();
 
 protected:
-    ReviewListPage(int jobCode, QWidget *parent);
+    ReviewListPage(int jobCode, SqliteClass::ReviewList list, void (SqliteClass::*rowSignal)(int, MainQuestion *),
+                   void (DataToUiThreadClass::*endSignal)(int), QWidget *parent);
 
     // The page's form, once built.
     struct Form
@@ -41,15 +46,9 @@ protected:
         ScrollAreaCellForm *view;
     };
     void attachForm(const Form &form);
-    // From the page's destructor, first thing: the worker's queued rows still
-    // reach the page's own slots, which must be whole then.
+    // From the page's destructor, first thing: the worker stops, and what it
+    // sent is freed while the page is still whole.
     void releaseWorker();
-
-    // The worker, for connecting the page's end slot.
-    DataToUiThreadClass *worker() const { return loader; }
-
-    void takeRow(int queindex, MainQuestion *mainquestion);
-    void takeEnd(int ret);
 
 protected slots:
     void on_tableWidget_clicked(const QModelIndex &index);
@@ -60,12 +59,18 @@ private slots:
 private:
     bool currentLoad() const;
     void emptyList();
+    void takeRows(const QList<ReviewRowFeed::Row> &rows);
+    void takeEnd(int ret);
 
     Form form{};
     PaintHold *tablePaint = nullptr;
     DataToUiThreadClass *loader = nullptr;
+    ReviewRowFeed *feed = nullptr;
     int jobCode;
+    SqliteClass::ReviewList list;
+    // The list's entries; the question opened is read whole, and kept while shown.
     QList<MainQuestion *> records;
+    std::unique_ptr<MainQuestion> opened;
     // Of the job whose rows arrive now; a superseded job's carry an older one.
     int arrivingGeneration = -1;
 };

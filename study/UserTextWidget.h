@@ -2,8 +2,6 @@
 
 #include "ReviewListPage.h"
 
-class MainQuestion;
-
 namespace Ui {
 class UserTextWidget;
 }
@@ -15,10 +13,6 @@ class UserTextWidget : public ReviewListPage
 public:
     explicit UserTextWidget(QWidget *parent = nullptr);
     ~UserTextWidget() override;
-
-private slots:
-    void receiveNoteQuestion(int queindex, MainQuestion *mainquestion);
-    void receiveThreadNoteQuestion(int ret);
 
 private:
     Ui::UserTextWidget *ui;

@@ -144,6 +144,7 @@ private slots:
     void reviewLists();
     void reviewListRecord_data();
     void reviewListRecord();
+    void reviewQuestionOfNoQuestion();
     void storedTimes_data();
     void storedTimes();
     void searchQuestions_data();
@@ -492,6 +493,8 @@ void TestLoaders::reviewListRecord_data()
         << int(NoteList) << 1015 << 112 << 112 << 9 << "" << 0 << false << "未知题型笔记";
 }
 
+// The list's entry holds what the list shows; the whole record is read on
+// opening the question.
 void TestLoaders::reviewListRecord()
 {
     QFETCH(int, list);
@@ -504,33 +507,57 @@ void TestLoaders::reviewListRecord()
     QFETCH(bool, userFav);
     QFETCH(QString, userNote);
 
+    QList<QuestionData *> stored;
+    QCOMPARE(store()->loadGroupQuestions(stored, groupId, 0), 0);
+    const auto storedQuestions = owned(stored);
+    const QuestionData &row = *storedQuestions[0];
+
     const Records records = reviewList(list);
     const auto found = std::find_if(records.begin(), records.end(), [queId](const auto &record) {
         return record->questions[0]->queId == queId;
     });
     QVERIFY(found != records.end());
-    const MainQuestion &group = **found;
+    const MainQuestion &entry = **found;
+    const QuestionData &listed = *entry.questions[0];
+    QCOMPARE(entry.cateListId, cateListId);
+    QCOMPARE(entry.queTypeId, queTypeId);
+    QCOMPARE(entry.queType, type(queTypeId));
+    QCOMPARE(listed.queText, row.queText);
+    QCOMPARE(listed.userTime, list == DoneList ? row.userTime : QDateTime());
+    QCOMPARE(listed.userStatus, userStatus);
+    QCOMPARE(listed.userFav, list == FavouriteList);
+    QVERIFY(listed.options.isEmpty());
+
+    MainQuestion *opened = nullptr;
+    QCOMPARE(store()->reviewQuestion(SqliteClass::ReviewList(list), queId, opened), 0);
+    const std::unique_ptr<MainQuestion> owner(opened);
+    QVERIFY(opened);
+    const MainQuestion &group = *opened;
     const QuestionData &question = *group.questions[0];
     QCOMPARE(group.cateListId, cateListId);
     QCOMPARE(group.queTypeId, queTypeId);
     QCOMPARE(group.queType, type(queTypeId));
+    QCOMPARE(question.queId, queId);
     QCOMPARE(question.userAnswer, userAnswer);
     QCOMPARE(question.userStatus, userStatus);
     QCOMPARE(question.userFav, userFav);
     QCOMPARE(question.userNote, userNote);
-    QVERIFY(question.options.isEmpty());
-
+    QCOMPARE(question.options.size(), row.options.size());
     // The columns every list reads, against the stored row.
-    QList<QuestionData *> stored;
-    QCOMPARE(store()->loadGroupQuestions(stored, groupId, 0), 0);
-    const auto storedQuestions = owned(stored);
-    const QuestionData &row = *storedQuestions[0];
     QCOMPARE(question.queText, row.queText);
     QCOMPARE(question.answer, row.answer);
     QCOMPARE(question.prompt, row.prompt);
     QCOMPARE(question.userTime, row.userTime);
     QCOMPARE(question.IsDel, false);
     QCOMPARE(group.publicQueText, QString());
+}
+
+void TestLoaders::reviewQuestionOfNoQuestion()
+{
+    MainQuestion earlier;
+    MainQuestion *record = &earlier;
+    QCOMPARE(store()->reviewQuestion(SqliteClass::NoteList, 999999, record), 0);
+    QVERIFY(!record);
 }
 
 void TestLoaders::storedTimes_data()

@@ -4,6 +4,7 @@
 // and the worker that fills it.
 #include "DataToUiThreadClass.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTableWidget>
 #include <QTest>
@@ -46,12 +47,18 @@ inline void clickItem(QTreeWidget *view, QTreeWidgetItem *item)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
 }
 
-// Waits for the load to end and for everything it sent to arrive.
+// Waits for the load to end and for everything it sent to arrive: a long
+// list comes in batches, an event each, the next posted by the one before.
 inline bool finishLoad(QWidget &page)
 {
     if (!QTest::qWaitFor([&] { return worker(page)->isFinished(); }, generousWait))
         return false;
-    QCoreApplication::processEvents();
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 100000; ++round) {
+        QCoreApplication::processEvents();
+        if (!dispatcher->hasPendingEvents())
+            break;
+    }
     return true;
 }
 

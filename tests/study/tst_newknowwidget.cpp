@@ -7,6 +7,7 @@
 #include "DrawCurveForm.h"
 #include "MainQuestion.h"
 #include "PageDriving.h"
+#include "ReviewRowFeed.h"
 #include "ScrollAreaCellForm.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
@@ -189,6 +190,7 @@ private slots:
     void periodChosenWhileLoading_data();
     void periodChosenWhileLoading();
     void buttonsTakeTheSkin();
+    void manyRowsOverBatches();
 };
 
 void TestNewKnowWidget::form()
@@ -598,6 +600,44 @@ void TestNewKnowWidget::buttonsTakeTheSkin()
     const QString pink = QStringLiteral("255,127,167,255");
     page.setSkinColor(pink);
     QCOMPARE(buttonStyles(page), expectedStyles(pink, 2));
+}
+
+// More rows than a batch, most of one answer time: all arrive, in the
+// list's order, counted by the legend, and a click on a row of a later
+// batch opens that row's question.
+void TestNewKnowWidget::manyRowsOverBatches()
+{
+    const int extra = 2 * ReviewRowFeed::batchRows + 88;
+    PageOnBank onBank(tenAnswersSql
+                      + QStringLiteral("INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus, "
+                                       "userTime) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                       "WHERE x < %1) SELECT 20000 + x, 113, '批量题' || x || '号', 'A', '0', 10 + x, "
+                                       "'1', CASE WHEN x % 5 = 0 THEN '2023-05-01 08:00:00' ELSE "
+                                       "'2024-01-01 08:00:00' END FROM c;")
+                            .arg(extra));
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    NewKnowWidget &page = *onBank.page;
+    QVERIFY(onBank.visit());
+    QTest::mouseClick(button(page, "pushButton_all"), Qt::LeftButton);
+    // By answer time, those of one time in table order; the fixture's ten last.
+    QStringList ordered;
+    for (int x = 5; x <= extra; x += 5)
+        ordered << QStringLiteral("批量题%1号").arg(x);
+    for (int x = 1; x <= extra; ++x) {
+        if (x % 5 != 0)
+            ordered << QStringLiteral("批量题%1号").arg(x);
+    }
+    ordered << texts;
+    QStringList expected;
+    for (int i = 0; i < ordered.size(); ++i)
+        expected << QStringLiteral("  [%1]").arg(i + 1) + ordered.at(i);
+    QCOMPARE(rows(page), expected);
+    QCOMPARE(legend(page).first(), QStringLiteral("已做总题数:%1").arg(extra + 10));
+    const int late = ReviewRowFeed::batchRows + 3;
+    QTableWidget *list = table(page);
+    list->scrollToItem(list->item(late, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(late, 0)).center());
+    QVERIFY(viewShows(page, ordered.at(late)));
 }
 
 QTEST_MAIN(TestNewKnowWidget)

@@ -10,6 +10,7 @@
 #include "QuestionCellBase.h"
 #include "QuestionAnswerCellForm.h"
 #include "Resources.h"
+#include "ReviewRowFeed.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
@@ -81,6 +82,31 @@ QList<QuestionAnswerCellForm *> optionRows(QWidget *cell)
     return rows;
 }
 
+// More questions than a batch of rows, wrong, marked and with a note; many
+// share an answer time, every seventh has a picture in its text.
+const int manyRows = 2 * ReviewRowFeed::batchRows + 88;
+const QString manyRowsSql = QStringLiteral(
+    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+    "INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus, userAnswer, userTime, userFav, "
+    "userNote) SELECT 20000 + x, 113, '批量题' || x || '号' || CASE WHEN x % 7 = 0 THEN '[img100.png]' ELSE '' END, "
+    "'A', '0', 10 + x, '2', 'B', '2024-01-' || substr('0' || (1 + x % 28), -2, 2) || ' 08:00:00', '1', '笔记' || x FROM n;")
+                                  .arg(manyRows);
+
+// The rows a page lists, as the list's own statement orders them.
+QStringList listedRows(int kind)
+{
+    const char *const conditions[] = {"a.userStatus = '2'", "a.userFav = '1'", "a.userNote != ''"};
+    const QString sql = QStringLiteral("select group_concat(t, char(31)) from (select a.queText t from tQue a, "
+                                       "tCateList b where %1 and a.cateListId = b.cateListId and a.IsDel != '1' "
+                                       "order by a.userTime, a.rowid)")
+                            .arg(QLatin1String(conditions[kind]));
+    const QStringList texts = sqlRow(sql).value(0).split(QChar(31));
+    QStringList rows;
+    for (int i = 0; i < texts.size(); ++i)
+        rows << SqliteClass::stripImageRefs(QStringLiteral("[%1]%2").arg(i + 1).arg(texts.at(i)));
+    return rows;
+}
+
 const char *const wrongCount = "select count(*) from tQue a, tCateList b where a.userStatus = '2' and "
                                "a.cateListId = b.cateListId and a.IsDel != '1'";
 
@@ -111,6 +137,11 @@ private slots:
     void clearListEmptiesPage();
     void secondPageKeepsItsOwnRows_data();
     void secondPageKeepsItsOwnRows();
+    void manyRowsListed_data();
+    void manyRowsListed();
+    void leftMidFill_data();
+    void leftMidFill();
+    void openedQuestionIsReadAfresh();
 };
 
 void TestReviewListPages::initTestCase()
@@ -410,6 +441,99 @@ void TestReviewListPages::secondPageKeepsItsOwnRows()
     QCOMPARE(columnTexts(table(*idle)), rows);
     loading.reset();
     idle.reset();
+}
+
+void TestReviewListPages::manyRowsListed_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("wrong") << int(Wrong);
+    QTest::newRow("favourite") << int(Favourite);
+    QTest::newRow("note") << int(Note);
+}
+
+// Rows of several batches arrive whole, in the list's order, and a click on
+// a row of a later batch opens that row's question.
+void TestReviewListPages::manyRowsListed()
+{
+    QFETCH(int, kind);
+    StudyBank bank(manyRowsSql);
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    const QStringList rows = listedRows(kind);
+    QVERIFY2(rows.size() > manyRows, qPrintable(QString::number(rows.size())));
+    auto page = makePage(kind);
+    page->resize(855, 600);
+    page->show();
+    QVERIFY(load(*page));
+    QCOMPARE(columnTexts(table(*page)), rows);
+    QCOMPARE(table(*page)->currentRow(), 0);
+    for (const int row : {ReviewRowFeed::batchRows + 3, int(rows.size()) - 1}) {
+        clickRow(table(*page), row);
+        const QString text = rows.at(row).mid(rows.at(row).indexOf(QLatin1Char(']')) + 1);
+        QVERIFY2(cellShows(shownCell(*page), text), qPrintable(text));
+    }
+}
+
+void TestReviewListPages::leftMidFill_data()
+{
+    manyRowsListed_data();
+}
+
+// Left with rows still to hand over: the list empties and stays empty, a
+// load started before anything else runs lists every row once (none of the
+// old load's deliveries hands it rows early), and a page deleted mid-fill
+// frees the rest (the sanitizer build's leak check fails otherwise).
+void TestReviewListPages::leftMidFill()
+{
+    QFETCH(int, kind);
+    StudyBank bank(manyRowsSql);
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    const QStringList rows = listedRows(kind);
+    auto page = makePage(kind);
+    page->show();
+    const auto oneBatchIn = [&] {
+        page->loadList();
+        QVERIFY(worker(*page)->wait(generousWait));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(table(*page)->rowCount(), ReviewRowFeed::batchRows);
+    };
+    oneBatchIn();
+    page->clearList();
+    QCOMPARE(table(*page)->rowCount(), 0);
+    page->loadList();
+    QVERIFY(worker(*page)->wait(generousWait));
+    QVERIFY(finishLoad(*page));
+    QCOMPARE(columnTexts(table(*page)), rows);
+
+    oneBatchIn();
+    page->clearList();
+    QVERIFY(finishLoad(*page));
+    QCOMPARE(table(*page)->rowCount(), 0);
+    QVERIFY(!shownCell(*page));
+
+    oneBatchIn();
+    page.reset();
+    QCoreApplication::processEvents();
+}
+
+// The list keeps what it shows; the question opened is read as it is now,
+// an answer taken back since the load included.
+void TestReviewListPages::openedQuestionIsReadAfresh()
+{
+    StudyBank bank;
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    CollectionWidget page;
+    page.resize(855, 600);
+    page.show();
+    QVERIFY(load(page));
+    clickRow(table(page), 1); // 1001, answered
+    QVERIFY(answerShown(shownCell(page)));
+    QCOMPARE(SqliteClass::instance()->execSql(
+                 QStringLiteral("UPDATE tQue SET userAnswer = '', userStatus = '0' WHERE queId = 1001")),
+             0);
+    clickRow(table(page), 0);
+    clickRow(table(page), 1);
+    QVERIFY(cellShows(shownCell(page), QStringLiteral("慢性阻塞性肺疾病最主要的危险因素是")));
+    QVERIFY(!answerShown(shownCell(page)));
 }
 
 QTEST_MAIN(TestReviewListPages)
