@@ -130,20 +130,41 @@ int SqliteClass::chapterRightCount(int cateId)
 
 int SqliteClass::questionCount()
 {
-    const StoreLocker locker(storeMutex);
-    return firstInt(QStringLiteral("select count(queId) from tQue where IsDel != '1' "), {}, -1);
+    int total, done, right;
+    studyCounts(total, done, right);
+    return total;
 }
 
 int SqliteClass::doneCount()
 {
-    const StoreLocker locker(storeMutex);
-    return firstInt(QStringLiteral("select count(queId) from tQue where userStatus !='0' and IsDel != '1'"), {}, -1);
+    int total, done, right;
+    studyCounts(total, done, right);
+    return done;
 }
 
 int SqliteClass::rightCount()
 {
-    const StoreLocker locker(storeMutex);
-    return firstInt(QStringLiteral("select count(queId) from tQue where userStatus = '1' and IsDel != '1' "), {}, -1);
+    int total, done, right;
+    studyCounts(total, done, right);
+    return right;
+}
+
+void SqliteClass::studyCounts(int &total, int &done, int &right)
+{
+    // One pass over the study index rather than one per count.
+    bool read = false;
+    const int result = readRows(
+        QStringLiteral("select count(queId), count(case when userStatus != '0' then queId end), "
+                       "count(case when userStatus = '1' then queId end) from tQue where IsDel != '1'"),
+        {}, [&](const Row &row) {
+            total = row.value(0).toInt();
+            done = row.value(1).toInt();
+            right = row.value(2).toInt();
+            read = true;
+            return true;
+        });
+    if (result != 0 || !read)
+        total = done = right = -1;
 }
 
 int SqliteClass::chapterLastAnswerTime(QDateTime &time, int cateId)
