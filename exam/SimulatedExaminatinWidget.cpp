@@ -60,7 +60,6 @@ SimulatedExaminatinWidget::SimulatedExaminatinWidget(QWidget *parent)
     tickedMark = QStringLiteral(":/QuestionCell/images/QuestionCell/checkboxon.png");
     untickedMark = QStringLiteral(":/QuestionCell/images/QuestionCell/checkbox.png");
     connect(ui->treeWidget, &QTreeWidget::itemClicked, this, &SimulatedExaminatinWidget::receiveItemClicked);
-    loadChapterTree();
 }
 
 SimulatedExaminatinWidget::~SimulatedExaminatinWidget()
@@ -306,6 +305,15 @@ void SimulatedExaminatinWidget::setSkinColor(const QString &color)
     ui->treeWidget->setStyleSheet(SqliteClass::treeWidgetStyle(color));
     ui->tableWidget->setStyleSheet(SqliteClass::tableWidgetStyle(color));
     ui->pushButton_startExam->setStyleSheet(buttonStyle(color));
+}
+
+void SimulatedExaminatinWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Read when first shown: the main window builds the page at start-up,
+    // where its reads would hold the store while the home page loads.
+    if (!worker)
+        loadChapterTree();
 }
 
 void SimulatedExaminatinWidget::resizeEvent(QResizeEvent *event)

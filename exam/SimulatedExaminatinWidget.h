@@ -19,7 +19,8 @@ class SimulatedExaminatinWidget;
 }
 
 // Page 5: the chapters a simulated exam draws from (ticks written to the bank
-// at once) and the number of questions per type (written at each start).
+// at once) and the number of questions per type (written at each start),
+// both read from the bank when the page is first shown.
 class SimulatedExaminatinWidget : public QWidget
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ public slots:
     void on_pushButton_startExam_clicked();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -132,10 +132,8 @@ int HomePageWidget::initData()
     if (loading)
         return 0;
 
-    SqliteClass *store = SqliteClass::instance();
-    const int total = store->questionCount();
-    const int done = store->doneCount();
-    const int right = store->rightCount();
+    int total, done, right;
+    SqliteClass::instance()->studyCounts(total, done, right);
     ui->progress_study_progress->setRange(0, total);
     ui->progress_study_progress->setValue(done);
     ui->progress_right_rate->setRange(0, done == 0 ? 100 : done);

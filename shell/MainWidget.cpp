@@ -528,6 +528,9 @@ void MainWidget::createPages()
     connect(homePage, &HomePageWidget::sendStartlearn, this, &MainWidget::receiveStartlearn);
     connect(homePage, &HomePageWidget::sendSqliteData, this, &MainWidget::receiveSingleQuestionModelFrom);
     homePage->setSkinColor(skinColor);
+    // Its rows load on the worker while the other pages are built; the click
+    // on the home button that follows finds that load under way.
+    homePage->initData();
 
     examQuestionsPage = new ExamQuestionsWidget;
     connect(examQuestionsPage, &ExamQuestionsWidget::sendShowType, this, &MainWidget::receiveShowType);

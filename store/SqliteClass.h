@@ -111,6 +111,8 @@ public:
     int questionCount();
     int doneCount();
     int rightCount();
+    // The three above in one read of the bank; all -1 when it fails.
+    void studyCounts(int &total, int &done, int &right);
     // The latest userTime of the chapter's answered questions; null if none.
     int chapterLastAnswerTime(QDateTime &time, int cateId);
     // A new record: text 0 cateId, 1 cateName, 2 question count, 3 right

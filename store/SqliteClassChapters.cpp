@@ -130,20 +130,41 @@ int SqliteClass::chapterRightCount(int cateId)
 
 int SqliteClass::questionCount()
 {
-    const StoreLocker locker(storeMutex);
-    return firstInt(QStringLiteral("select count(queId) from tQue where IsDel != '1' "), {}, -1);
+    int total, done, right;
+    studyCounts(total, done, right);
+    return total;
 }
 
 int SqliteClass::doneCount()
 {
-    const StoreLocker locker(storeMutex);
-    return firstInt(QStringLiteral("select count(queId) from tQue where userStatus !='0' and IsDel != '1'"), {}, -1);
+    int total, done, right;
+    studyCounts(total, done, right);
+    return done;
 }
 
 int SqliteClass::rightCount()
 {
-    const StoreLocker locker(storeMutex);
-    return firstInt(QStringLiteral("select count(queId) from tQue where userStatus = '1' and IsDel != '1' "), {}, -1);
+    int total, done, right;
+    studyCounts(total, done, right);
+    return right;
+}
+
+void SqliteClass::studyCounts(int &total, int &done, int &right)
+{
+    // One pass over the study index rather than one per count.
+    bool read = false;
+    const int result = readRows(
+        QStringLiteral("select count(queId), count(case when userStatus != '0' then queId end), "
+                       "count(case when userStatus = '1' then queId end) from tQue where IsDel != '1'"),
+        {}, [&](const Row &row) {
+            total = row.value(0).toInt();
+            done = row.value(1).toInt();
+            right = row.value(2).toInt();
+            read = true;
+            return true;
+        });
+    if (result != 0 || !read)
+        total = done = right = -1;
 }
 
 int SqliteClass::chapterLastAnswerTime(QDateTime &time, int cateId)
@@ -275,15 +296,17 @@ int SqliteClass::recentChapters(QList<SqliteData *> &list)
     // Each chapter's latest answer, as "select max(c.userTime), ... group by
     // a.cateId order by c.userTime desc" gives them, gathered window by
     // window: over the whole bank at once it would hold the store for long.
-    // Windows by group, not by rowid: the group-and-study index then answers
-    // them without reading the questions themselves.
+    // Windows by chapter, the groups first: the chapter index and the
+    // group-and-study index then answer them without reading the groups or
+    // the questions themselves, and a chapter's latest answers tied in time
+    // still come in group order, the first of them kept.
     enum { Time, CateId, CateName, QueId, FaId };
     const QString sql = QStringLiteral(
-        "select max(c.userTime),a.cateId,a.cateName,c.queId, a.faId from tCate a,tCateList b,tQue c "
-        "where a.cateId = b.cateId and b.cateListId = c.cateListId and c.userStatus != '0' and c.IsDel != '1' "
-        "and %1 group by a.cateId");
+        "select max(c.userTime),a.cateId,a.cateName,c.queId, a.faId from tCateList b cross join tQue c "
+        "cross join tCate a where a.cateId = b.cateId and b.cateListId = c.cateListId and c.userStatus != '0' "
+        "and c.IsDel != '1' and %1 group by b.cateId");
     QHash<QString, Row> latest;
-    const int read = readInWindows(QStringLiteral("tQue"), QStringLiteral("c"),
+    const int read = readInWindows(QStringLiteral("tCateList"), QStringLiteral("b"),
                                    [&](const QString &window, const QVariantList &values) {
                                        return readRows(sql.arg(window), values, [&latest](const Row &row) {
                                            Row &kept = latest[row.value(CateId).toString()];
@@ -292,7 +315,7 @@ int SqliteClass::recentChapters(QList<SqliteData *> &list)
                                            return true;
                                        });
                                    },
-                                   QStringLiteral("cateListId"));
+                                   QStringLiteral("cateId"));
     if (read != 0)
         return -1;
     // Newest first; chapters answered at the same time by id.

@@ -141,6 +141,7 @@ class TestSimulatedExaminatinWidget : public QObject
 private slots:
     void form();
     void tree();
+    void readsTheBankWhenFirstShown();
     void ticks_data();
     void ticks();
     void clicks_data();
@@ -180,6 +181,26 @@ void TestSimulatedExaminatinWidget::form()
     QCOMPARE(chapterTree(p.page.get())->focusPolicy(), Qt::NoFocus);
     QVERIFY(button->styleSheet().contains(QStringLiteral("rgb(80,153,2,255)")));
     QVERIFY(button->styleSheet().contains(QStringLiteral("rgb(100,173,2,255)")));
+}
+
+void TestSimulatedExaminatinWidget::readsTheBankWhenFirstShown()
+{
+    Session s;
+    // Built before the bank is open: what it shows is read at its first show.
+    auto page = std::make_unique<SimulatedExaminatinWidget>();
+    QVERIFY(s.open());
+    page->resize(800, 450);
+    page->show();
+    QVERIFY(loaded(page.get()));
+    QCOMPARE(chapterTree(page.get())->topLevelItemCount(), 3);
+    QCOMPARE(chapterTree(page.get())->topLevelItem(1)->child(1)->childCount(), 2);
+    QVERIFY(table(page.get())->rowCount() >= 2);
+    // Shown again, it keeps what it read.
+    page->hide();
+    page->show();
+    QCOMPARE(page->findChildren<WaitingForm *>().size(), 1);
+    QVERIFY(overlay(page.get())->isHidden());
+    QCOMPARE(chapterTree(page.get())->topLevelItemCount(), 3);
 }
 
 void TestSimulatedExaminatinWidget::tree()

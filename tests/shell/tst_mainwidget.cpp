@@ -230,6 +230,9 @@ private slots:
     void treeTitlesWholeWhereTheyFit();
 
     void deleteStartedWindow();
+    void homeFilledOnceAfterStart();
+    void examPageRightAfterStart();
+    void closedRightAfterStart();
 
     void moreFunctionCodes_data();
     void moreFunctionCodes();
@@ -1148,6 +1151,55 @@ void TestMainWidget::deleteStartedWindow()
     QVERIFY(topLevels<MoveFunctionsForm>().isEmpty());
     QVERIFY(topLevels<AboutApp>().isEmpty());
     QVERIFY(topLevels<WelcomeWidget>().isEmpty());
+}
+
+void TestMainWidget::homeFilledOnceAfterStart()
+{
+    QVERIFY(startedWindow());
+    auto *home = window->findChild<HomePageWidget *>();
+    QVERIFY(QTest::qWaitFor([home] { return !child<QLabel>(home, "label_studystate")->text().isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    const QStringList counts = sqlRow(QStringLiteral(
+        "SELECT count(*), sum(userStatus != '0'), sum(userStatus = '1') FROM tQue WHERE IsDel != '1'"));
+    QCOMPARE(child<QLabel>(home, "label_text")->text(),
+             QStringLiteral("总题数: %1\t已做题数: %2\t正确题数: %3\t错误题数: <font color=\"#FF0000\">%4</font>")
+                 .arg(counts.value(0), counts.value(1), counts.value(2))
+                 .arg(counts.value(1).toInt() - counts.value(2).toInt()));
+    // The fixture's four answered sets, newest first, each once.
+    auto *table = child<QTableWidget>(home, "tableWidget");
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row)
+        rows << child<QLabel>(table->cellWidget(row, 0), "label_text")->text().section(QStringLiteral(" > "), 1, 1);
+    QCOMPARE(rows, (QStringList{"药代练习一", "循环练习一", "呼吸练习二", "呼吸练习一"}));
+}
+
+void TestMainWidget::examPageRightAfterStart()
+{
+    QVERIFY(startedWindow());
+    // Before the home page's load has ended.
+    window->receiveButtonSlot(5);
+    auto *page = window->findChild<SimulatedExaminatinWidget *>();
+    auto *tree = child<QTreeWidget>(page, "treeWidget");
+    QVERIFY(QTest::qWaitFor([page] { return page->findChild<QWidget *>(QStringLiteral("WaitingForm"))
+                                            && page->findChild<QWidget *>(QStringLiteral("WaitingForm"))->isHidden(); },
+                            10000));
+    QStringList tops;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tops << tree->topLevelItem(i)->text(0);
+    // The first start's clean-up has taken the childless chapter and section.
+    QCOMPARE(tops, (QStringList{"药理学", "内科学"}));
+    QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
+    QVERIFY(child<QTableWidget>(page, "tableWidget")->rowCount() >= 2);
+}
+
+void TestMainWidget::closedRightAfterStart()
+{
+    QVERIFY(startedWindow());
+    // The home page's rows may still be on their way.
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(50);
+    QVERIFY(topLevels<HomePageWidget>().isEmpty());
 }
 
 // ---- Menu and service links ---------------------------------------------------

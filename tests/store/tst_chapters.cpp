@@ -41,6 +41,39 @@ QString elevenAnsweredChapters()
     return sql;
 }
 
+// Chapter 801's latest answers share one time, in two groups and with both
+// states; the row shown names the one question the store always picked.
+const QString tiedLatestAnswers = QStringLiteral(
+    "INSERT INTO tCate (cateId, cateName, faId, ord) VALUES (801, '同时练习', 800, 1);"
+    "INSERT INTO tCateList (cateListId, cateId, queTypeId) VALUES (8012, 801, 1), (8011, 801, 1);"
+    "INSERT INTO tQue (queId, cateListId, queText, IsDel, userStatus, userTime) VALUES"
+    "  (8105, 8012, '题', '0', '1', '2016-03-01 00:00:00'), (8104, 8011, '题', '0', '2', '2016-03-01 00:00:00'),"
+    "  (8103, 8011, '题', '0', '1', '2016-03-01 00:00:00'), (8106, 8011, '题', '0', '1', '2016-03-01 00:00:00'),"
+    "  (8102, 8011, '题', '0', '1', '2016-02-01 00:00:00'), (8101, 8012, '题', '0', '2', '2016-02-01 00:00:00');");
+
+// 1,300 answered questions, one per group, the groups of chapters 901 to
+// 913 taking turns so that each chapter's groups lie far apart; chapter
+// 900 + k's latest answer is k minutes after 2016-04-01, chapter 913's in
+// its first group and again in its fifty-first.
+QString manyAnsweredGroups()
+{
+    QString sql = QStringLiteral("INSERT INTO tCate (cateId, cateName, faId, ord) VALUES");
+    for (int k = 1; k <= 13; ++k)
+        sql += QStringLiteral("%1(%2, '多组%3', 900, %3)").arg(k == 1 ? "" : ",").arg(900 + k).arg(k);
+    sql += QStringLiteral(";INSERT INTO tCateList (cateListId, cateId, queTypeId) VALUES");
+    QString questions = QStringLiteral(";INSERT INTO tQue (queId, cateListId, queText, IsDel, userStatus, userTime) VALUES");
+    for (int i = 0; i < 1300; ++i) {
+        const int chapter = i % 13 + 1;
+        const int minute = i / 13 == 50 || i == 12 ? chapter : 0;
+        sql += QStringLiteral("%1(%2, %3, 1)").arg(i == 0 ? "" : ",").arg(90000 + i).arg(900 + chapter);
+        questions += QStringLiteral("%1(%2, %2, '题', '0', '2', '2016-04-01 00:%3:00')")
+                         .arg(i == 0 ? "" : ",")
+                         .arg(90000 + i)
+                         .arg(minute, 2, 10, QLatin1Char('0'));
+    }
+    return sql + questions + QLatin1Char(';');
+}
+
 bool openInStore(FixtureBank &bank)
 {
     return bank.open() && SqliteClass::instance()->openDatabase(bank.path(), phrase, 0) == 2;
@@ -388,6 +421,16 @@ void TestChapters::recentChapters_data()
     QTest::newRow("fifteen answered chapters") << elevenAnsweredChapters() << fifteen;
 
     QTest::newRow("nothing answered") << QStringLiteral("UPDATE tQue SET userStatus = '0';") << QStringList();
+
+    QTest::newRow("tied latest answers")
+        << tiedLatestAnswers << (QStringList{QStringLiteral("801|同时练习|8103|800|2016-03-01 00:00:00")} + fixture);
+
+    QStringList manyGroups;
+    for (int k = 13; k >= 2; --k) {
+        const int queId = k == 13 ? 90012 : 90000 + 650 + k - 1;
+        manyGroups << QStringLiteral("%1|多组%2|%3|900|2016-04-01 00:%4:00").arg(900 + k).arg(k).arg(queId).arg(k, 2, 10, QLatin1Char('0'));
+    }
+    QTest::newRow("groups of many windows") << manyAnsweredGroups() << manyGroups;
 }
 
 void TestChapters::recentChapters()
