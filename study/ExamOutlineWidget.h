@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class QModelIndex;
-class QTreeWidgetItem;
 
 namespace Ui {
 class ExamOutlineWidget;
@@ -11,7 +10,8 @@ class ExamOutlineWidget;
 
 // Page 12 of the main window, the exam syllabus: the bank's syllabus as a
 // tree on the left, the text of the node clicked in an embedded report
-// viewer on the right. Reads the store on the GUI thread (small table).
+// viewer on the right. Reads the store on the GUI thread, the whole
+// syllabus in one read (small table).
 class ExamOutlineWidget : public QWidget
 {
     Q_OBJECT
@@ -28,7 +28,5 @@ private slots:
     void on_treeWidget_clicked(const QModelIndex &index);
 
 private:
-    void addChildren(QTreeWidgetItem *topItem, const QString &topId);
-
     Ui::ExamOutlineWidget *ui;
 };

@@ -208,6 +208,22 @@ void TestExamOutlineWidget::placement_data()
         << QStringLiteral("('010', '非顶层', ''), ('0011', '孤', ''), ('002', '二', '')")
         << QStringList{"002 二"};
     QTest::newRow("no rows") << QString() << QStringList();
+    // The ids are matched as LIKE patterns: ASCII letters in either case, _
+    // and % as wildcards, one character for _ however it is encoded.
+    QTest::newRow("ASCII case folded")
+        << QStringLiteral("('001', '总', ''), ('001a', '小', ''), ('001A1', '大', '')")
+        << QStringList{"001 总", "  001a 小", "    001A1 大"};
+    QTest::newRow("other letters not folded")
+        << QStringLiteral("('001', '总', ''), ('001ä', '小', ''), ('001Ä1', '大', '')")
+        << QStringList{"001 总", "  001ä 小", "  001Ä1 大"};
+    QTest::newRow("underscore in an id")
+        << QStringLiteral("('001', '总', ''), ('001_', '甲', ''), ('0011xy', '乙', '')")
+        << QStringList{"001 总", "  001_ 甲", "    0011xy 乙"};
+    QTest::newRow("percent in an id takes itself")
+        << QStringLiteral("('001', '总', ''), ('001%', '丙', ''), ('0019', '丁', '1')") << QStringList{"001 总"};
+    QTest::newRow("one character beyond the BMP")
+        << QStringLiteral("('00中', '中', ''), ('00\U0001F600', '表情', ''), ('00\U0001F6001', '下', '1')")
+        << QStringList{"00中 中", QStringLiteral("00\U0001F600 表情"), QStringLiteral("  00\U0001F6001 下")};
 }
 
 void TestExamOutlineWidget::placement()
