@@ -225,6 +225,18 @@ void ExamOutlineWidget::loadTree()
     QTreeWidget *tree = ui->treeWidget;
     tree->clear();
     tree->setColumnCount(1);
+    // Filled on the next turn of the event loop: the page is switched and
+    // shown first, the tree does not add to that turn's hold.
+    if (fillQueued)
+        return;
+    fillQueued = true;
+    QMetaObject::invokeMethod(this, &ExamOutlineWidget::fillTree, Qt::QueuedConnection);
+}
+
+void ExamOutlineWidget::fillTree()
+{
+    fillQueued = false;
+    QTreeWidget *tree = ui->treeWidget;
     bool ok = false;
     const QList<ExamOutlineData *> rows = allOutlineRows(&ok);
     if (!ok)

@@ -21,12 +21,16 @@ public:
 
     // For the viewer; the tree keeps its own style.
     void setSkinColor(const QString &color);
-    // Rebuilds the tree, every node folded; the viewer keeps its text.
+    // Empties the tree and rebuilds it on the next turn of the event loop,
+    // every node folded; the viewer keeps its text.
     void loadTree();
 
 private slots:
     void on_treeWidget_clicked(const QModelIndex &index);
 
 private:
+    void fillTree();
+
     Ui::ExamOutlineWidget *ui;
+    bool fillQueued = false;
 };

@@ -93,6 +93,13 @@ void clickNode(ExamOutlineWidget &page, const QString &id)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
 }
 
+// The tree rebuilt as a visit does, its queued fill run.
+void loadTree(ExamOutlineWidget &page)
+{
+    page.loadTree();
+    QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+}
+
 // A bank with nothing but the schema and the given syllabus rows.
 struct OutlineOnlyBank
 {
@@ -119,7 +126,7 @@ struct PageOnBank
         page.resize(800, 500);
         page.setSkinColor(green);
         page.show();
-        page.loadTree();
+        loadTree(page);
     }
 
     StudyBank bank;
@@ -143,6 +150,8 @@ private slots:
     void nodeClicks();
     void topItemOnlyFolds();
     void revisit();
+    void loadsBeforeTheFill();
+    void leftMidFill();
     void failedTreeRead();
     void failedNodeRead();
 };
@@ -235,7 +244,7 @@ void TestExamOutlineWidget::placement()
                                               .arg(rows));
     QVERIFY2(bank.opened, qPrintable(bank.bank.error()));
     ExamOutlineWidget page;
-    page.loadTree();
+    loadTree(page);
     QCOMPARE(dump(::tree(page)), tree);
 }
 
@@ -308,11 +317,39 @@ void TestExamOutlineWidget::revisit()
     const QStringList before = dump(tree(page));
     // The main window's visit: the skin, then the tree again.
     page.setSkinColor(green);
-    page.loadTree();
+    loadTree(page);
     QCOMPARE(dump(tree(page)), before);
     for (int i = 0; i < tree(page)->topLevelItemCount(); ++i)
         QVERIFY(!tree(page)->topLevelItem(i)->isExpanded() && !anyExpanded(tree(page)->topLevelItem(i)));
     QCOMPARE(viewerText(page), QStringLiteral("临床表现[img50.png]"));
+}
+
+// The tree empties at once and is filled once, however often it was asked
+// for meanwhile.
+void TestExamOutlineWidget::loadsBeforeTheFill()
+{
+    PageOnBank fixture;
+    ExamOutlineWidget &page = fixture.page;
+    const QStringList before = dump(tree(page));
+    QCOMPARE(before.size(), 7);
+    page.loadTree();
+    page.loadTree();
+    QCOMPARE(tree(page)->topLevelItemCount(), 0);
+    QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+    QCOMPARE(dump(tree(page)), before);
+}
+
+// A page that goes before its fill has run leaves nothing behind to run.
+void TestExamOutlineWidget::leftMidFill()
+{
+    PageOnBank fixture;
+    auto *leaving = new ExamOutlineWidget;
+    leaving->show();
+    leaving->loadTree();
+    delete leaving;
+    QCoreApplication::sendPostedEvents();
+    loadTree(fixture.page);
+    QCOMPARE(dump(tree(fixture.page)).size(), 7);
 }
 
 void TestExamOutlineWidget::failedTreeRead()
@@ -322,7 +359,7 @@ void TestExamOutlineWidget::failedTreeRead()
     QVERIFY(tree(page)->topLevelItemCount() > 0);
     QCOMPARE(SqliteClass::instance()->execSql(QStringLiteral("DROP TABLE examOutline")), 0);
     LogCapture log;
-    page.loadTree();
+    loadTree(page);
     QCOMPARE(tree(page)->topLevelItemCount(), 0);
     QVERIFY2(log.contains(QStringLiteral("[Error:]")), qPrintable(log.lines().join(QLatin1Char('\n'))));
 }
