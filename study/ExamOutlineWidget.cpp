@@ -10,26 +10,82 @@
 #include <QStyledItemDelegate>
 #include <QSet>
 
-#include <memory>
 
 namespace {
 
-// The rows whose id matches the pattern; a failed read is logged and gives
-// none.
-QList<ExamOutlineData *> outlineRows(const QString &pattern, bool *ok = nullptr)
+// Every syllabus row with an id, in the table's order; a failed read is
+// logged and gives none.
+QList<ExamOutlineData *> allOutlineRows(bool *ok)
 {
     QList<ExamOutlineData *> rows;
     SqliteClass *store = SqliteClass::instance();
-    const bool read = store->examOutlineRows(rows, pattern) != -1;
-    if (!read) {
+    *ok = store->examOutlineRows(rows, QStringLiteral("%")) != -1;
+    if (!*ok) {
         qDebug().noquote() << store->lastErrorText();
         qDeleteAll(rows);
         rows.clear();
     }
-    if (ok)
-        *ok = read;
     return rows;
 }
+
+// SQLite's LIKE without ESCAPE, over code points: % any run, _ one
+// character, ASCII letters in either case.
+bool likeMatches(const uint *pattern, const uint *patternEnd, const uint *text, const uint *textEnd)
+{
+    const auto folded = [](uint c) { return c < 0x80 ? uint(QChar::toLower(c)) : c; };
+    while (pattern != patternEnd) {
+        const uint c = *pattern++;
+        if (c == '%') {
+            for (; pattern != patternEnd && (*pattern == '%' || *pattern == '_'); ++pattern) {
+                if (*pattern == '_' && text++ == textEnd)
+                    return false;
+            }
+            if (pattern == patternEnd)
+                return true;
+            for (; text != textEnd; ++text) {
+                if (likeMatches(pattern, patternEnd, text, textEnd))
+                    return true;
+            }
+            return false;
+        }
+        if (text == textEnd || (c != '_' && folded(c) != folded(*text)))
+            return false;
+        ++text;
+    }
+    return text == textEnd;
+}
+
+// The syllabus read once, each id kept as code points for matching.
+class OutlineTable
+{
+public:
+    explicit OutlineTable(const QList<ExamOutlineData *> &rows)
+    {
+        codes.reserve(rows.size());
+        for (const ExamOutlineData *row : rows)
+            codes.append({row, row->id.toUcs4()});
+    }
+
+    // The rows an "id LIKE pattern" read gives, in the same order.
+    QList<const ExamOutlineData *> rowsLike(const QString &pattern) const
+    {
+        const QVector<uint> wanted = pattern.toUcs4();
+        QList<const ExamOutlineData *> rows;
+        for (const Code &code : codes) {
+            if (likeMatches(wanted.cbegin(), wanted.cend(), code.id.cbegin(), code.id.cend()))
+                rows.append(code.row);
+        }
+        return rows;
+    }
+
+private:
+    struct Code
+    {
+        const ExamOutlineData *row;
+        QVector<uint> id;
+    };
+    QVector<Code> codes;
+};
 
 QTreeWidgetItem *outlineItem(const ExamOutlineData &row)
 {
@@ -40,7 +96,7 @@ QTreeWidgetItem *outlineItem(const ExamOutlineData &row)
 }
 
 // The longest id among the others that begins the row's id; empty for none.
-QString nearestAncestor(const QString &id, const QList<ExamOutlineData *> &rows)
+QString nearestAncestor(const QString &id, const QList<const ExamOutlineData *> &rows)
 {
     QString nearest;
     for (const ExamOutlineData *other : rows) {
@@ -52,7 +108,7 @@ QString nearestAncestor(const QString &id, const QList<ExamOutlineData *> &rows)
 
 // The descendants of parent, read with one pattern, each placed once: under
 // its nearest ancestor among them, else under parent.
-void placeDescendants(QTreeWidgetItem *parent, const QList<ExamOutlineData *> &rows)
+void placeDescendants(QTreeWidgetItem *parent, const QList<const ExamOutlineData *> &rows)
 {
     QHash<QString, QTreeWidgetItem *> items;
     for (const ExamOutlineData *row : rows) {
@@ -68,6 +124,44 @@ void placeDescendants(QTreeWidgetItem *parent, const QList<ExamOutlineData *> &r
         const QString ancestor = nearestAncestor(row->id, rows);
         (ancestor.isEmpty() ? parent : items.value(ancestor))->addChild(item);
     }
+}
+
+// The top item and its descendants: each direct child (no ancestor among
+// the rows below top) gets the rows of its own pattern placed below it
+// unless it is marked as having no children of its own.
+QTreeWidgetItem *topItem(const ExamOutlineData &top, const OutlineTable &table)
+{
+    QTreeWidgetItem *topItem = outlineItem(top);
+    // The pattern takes every longer id, grandchildren too.
+    const QList<const ExamOutlineData *> descendants = table.rowsLike(top.id + QStringLiteral("%_"));
+    QHash<QString, QTreeWidgetItem *> children;
+    QSet<QString> placedBelow;
+    for (const ExamOutlineData *row : descendants) {
+        if (!nearestAncestor(row->id, descendants).isEmpty() || children.contains(row->id))
+            continue;
+        QTreeWidgetItem *childItem = outlineItem(*row);
+        children.insert(row->id, childItem);
+        if (!row->thirdColumn.isEmpty())
+            continue;
+        const QList<const ExamOutlineData *> grandchildren = table.rowsLike(row->id + QStringLiteral("%_"));
+        placeDescendants(childItem, grandchildren);
+        for (const ExamOutlineData *grandchild : grandchildren)
+            placedBelow.insert(grandchild->id);
+    }
+    // In the order read; a deeper row that no child's own pattern placed
+    // (one below a node marked as a leaf) stays directly below.
+    QSet<QString> added;
+    for (const ExamOutlineData *row : descendants) {
+        if (added.contains(row->id) || placedBelow.contains(row->id))
+            continue;
+        added.insert(row->id);
+        QTreeWidgetItem *item = children.take(row->id);
+        topItem->addChild(item ? item : outlineItem(*row));
+    }
+    // A child that another child's pattern took as well (ids differing in
+    // case only) is shown there.
+    qDeleteAll(children);
+    return topItem;
 }
 
 // Gives a wrapped item the height of its lines at the width its text has in
@@ -131,51 +225,30 @@ void ExamOutlineWidget::loadTree()
     QTreeWidget *tree = ui->treeWidget;
     tree->clear();
     tree->setColumnCount(1);
-    bool ok = false;
-    const QList<ExamOutlineData *> top = outlineRows(QStringLiteral("00_"), &ok);
-    if (!ok)
+    // Filled on the next turn of the event loop: the page is switched and
+    // shown first, the tree does not add to that turn's hold.
+    if (fillQueued)
         return;
-    for (const ExamOutlineData *topRow : top) {
-        auto *topItem = outlineItem(*topRow);
-        tree->addTopLevelItem(topItem);
-        addChildren(topItem, topRow->id);
-    }
-    qDeleteAll(top);
-    tree->collapseAll();
+    fillQueued = true;
+    QMetaObject::invokeMethod(this, &ExamOutlineWidget::fillTree, Qt::QueuedConnection);
 }
 
-void ExamOutlineWidget::addChildren(QTreeWidgetItem *topItem, const QString &topId)
+void ExamOutlineWidget::fillTree()
 {
-    // The pattern takes every longer id, grandchildren too: each row is
-    // placed once, under its nearest ancestor among the rows read.
-    const QList<ExamOutlineData *> descendants = outlineRows(topId + QStringLiteral("%_"));
-    QHash<QString, QTreeWidgetItem *> children;
-    QSet<QString> placedBelow;
-    for (const ExamOutlineData *row : descendants) {
-        if (!nearestAncestor(row->id, descendants).isEmpty() || children.contains(row->id))
-            continue;
-        QTreeWidgetItem *childItem = outlineItem(*row);
-        children.insert(row->id, childItem);
-        // A node marked as having no children of its own gets none.
-        if (!row->thirdColumn.isEmpty())
-            continue;
-        const QList<ExamOutlineData *> grandchildren = outlineRows(row->id + QStringLiteral("%_"));
-        placeDescendants(childItem, grandchildren);
-        for (const ExamOutlineData *grandchild : grandchildren)
-            placedBelow.insert(grandchild->id);
-        qDeleteAll(grandchildren);
-    }
-    // In the order read; a deeper row that no child's own read placed
-    // (a failed read, a node marked as a leaf) stays directly below.
-    QSet<QString> added;
-    for (const ExamOutlineData *row : descendants) {
-        if (added.contains(row->id) || placedBelow.contains(row->id))
-            continue;
-        added.insert(row->id);
-        QTreeWidgetItem *item = children.value(row->id);
-        topItem->addChild(item ? item : outlineItem(*row));
-    }
-    qDeleteAll(descendants);
+    fillQueued = false;
+    QTreeWidget *tree = ui->treeWidget;
+    bool ok = false;
+    const QList<ExamOutlineData *> rows = allOutlineRows(&ok);
+    if (!ok)
+        return;
+    const OutlineTable table(rows);
+    // Built apart and inserted at once: the view takes one insertion.
+    QList<QTreeWidgetItem *> tops;
+    for (const ExamOutlineData *top : table.rowsLike(QStringLiteral("00_")))
+        tops.append(topItem(*top, table));
+    tree->addTopLevelItems(tops);
+    tree->collapseAll();
+    qDeleteAll(rows);
 }
 
 void ExamOutlineWidget::on_treeWidget_clicked(const QModelIndex &index)

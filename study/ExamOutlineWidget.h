@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class QModelIndex;
-class QTreeWidgetItem;
 
 namespace Ui {
 class ExamOutlineWidget;
@@ -11,7 +10,8 @@ class ExamOutlineWidget;
 
 // Page 12 of the main window, the exam syllabus: the bank's syllabus as a
 // tree on the left, the text of the node clicked in an embedded report
-// viewer on the right. Reads the store on the GUI thread (small table).
+// viewer on the right. Reads the store on the GUI thread, the whole
+// syllabus in one read (small table).
 class ExamOutlineWidget : public QWidget
 {
     Q_OBJECT
@@ -21,14 +21,16 @@ public:
 
     // For the viewer; the tree keeps its own style.
     void setSkinColor(const QString &color);
-    // Rebuilds the tree, every node folded; the viewer keeps its text.
+    // Empties the tree and rebuilds it on the next turn of the event loop,
+    // every node folded; the viewer keeps its text.
     void loadTree();
 
 private slots:
     void on_treeWidget_clicked(const QModelIndex &index);
 
 private:
-    void addChildren(QTreeWidgetItem *topItem, const QString &topId);
+    void fillTree();
 
     Ui::ExamOutlineWidget *ui;
+    bool fillQueued = false;
 };

@@ -93,6 +93,13 @@ void clickNode(ExamOutlineWidget &page, const QString &id)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
 }
 
+// The tree rebuilt as a visit does, its queued fill run.
+void loadTree(ExamOutlineWidget &page)
+{
+    page.loadTree();
+    QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+}
+
 // A bank with nothing but the schema and the given syllabus rows.
 struct OutlineOnlyBank
 {
@@ -119,7 +126,7 @@ struct PageOnBank
         page.resize(800, 500);
         page.setSkinColor(green);
         page.show();
-        page.loadTree();
+        loadTree(page);
     }
 
     StudyBank bank;
@@ -143,6 +150,8 @@ private slots:
     void nodeClicks();
     void topItemOnlyFolds();
     void revisit();
+    void loadsBeforeTheFill();
+    void leftMidFill();
     void failedTreeRead();
     void failedNodeRead();
 };
@@ -208,6 +217,22 @@ void TestExamOutlineWidget::placement_data()
         << QStringLiteral("('010', '非顶层', ''), ('0011', '孤', ''), ('002', '二', '')")
         << QStringList{"002 二"};
     QTest::newRow("no rows") << QString() << QStringList();
+    // The ids are matched as LIKE patterns: ASCII letters in either case, _
+    // and % as wildcards, one character for _ however it is encoded.
+    QTest::newRow("ASCII case folded")
+        << QStringLiteral("('001', '总', ''), ('001a', '小', ''), ('001A1', '大', '')")
+        << QStringList{"001 总", "  001a 小", "    001A1 大"};
+    QTest::newRow("other letters not folded")
+        << QStringLiteral("('001', '总', ''), ('001ä', '小', ''), ('001Ä1', '大', '')")
+        << QStringList{"001 总", "  001ä 小", "  001Ä1 大"};
+    QTest::newRow("underscore in an id")
+        << QStringLiteral("('001', '总', ''), ('001_', '甲', ''), ('0011xy', '乙', '')")
+        << QStringList{"001 总", "  001_ 甲", "    0011xy 乙"};
+    QTest::newRow("percent in an id takes itself")
+        << QStringLiteral("('001', '总', ''), ('001%', '丙', ''), ('0019', '丁', '1')") << QStringList{"001 总"};
+    QTest::newRow("one character beyond the BMP")
+        << QStringLiteral("('00中', '中', ''), ('00\U0001F600', '表情', ''), ('00\U0001F6001', '下', '1')")
+        << QStringList{"00中 中", QStringLiteral("00\U0001F600 表情"), QStringLiteral("  00\U0001F6001 下")};
 }
 
 void TestExamOutlineWidget::placement()
@@ -219,7 +244,7 @@ void TestExamOutlineWidget::placement()
                                               .arg(rows));
     QVERIFY2(bank.opened, qPrintable(bank.bank.error()));
     ExamOutlineWidget page;
-    page.loadTree();
+    loadTree(page);
     QCOMPARE(dump(::tree(page)), tree);
 }
 
@@ -292,11 +317,39 @@ void TestExamOutlineWidget::revisit()
     const QStringList before = dump(tree(page));
     // The main window's visit: the skin, then the tree again.
     page.setSkinColor(green);
-    page.loadTree();
+    loadTree(page);
     QCOMPARE(dump(tree(page)), before);
     for (int i = 0; i < tree(page)->topLevelItemCount(); ++i)
         QVERIFY(!tree(page)->topLevelItem(i)->isExpanded() && !anyExpanded(tree(page)->topLevelItem(i)));
     QCOMPARE(viewerText(page), QStringLiteral("临床表现[img50.png]"));
+}
+
+// The tree empties at once and is filled once, however often it was asked
+// for meanwhile.
+void TestExamOutlineWidget::loadsBeforeTheFill()
+{
+    PageOnBank fixture;
+    ExamOutlineWidget &page = fixture.page;
+    const QStringList before = dump(tree(page));
+    QCOMPARE(before.size(), 7);
+    page.loadTree();
+    page.loadTree();
+    QCOMPARE(tree(page)->topLevelItemCount(), 0);
+    QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+    QCOMPARE(dump(tree(page)), before);
+}
+
+// A page that goes before its fill has run leaves nothing behind to run.
+void TestExamOutlineWidget::leftMidFill()
+{
+    PageOnBank fixture;
+    auto *leaving = new ExamOutlineWidget;
+    leaving->show();
+    leaving->loadTree();
+    delete leaving;
+    QCoreApplication::sendPostedEvents();
+    loadTree(fixture.page);
+    QCOMPARE(dump(tree(fixture.page)).size(), 7);
 }
 
 void TestExamOutlineWidget::failedTreeRead()
@@ -306,7 +359,7 @@ void TestExamOutlineWidget::failedTreeRead()
     QVERIFY(tree(page)->topLevelItemCount() > 0);
     QCOMPARE(SqliteClass::instance()->execSql(QStringLiteral("DROP TABLE examOutline")), 0);
     LogCapture log;
-    page.loadTree();
+    loadTree(page);
     QCOMPARE(tree(page)->topLevelItemCount(), 0);
     QVERIFY2(log.contains(QStringLiteral("[Error:]")), qPrintable(log.lines().join(QLatin1Char('\n'))));
 }
