@@ -193,8 +193,13 @@ void NewKnowWidget::addReviewRow(int position, MainQuestion *record)
         return;
     }
     const QString text = questionText(record);
-    auto *item = new QTableWidgetItem(QStringLiteral("[%1]%2").arg(position + 1).arg(SqliteClass::stripImageRefs(text)));
-    item->setToolTip(QStringLiteral("[%1]%2").arg(position + 1).arg(text));
+    const QString prefix = QStringLiteral("[%1]").arg(position + 1);
+    const QString tip = prefix + text;
+    // Without image references the row shows its tooltip: one string, not
+    // two copies, per row of a long list.
+    const QString shown = SqliteClass::stripImageRefs(text);
+    auto *item = new QTableWidgetItem(shown.size() == text.size() ? tip : prefix + shown);
+    item->setToolTip(tip);
     table->setItem(position, 0, item);
 }
 
