@@ -663,8 +663,10 @@ void MainWidget::receiveButtonSlot(int id)
         yaTiPage->initPage();
         break;
     case 12:
+        // Made inside the page area: made outside, its many widgets would be
+        // styled once more as it moves in, a frame's time on the first visit.
         if (!examOutlinePage)
-            examOutlinePage = new ExamOutlineWidget;
+            examOutlinePage = new ExamOutlineWidget(ui->verticalLayout_main->parentWidget());
         if (navigation)
             navigation->slideOut();
         addPage(examOutlinePage);
