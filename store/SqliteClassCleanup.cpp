@@ -144,8 +144,11 @@ int SqliteClass::deleteChapters(const QList<int> &cateIds)
 
 int SqliteClass::removeOrphanRows(int step)
 {
+    // Step 1 picks its rows from the group index, never reading the groups'
+    // texts.
     static const QStringList statements = {
-        QStringLiteral("delete from tCateList where cateId not in (select cateId from tCate )"),
+        QStringLiteral("delete from tCateList where rowid in"
+                       " (select rowid from tCateList where cateId not in (select cateId from tCate ))"),
         QStringLiteral("delete from tQueOpt where queId in (select a.queId from tQue as a left join tCateList "
                        "as b on a.cateListId=b.cateListId where b.cateId is null)"),
         QStringLiteral("delete from tQue where queId in (select a.queId from tQue as a left join tCateList "
