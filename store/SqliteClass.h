@@ -423,7 +423,6 @@ private:
     // The chapter's question, right and answered counts (text2 to text4) and
     // its last answer time; 0 or -1.
     int chapterStats(SqliteData &record, int cateId);
-    int selectInt(const QString &sql, int &value); // 1 row (value set), 0 none, -1 failure
     // What a read does with a step that fails part-way: fail, or take it as
     // the end of the rows, as the chapter and settings reads always have.
     enum class StepFailure { Fails, EndsRows };
@@ -473,8 +472,7 @@ private:
     int drawGroups(bool chosenOnly, int count, int queTypeId, QList<MainQuestion *> *out); // null out: emit each group
     // Posts the first queued report after (type, rowId); its reply posts the next.
     int postQueuedReportAfter(const QString &type, qint64 rowId);
-    int isBrokenChapter(int cateId);    // 1 broken, 0 stays, -1 failure
-    int isChildlessChapter(int cateId); // the same for chapters and sections
+    int deleteChapters(const QList<int> &cateIds); // in the running transaction; 0 or -1
 
     // Held for each statement (see the class comment).
     using StoreLocker = std::lock_guard<StoreMutex>;

@@ -1,14 +1,61 @@
 #include "SqliteClass.h"
 
+#include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
 
 namespace {
 
-// Ids are written into these statements as quoted text, as the chapter
-// tree's node ids were always compared; a failed statement's logged text
-// then names its node.
-const QString parentSql = QStringLiteral("select faId from tCate where cateId='%1' ");
+// The chapter tree as "where cateId='id'" and "where faId='id'" see it, read
+// in one pass: a node is found by the text of its stored id, and only when
+// the stored value equals that text under the column's type (a number in an
+// untyped column is never found, as before).
+struct ChapterLinks
+{
+    QList<int> ids;                 // every node's id read as a number
+    QHash<QString, int> parentOf;   // found id -> its faId read as a number
+    QHash<QString, int> childCount; // found faId -> nodes with an id below it
+};
+
+ChapterLinks readChapterLinks(QSqlQuery &query)
+{
+    ChapterLinks links;
+    while (query.next()) {
+        const QVariant cateId = query.value(0);
+        const QVariant faId = query.value(1);
+        links.ids << cateId.toInt();
+        if (query.value(2).toInt() == 1 && !links.parentOf.contains(cateId.toString()))
+            links.parentOf.insert(cateId.toString(), faId.toInt());
+        if (query.value(3).toInt() == 1 && !cateId.isNull())
+            ++links.childCount[faId.toString()];
+    }
+    return links;
+}
+
+bool isChildless(int cateId, const ChapterLinks &links)
+{
+    if (links.childCount.value(QString::number(cateId)) > 0)
+        return false;
+    qDebug() << "delete:cateId" << cateId;
+    return true;
+}
+
+// True when a node has no place in the three-level tree. Levels 1 and 2
+// stay only with children, level 3 always.
+bool isBroken(int cateId, const ChapterLinks &links)
+{
+    const int parent = links.parentOf.value(QString::number(cateId), 0);
+    if (parent == 0)
+        return isChildless(cateId, links);
+    const auto grandparent = links.parentOf.constFind(QString::number(parent));
+    if (grandparent == links.parentOf.cend())
+        return true;
+    if (*grandparent == 0)
+        return isChildless(cateId, links);
+    const auto greatGrandparent = links.parentOf.constFind(QString::number(*grandparent));
+    return greatGrandparent == links.parentOf.cend() || *greatGrandparent != 0;
+}
 
 // clearChapterRecords' flags: a part counts only when it reads as 1.
 bool isFlagSet(const QStringList &parts, int index)
@@ -49,84 +96,59 @@ int SqliteClass::removeBrokenChapters()
 {
     const StoreLocker locker(storeMutex);
     const int result = runInTransaction([this] {
-        QList<int> ids;
-        {
-            QSqlQuery query = newQuery();
-            if (!runQuery(query, QStringLiteral("select cateId from tCate ")))
-                return -1;
-            while (query.next())
-                ids << query.value(0).toInt();
-        }
+        // A column equals ('' || itself) just when "column='text'" finds it.
+        const QString sql =
+            QStringLiteral("select cateId, faId, cateId = ('' || cateId), faId = ('' || faId) from tCate");
+        QSqlQuery query = newQuery();
+        query.setForwardOnly(true);
+        if (!runQuery(query, sql))
+            return -1;
+        const ChapterLinks links = readChapterLinks(query);
+        if (!rowsComplete(query, sql))
+            return -1;
+        query.finish();
         // Every node is judged on the tree as it was before the first delete.
         QList<int> marked;
-        for (int cateId : qAsConst(ids)) {
-            const int broken = isBrokenChapter(cateId);
-            if (broken < 0)
-                return -1;
-            if (broken)
+        for (int cateId : qAsConst(links.ids)) {
+            if (isBroken(cateId, links))
                 marked << cateId;
         }
-        for (int cateId : qAsConst(marked)) {
-            if (runStatement(QStringLiteral("delete  from tCate where cateId='%1' ").arg(cateId)) < 0)
-                return -1;
-        }
-        return 0;
+        return deleteChapters(marked);
     });
     if (result < 0)
         qDebug().noquote() << lastError;
     return result;
 }
 
-// 1 when a node has no place in the three-level tree, 0 when it stays, -1
-// on a failed query. Levels 1 and 2 stay only with children, level 3 always.
-int SqliteClass::isBrokenChapter(int cateId)
+int SqliteClass::deleteChapters(const QList<int> &cateIds)
 {
-    int parent = 0;
-    if (selectInt(parentSql.arg(cateId), parent) < 0)
-        return -1;
-    if (parent == 0)
-        return isChildlessChapter(cateId);
-    int grandparent = 0;
-    const int parentFound = selectInt(parentSql.arg(parent), grandparent);
-    if (parentFound <= 0)
-        return parentFound < 0 ? -1 : 1;
-    if (grandparent == 0)
-        return isChildlessChapter(cateId);
-    int greatGrandparent = 0;
-    const int grandparentFound = selectInt(parentSql.arg(grandparent), greatGrandparent);
-    if (grandparentFound < 0)
-        return -1;
-    return grandparentFound == 1 && greatGrandparent == 0 ? 0 : 1;
-}
-
-int SqliteClass::isChildlessChapter(int cateId)
-{
-    const int children = firstInt(QStringLiteral("select count(cateId) from tCate where faId='%1' ").arg(cateId),
-                                  QVariantList(), 0);
-    if (children < 0)
-        return -1;
-    if (children > 0)
+    if (cateIds.isEmpty())
         return 0;
-    qDebug() << "delete:cateId" << cateId;
-    return 1;
-}
-
-int SqliteClass::selectInt(const QString &sql, int &value)
-{
-    const StoreLocker locker(storeMutex);
+    // The id is bound as text, as the nodes were always looked up.
+    const QString sql = QStringLiteral("delete from tCate where cateId=?");
     QSqlQuery query = newQuery();
-    if (!runQuery(query, sql))
+    if (!query.prepare(sql)) {
+        setLastError(QStringLiteral("%1:%2").arg(sql, query.lastError().text()));
         return -1;
-    if (!query.next())
-        return 0;
-    value = query.value(0).toInt();
-    return 1;
+    }
+    for (int cateId : cateIds) {
+        query.addBindValue(QString::number(cateId));
+        if (!query.exec()) {
+            // The failed node is named in the log.
+            setLastError(QStringLiteral("%1 [%2]:%3").arg(sql).arg(cateId).arg(query.lastError().text()));
+            return -1;
+        }
+    }
+    return 0;
 }
 
 int SqliteClass::removeOrphanRows(int step)
 {
+    // Step 1 picks its rows from the group index, never reading the groups'
+    // texts.
     static const QStringList statements = {
-        QStringLiteral("delete from tCateList where cateId not in (select cateId from tCate )"),
+        QStringLiteral("delete from tCateList where rowid in"
+                       " (select rowid from tCateList where cateId not in (select cateId from tCate ))"),
         QStringLiteral("delete from tQueOpt where queId in (select a.queId from tQue as a left join tCateList "
                        "as b on a.cateListId=b.cateListId where b.cateId is null)"),
         QStringLiteral("delete from tQue where queId in (select a.queId from tQue as a left join tCateList "

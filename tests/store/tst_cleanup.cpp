@@ -88,23 +88,45 @@ void TestCleanup::removeBrokenChapters_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QList<int>>("deleted");
     QTest::addColumn<QList<int>>("logged");
+    QTest::addColumn<bool>("untyped");
 
     // The fixture: 3 is a childless chapter, 13 a childless section, 80's
     // parent is missing and 1111 lies on level 4.
     const QList<int> fixture = {3, 13, 80, 1111};
     const QList<int> fixtureLogged = {3, 13};
-    QTest::newRow("fixture tree") << QString() << fixture << fixtureLogged;
+    QTest::newRow("fixture tree") << QString() << fixture << fixtureLogged << false;
+    QTest::newRow("fixture tree, ids as text") << QString() << fixture << fixtureLogged << true;
     QTest::newRow("childless section; its chapter stays")
         << QStringLiteral("INSERT INTO tCate (cateId, cateName, faId) VALUES (4, '章', 0), (41, '节', 4);")
-        << (fixture + QList<int>{41}) << (fixtureLogged + QList<int>{41});
+        << (fixture + QList<int>{41}) << (fixtureLogged + QList<int>{41}) << false;
     QTest::newRow("question set without groups stays")
         << QStringLiteral("INSERT INTO tCate (cateId, cateName, faId) VALUES (5, '章', 0), (51, '节', 5),"
                           " (511, '练习', 51);")
-        << fixture << fixtureLogged;
+        << fixture << fixtureLogged << false;
     QTest::newRow("grandparent missing")
         << QStringLiteral("INSERT INTO tCate (cateId, cateName, faId) VALUES (70, '断', 69), (701, '下', 70),"
                           " (7011, '再下', 701);")
-        << (fixture + QList<int>{70, 701, 7011}) << fixtureLogged;
+        << (fixture + QList<int>{70, 701, 7011}) << fixtureLogged << false;
+    // Levels 4 and 5 go; their level-3 parent stays.
+    QTest::newRow("deep chain")
+        << QStringLiteral("INSERT INTO tCate (cateId, cateName, faId) VALUES (6, '章', 0), (61, '节', 6),"
+                          " (611, '练习', 61), (6111, '四', 611), (61111, '五', 6111);")
+        << (fixture + QList<int>{6111, 61111}) << fixtureLogged << false;
+    QTest::newRow("own parent")
+        << QStringLiteral("INSERT INTO tCate (cateId, cateName, faId) VALUES (7, '自', 7);")
+        << (fixture + QList<int>{7}) << fixtureLogged << false;
+    QTest::newRow("no parent id is level 1")
+        << QStringLiteral("INSERT INTO tCate (cateId, cateName, faId) VALUES (8, '章', NULL), (81, '节', 8),"
+                          " (811, '练习', 81), (9, '空', NULL);")
+        << (fixture + QList<int>{9}) << (fixtureLogged + QList<int>{9}) << false;
+    // '04' reads as 4 when it finds its parent; as a child it is found
+    // only where the column turns it into the number 4.
+    const QString paddedParent =
+        QStringLiteral("INSERT INTO tCate (cateId, cateName, faId) VALUES (4, '章', 0), (42, '节', '04');");
+    QTest::newRow("padded parent id")
+        << paddedParent << (fixture + QList<int>{42}) << (fixtureLogged + QList<int>{42}) << false;
+    QTest::newRow("padded parent id, ids as text")
+        << paddedParent << (fixture + QList<int>{4, 42}) << (fixtureLogged + QList<int>{4, 42}) << true;
 }
 
 void TestCleanup::removeBrokenChapters()
@@ -112,8 +134,11 @@ void TestCleanup::removeBrokenChapters()
     QFETCH(QString, sql);
     QFETCH(QList<int>, deleted);
     QFETCH(QList<int>, logged);
+    QFETCH(bool, untyped);
 
     FixtureBank bank;
+    if (untyped)
+        bank.setUntypedIds();
     if (!sql.isEmpty())
         bank.addSql(sql);
     QVERIFY2(openBank(bank), qPrintable(bank.error()));
@@ -149,8 +174,8 @@ void TestCleanup::failedDeleteKeepsTree()
 
     // 3, 13 and 80 went before 1111 failed; they are back.
     QCOMPARE(column(QStringLiteral("select * from tCate order by cateId")), before);
-    QVERIFY(store()->lastErrorText().contains(QStringLiteral("delete  from tCate where cateId='1111' :")));
-    QVERIFY(log.contains(QStringLiteral("delete  from tCate where cateId='1111' :")));
+    QVERIFY(store()->lastErrorText().contains(QStringLiteral("delete from tCate where cateId=? [1111]:")));
+    QVERIFY(log.contains(QStringLiteral("delete from tCate where cateId=? [1111]:")));
 }
 
 void TestCleanup::removeOrphanRows_data()
