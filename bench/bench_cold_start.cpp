@@ -1,5 +1,6 @@
 #include "MainWindowRun.h"
 
+#include "ProcessTuning.h"
 #include "Resources.h"
 
 #include <benchmark/benchmark.h>
@@ -100,6 +101,7 @@ void BM_ColdStart(benchmark::State &state, const QString &subjectDir, bool first
 
 int main(int argc, char **argv)
 {
+    ProcessTuning::apply(); // as main() does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initResources();

@@ -1,3 +1,4 @@
+#include "ProcessTuning.h"
 #include "SQLiteCipherDriver.h"
 
 #include <benchmark/benchmark.h>
@@ -133,6 +134,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    ProcessTuning::apply(); // as main() does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     auto dir = std::make_unique<QTemporaryDir>();

@@ -1,6 +1,7 @@
 #include "DataToUiThreadClass.h"
 #include "LargeBankStore.h"
 #include "MainQuestion.h"
+#include "ProcessTuning.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 
@@ -128,6 +129,7 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
+    ProcessTuning::apply(); // as main() does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 

@@ -1,6 +1,7 @@
 #include "MainWindowRun.h"
 
 #include "NewTalkExamForm.h"
+#include "ProcessTuning.h"
 #include "Resources.h"
 #include "WaitingForm.h"
 
@@ -88,6 +89,7 @@ void BM_PeakMemory(benchmark::State &state, const QString &name)
 
 int main(int argc, char **argv)
 {
+    ProcessTuning::apply(); // as main() does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initResources();

@@ -1,3 +1,4 @@
+#include "ProcessTuning.h"
 #include "SqliteClass.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +63,7 @@ BENCHMARK(BM_MergeLargeBank)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
+    ProcessTuning::apply(); // as main() does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;

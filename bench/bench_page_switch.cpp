@@ -1,5 +1,6 @@
 #include "MainWindowRun.h"
 
+#include "ProcessTuning.h"
 #include "Resources.h"
 
 #include <benchmark/benchmark.h>
@@ -81,6 +82,7 @@ void BM_PageSwitch(benchmark::State &state, int id, const QString &name)
 
 int main(int argc, char **argv)
 {
+    ProcessTuning::apply(); // as main() does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initResources();

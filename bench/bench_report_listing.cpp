@@ -1,4 +1,5 @@
 #include "LargeBankStore.h"
+#include "ProcessTuning.h"
 #include "SqliteClass.h"
 #include "ViewReport.h"
 #include "WaitingForm.h"
@@ -58,6 +59,7 @@ BENCHMARK(BM_ListLargestChapter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    ProcessTuning::apply(); // as main() does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

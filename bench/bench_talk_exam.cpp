@@ -1,6 +1,7 @@
 #include "ExamSection.h"
 #include "LargeBankStore.h"
 #include "NewTalkExamForm.h"
+#include "ProcessTuning.h"
 #include "QueTypeData.h"
 #include "QuestionTypeTipDialog.h"
 #include "SimulatedExaminatinWidget.h"
@@ -213,6 +214,7 @@ void dropColourWarnings(QtMsgType type, const QMessageLogContext &, const QStrin
 
 int main(int argc, char **argv)
 {
+    ProcessTuning::apply(); // as main() does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(dropColourWarnings);
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "LoginBaseClass.h"
 #include "MainObject.h"
 #include "MessageHandler.h"
+#include "ProcessTuning.h"
 #include "Resources.h"
 #include "SelectSubjectsDialog.h"
 #include "SqliteClass.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    ProcessTuning::apply();
     QApplication app(argc, argv);
     initResources();
     ChineseDesktop::apply();
