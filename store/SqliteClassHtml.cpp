@@ -112,6 +112,9 @@ QString SqliteClass::highlightKeyword(const QString &text, const QString &keywor
 
 QString SqliteClass::stripImageRefs(const QString &text)
 {
+    // Lists make their rows' texts on every paint: most have no reference.
+    if (!text.contains(QLatin1Char('[')))
+        return text;
     QString stripped = text;
     for (const QString &reference : imageReferences(text))
         stripped.remove(reference);

@@ -5,12 +5,12 @@
 #include "MainQuestion.h"
 #include "PaintHold.h"
 #include "QuestionData.h"
+#include "ReviewListItem.h"
 #include "SqliteClass.h"
 
 #include <QDebug>
 #include <QHeaderView>
 #include <QPixmap>
-#include <QTableWidgetItem>
 
 namespace {
 
@@ -124,15 +124,15 @@ void NewKnowWidget::dropRecords()
     monthPositions.clear();
     currentRecords.clear();
     shownPeriod.reset();
-    qDeleteAll(allRecords);
-    allRecords.clear();
+    ReviewRowFeed::freeRecords(allRecords);
 }
 
 void NewKnowWidget::clearLists()
 {
-    dropRecords();
+    // The rows share the records' texts: they go first.
     ui->tableWidget->clearContents();
     ui->tableWidget->setRowCount(0);
+    dropRecords();
 }
 
 void NewKnowWidget::loadList()
@@ -192,15 +192,7 @@ void NewKnowWidget::addReviewRow(int position, MainQuestion *record)
             showFirstRow();
         return;
     }
-    const QString text = questionText(record);
-    const QString prefix = QStringLiteral("[%1]").arg(position + 1);
-    const QString tip = prefix + text;
-    // Without image references the row shows its tooltip: one string, not
-    // two copies, per row of a long list.
-    const QString shown = SqliteClass::stripImageRefs(text);
-    auto *item = new QTableWidgetItem(shown.size() == text.size() ? tip : prefix + shown);
-    item->setToolTip(tip);
-    table->setItem(position, 0, item);
+    table->setItem(position, 0, new ReviewListItem(ReviewListItem::NumberedWithTip, position + 1, questionText(record)));
 }
 
 void NewKnowWidget::fileRecord(int position, const MainQuestion *record)
@@ -286,16 +278,8 @@ void NewKnowWidget::showPeriod(ReviewPeriod period)
 
 void NewKnowWidget::setPeriodRow(int row)
 {
-    const QString text = QStringLiteral("  [%1]%2").arg(row + 1).arg(questionText(currentRecords.at(row)));
-    QTableWidget *table = ui->tableWidget;
-    if (table->item(row, 0)) {
-        // The row's item is kept: a long list is not freed and built again.
-        table->model()->setItemData(table->model()->index(row, 0), {{Qt::DisplayRole, text}, {Qt::ToolTipRole, text}});
-        return;
-    }
-    auto *item = new QTableWidgetItem(text);
-    item->setToolTip(text);
-    table->setItem(row, 0, item);
+    ui->tableWidget->setItem(row, 0,
+                             new ReviewListItem(ReviewListItem::InPeriod, row + 1, questionText(currentRecords.at(row))));
 }
 
 void NewKnowWidget::showFirstRow()

@@ -4,6 +4,7 @@
 #include "MainQuestion.h"
 #include "PaintHold.h"
 #include "QuestionData.h"
+#include "ReviewListItem.h"
 #include "ScrollAreaCellForm.h"
 
 #include <QDebug>
@@ -65,14 +66,14 @@ void ReviewListPage::setSkinColor(const QString &color)
 
 void ReviewListPage::emptyList()
 {
-    // The view lets go of the shown record before it is deleted.
+    // The view lets go of the shown record before it is deleted; the rows
+    // share the records' texts, so they go first.
     form.view->clearCells();
     opened.reset();
-    qDeleteAll(records);
-    records.clear();
     tablePaint->release();
     form.table->clearContents();
     form.table->setRowCount(0);
+    ReviewRowFeed::freeRecords(records);
 }
 
 void ReviewListPage::clearList()
@@ -124,9 +125,8 @@ void ReviewListPage::takeRows(const QList<ReviewRowFeed::Row> &rows)
     table->setRowCount(row + taken.size());
     for (const ReviewRowFeed::Row &arrived : qAsConst(taken)) {
         records << arrived.record;
-        const QString text = QStringLiteral("[%1]%2").arg(QString::number(arrived.index + 1),
-                                                           arrived.record->questions.first()->queText);
-        table->setItem(row++, 0, new QTableWidgetItem(SqliteClass::stripImageRefs(text)));
+        table->setItem(row++, 0, new ReviewListItem(ReviewListItem::Numbered, arrived.index + 1,
+                                                     arrived.record->questions.first()->queText));
     }
 }
 

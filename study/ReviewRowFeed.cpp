@@ -2,6 +2,7 @@
 
 #include "DataToUiThreadClass.h"
 #include "MainQuestion.h"
+#include "ProcessTuning.h"
 #include "SqliteClass.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,15 @@ void ReviewRowFeed::setTakers(TakeRows rows, TakeEnd end)
 {
     takeRows = std::move(rows);
     takeEnd = std::move(end);
+}
+
+void ReviewRowFeed::freeRecords(QList<MainQuestion *> &records)
+{
+    const bool longList = records.size() > batchRows;
+    qDeleteAll(records);
+    records.clear();
+    if (longList)
+        ProcessTuning::returnFreedMemory();
 }
 
 void ReviewRowFeed::drop()

@@ -36,6 +36,9 @@ public:
     ~ReviewRowFeed() override;
 
     void setTakers(TakeRows rows, TakeEnd end);
+    // Frees the records a page took and empties its list; the memory of a
+    // list longer than a batch goes back to the system.
+    static void freeRecords(QList<MainQuestion *> &records);
     // Once the worker has stopped: frees what is not handed over yet, the
     // end included.
     void drop();
