@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QSet>
-
+#include <QTimer>
 
 namespace {
 
@@ -208,6 +208,10 @@ ExamOutlineWidget::ExamOutlineWidget(QWidget *parent)
     // Queued: the header is still laying itself out when it reports.
     connect(tree->header(), &QHeaderView::sectionResized, this, [tree] { tree->doItemsLayout(); },
             Qt::QueuedConnection);
+    fillTimer = new QTimer(this);
+    fillTimer->setSingleShot(true);
+    fillTimer->setInterval(0);
+    connect(fillTimer, &QTimer::timeout, this, &ExamOutlineWidget::fillTree);
 }
 
 ExamOutlineWidget::~ExamOutlineWidget()
@@ -225,17 +229,14 @@ void ExamOutlineWidget::loadTree()
     QTreeWidget *tree = ui->treeWidget;
     tree->clear();
     tree->setColumnCount(1);
-    // Filled on the next turn of the event loop: the page is switched and
-    // shown first, the tree does not add to that turn's hold.
-    if (fillQueued)
-        return;
-    fillQueued = true;
-    QMetaObject::invokeMethod(this, &ExamOutlineWidget::fillTree, Qt::QueuedConnection);
+    // Filled by a zero timer, once however often it was asked for: a queued
+    // call would run in the same pass as the switch's other posted events,
+    // a timer only after them, once the page is painted.
+    fillTimer->start();
 }
 
 void ExamOutlineWidget::fillTree()
 {
-    fillQueued = false;
     QTreeWidget *tree = ui->treeWidget;
     bool ok = false;
     const QList<ExamOutlineData *> rows = allOutlineRows(&ok);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QModelIndex;
+class QTimer;
 
 namespace Ui {
 class ExamOutlineWidget;
@@ -21,8 +22,8 @@ public:
 
     // For the viewer; the tree keeps its own style.
     void setSkinColor(const QString &color);
-    // Empties the tree and rebuilds it on the next turn of the event loop,
-    // every node folded; the viewer keeps its text.
+    // Empties the tree and rebuilds it once the event loop has handled what
+    // is pending, every node folded; the viewer keeps its text.
     void loadTree();
 
 private slots:
@@ -32,5 +33,5 @@ private:
     void fillTree();
 
     Ui::ExamOutlineWidget *ui;
-    bool fillQueued = false;
+    QTimer *fillTimer;
 };

@@ -226,7 +226,7 @@ bool drawOutline(const QDir &out)
     const std::unique_ptr<QWidget> area(pageArea(page));
     page->setSkinColor(green);
     page->loadTree();
-    QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
+    QCoreApplication::processEvents();
     saveSnapshot(area.get(), out, QStringLiteral("page12_first_visit"));
     auto *tree = page->findChild<QTreeWidget *>();
     QTreeWidgetItem *unit = tree->topLevelItem(0);

@@ -93,11 +93,17 @@ void clickNode(ExamOutlineWidget &page, const QString &id)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
 }
 
-// The tree rebuilt as a visit does, its queued fill run.
+// Runs the tree's fill, which waits for the events pending when it was asked for.
+void runFill()
+{
+    QCoreApplication::processEvents();
+}
+
+// The tree rebuilt as a visit does, its fill run.
 void loadTree(ExamOutlineWidget &page)
 {
     page.loadTree();
-    QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+    runFill();
 }
 
 // A bank with nothing but the schema and the given syllabus rows.
@@ -151,6 +157,7 @@ private slots:
     void topItemOnlyFolds();
     void revisit();
     void loadsBeforeTheFill();
+    void fillsAfterPendingEvents();
     void leftMidFill();
     void failedTreeRead();
     void failedNodeRead();
@@ -335,8 +342,23 @@ void TestExamOutlineWidget::loadsBeforeTheFill()
     page.loadTree();
     page.loadTree();
     QCOMPARE(tree(page)->topLevelItemCount(), 0);
-    QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
+    runFill();
     QCOMPARE(dump(tree(page)), before);
+}
+
+// The fill waits for the events pending when it was asked for (the page
+// switch's, its painting among them): they do not wait for the tree.
+void TestExamOutlineWidget::fillsAfterPendingEvents()
+{
+    PageOnBank fixture;
+    ExamOutlineWidget &page = fixture.page;
+    page.loadTree();
+    int itemsSeen = -1;
+    QMetaObject::invokeMethod(
+        &page, [&] { itemsSeen = tree(page)->topLevelItemCount(); }, Qt::QueuedConnection);
+    runFill();
+    QCOMPARE(itemsSeen, 0);
+    QCOMPARE(dump(tree(page)).size(), 7);
 }
 
 // A page that goes before its fill has run leaves nothing behind to run.
