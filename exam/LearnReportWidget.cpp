@@ -62,10 +62,6 @@ void LearnReportWidget::dropUnplacedRecords()
 
 void LearnReportWidget::setSkinColor(const QString &color)
 {
-    // Every visit sets the colour; restyling the font boxes with the same one
-    // would only polish them and measure every CJK family name again.
-    if (!skinColor.isNull() && color == skinColor)
-        return;
     skinColor = color;
     ui->widget_view->setComboSkinColor(color);
 }

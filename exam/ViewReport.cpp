@@ -143,6 +143,11 @@ void ViewReport::setSkinColor(const QString &skinColor)
 
 void ViewReport::setComboSkinColor(const QString &skinColor)
 {
+    // Pages set the colour on every visit; restyling the boxes with the one
+    // they have would only polish them and measure every CJK family again.
+    if (!comboColor.isNull() && skinColor == comboColor)
+        return;
+    comboColor = skinColor;
     const QString style = comboStyle(skinColor);
     ui->fontComboBox->setStyleSheet(style);
     ui->fontsizecomboBox->setStyleSheet(style);

@@ -121,6 +121,8 @@ private:
     QPoint pressPosition;
     QPoint windowPosition;
     QString skinColor;
+    // The colour the font boxes were styled with; null before.
+    QString comboColor;
     // The defaults until setSkinColor reads the stored ones.
     QColor textColour = QColor(Qt::black);
     QColor backgroundColour = QColor(Qt::white);
