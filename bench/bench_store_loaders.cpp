@@ -2,6 +2,7 @@
 #include "CipherPath.h"
 #include "LargeBankStore.h"
 #include "MainQuestion.h"
+#include "ProcessTuning.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 
@@ -15,15 +16,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
-// Chapter practice and the keyword search on a 20,000-question bank. The bank
-// is the one in $VELMORA_LARGE_BANK when set, else one written by banktool
-// from the same build into a temporary directory. Each runs with the cipher
+// Chapter practice, the keyword search and the answered-questions list on a
+// 20,000-question bank (15,000 answered). The bank is the one in
+// $VELMORA_LARGE_BANK when set, else one written by banktool from the same
+// build into a temporary directory. Practice and search run with the cipher
 // on its portable code ("hw:0") and on the processor's AES and SHA
-// instructions ("hw:1"). The search also runs, iteration by iteration, on
-// an unkeyed copy of the bank (made by bankctl), its baseline: unkeyed_ms
-// beside it and keyed_per_unkeyed, the cipher's share.
+// instructions ("hw:1"), the list on the latter. The search and the list
+// also run, iteration by iteration, on an unkeyed copy of the bank (made by
+// bankctl), their baseline: unkeyed_ms beside and keyed_per_unkeyed, the
+// cipher's share.
 
 namespace {
 
@@ -83,35 +87,34 @@ bool reopen(const QString &dir, const QString &phrase)
     return store()->openDatabase(dir, phrase, 0) == 2 && store()->loadQuestionTypes() == 0;
 }
 
-// The search's time in ns on the bank open now, after one untimed run that
-// fills the page cache as the program's earlier searches would; -1 when it
-// failed.
-qint64 searchTime(int &hits)
+// The time in ns of run() on the bank open now, after one untimed run that
+// fills the page cache as the program's earlier reads would; -1 when it
+// failed. run gives the number of rows it read, or -1.
+qint64 warmTime(const std::function<int()> &run, int &rows)
 {
     QElapsedTimer clock;
-    for (int run = 0; run < 2; ++run) {
-        QList<SqliteData *> found;
+    for (int pass = 0; pass < 2; ++pass) {
         clock.start();
-        const int result = store()->searchQuestions(QStringLiteral("咳嗽"), found);
+        rows = run();
         const qint64 elapsed = clock.nsecsElapsed();
-        hits = found.size();
-        qDeleteAll(found);
-        if (result != 0)
+        if (rows < 0)
             return -1;
-        if (run == 1)
+        if (pass == 1)
             return elapsed;
     }
     return -1;
 }
 
-void BM_SearchTwoCharacters(benchmark::State &state)
+// run() timed on the large bank, and each iteration also on its unkeyed
+// copy, the baseline: rows, unkeyed_ms and keyed_per_unkeyed beside.
+void besideUnkeyed(benchmark::State &state, const std::function<int()> &run)
 {
     const CipherPath code(state, state.range(0) != 0);
     if (!code.usable)
         return;
     const QString phrase = QString::fromLatin1(builtinPassphrase, builtinPassphraseLength);
-    int hits = 0;
-    int plainHits = 0;
+    int rows = 0;
+    int plainRows = 0;
     double keyedNs = 0;
     double plainNs = 0;
     for (auto _ : state) {
@@ -119,24 +122,35 @@ void BM_SearchTwoCharacters(benchmark::State &state)
             state.SkipWithError(qPrintable(store()->lastErrorText()));
             break;
         }
-        const qint64 keyed = searchTime(hits);
+        const qint64 keyed = warmTime(run, rows);
         if (!reopen(banks().plainDir, QString())) {
             state.SkipWithError(qPrintable(store()->lastErrorText()));
             break;
         }
-        const qint64 plain = searchTime(plainHits);
-        if (keyed < 0 || plain < 0 || hits != plainHits) {
-            state.SkipWithError("the search failed or found other rows on the unkeyed copy");
+        const qint64 plain = warmTime(run, plainRows);
+        if (keyed < 0 || plain < 0 || rows != plainRows) {
+            state.SkipWithError("the read failed or found other rows on the unkeyed copy");
             break;
         }
         state.SetIterationTime(double(keyed) / 1e9);
         keyedNs += keyed;
         plainNs += plain;
     }
-    state.counters["hits"] = hits;
+    state.counters["rows"] = rows;
     state.counters["unkeyed_ms"] = state.iterations() ? plainNs / 1e6 / state.iterations() : 0;
     state.counters["keyed_per_unkeyed"] = plainNs > 0 ? keyedNs / plainNs : 0;
     reopen(banks().keyedDir, phrase);
+}
+
+void BM_SearchTwoCharacters(benchmark::State &state)
+{
+    besideUnkeyed(state, [] {
+        QList<SqliteData *> found;
+        const int result = store()->searchQuestions(QStringLiteral("咳嗽"), found);
+        const int hits = found.size();
+        qDeleteAll(found);
+        return result == 0 ? hits : -1;
+    });
 }
 BENCHMARK(BM_SearchTwoCharacters)
     ->ArgName("hw")
@@ -145,6 +159,23 @@ BENCHMARK(BM_SearchTwoCharacters)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+
+// The answered-questions page's list (its worker's job), every answered
+// question by answer time, taken as the page takes it.
+void BM_AnsweredList(benchmark::State &state)
+{
+    int rows = 0;
+    QObject receiver;
+    QObject::connect(store(), &SqliteClass::sendNewKnowQuestion, &receiver, [&rows](int, MainQuestion *record) {
+        ++rows;
+        delete record;
+    });
+    besideUnkeyed(state, [&rows] {
+        rows = 0;
+        return store()->loadDoneList() == 0 ? rows : -1;
+    });
+}
+BENCHMARK(BM_AnsweredList)->ArgName("hw")->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Writes an unkeyed copy of the open bank into dir; false when bankctl failed.
 bool writeUnkeyedCopy(const QString &dir)
@@ -159,6 +190,7 @@ bool writeUnkeyedCopy(const QString &dir)
 
 int main(int argc, char **argv)
 {
+    ProcessTuning::apply(); // as main() does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
