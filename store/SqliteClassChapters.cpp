@@ -151,11 +151,14 @@ int SqliteClass::rightCount()
 
 void SqliteClass::studyCounts(int &total, int &done, int &right)
 {
-    // One pass over the study index rather than one per count.
+    // One pass over the study index rather than one per count, the rows
+    // counted by their two indexed columns first: a few groups are summed
+    // instead of a test per question.
     bool read = false;
     const int result = readRows(
-        QStringLiteral("select count(queId), count(case when userStatus != '0' then queId end), "
-                       "count(case when userStatus = '1' then queId end) from tQue where IsDel != '1'"),
+        QStringLiteral("select ifnull(sum(n), 0), ifnull(sum(case when s != '0' then n end), 0), "
+                       "ifnull(sum(case when s = '1' then n end), 0) from (select userStatus s, count(*) n "
+                       "from tQue where IsDel != '1' group by IsDel, userStatus)"),
         {}, [&](const Row &row) {
             total = row.value(0).toInt();
             done = row.value(1).toInt();
