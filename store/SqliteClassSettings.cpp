@@ -72,8 +72,10 @@ int SqliteClass::questionType(QueTypeData *&out, int queTypeId)
 int SqliteClass::questionTypesInBank(QList<int> &out)
 {
     const StoreLocker locker(storeMutex);
-    if (readRows(QStringLiteral("select DISTINCT (a.queTypeId),b.queTypeName from tCateList a,tQueType b "
-                                "where a.queTypeId = b.queTypeId ORDER BY a.queTypeId "),
+    // The types that some group has, each found by the first such group:
+    // joining every group would read (and decrypt) the whole group table.
+    if (readRows(QStringLiteral("select DISTINCT b.queTypeId,b.queTypeName from tQueType b where exists "
+                                "(select 1 from tCateList a where a.queTypeId = b.queTypeId) ORDER BY b.queTypeId "),
                  {},
                  [&](const Row &row) {
                      out.append(row.value(0).toInt());
