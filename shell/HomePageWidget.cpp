@@ -146,6 +146,8 @@ int HomePageWidget::initData()
             .arg(done - right));
 
     releaseRecords();
+    qDeleteAll(waitingCells);
+    waitingCells.clear();
     ui->tableWidget->clear();
     ui->tableWidget->setColumnCount(1);
     ui->tableWidget->setRowCount(0);
@@ -165,15 +167,35 @@ void HomePageWidget::receivetQueLogAnswerHistory(int index, SqliteData *record, 
         delete record;
         return;
     }
-    auto *cell = new HomePageTableCell;
+    // Made in the list's viewport, where it is styled once, and put into the
+    // list together with the rows that arrive with it: each row inserted
+    // into the list on show lays out every row before it again.
+    auto *cell = new HomePageTableCell(ui->tableWidget->viewport());
+    cell->hide();
     connect(cell, &HomePageTableCell::sendTableCellData, this, &HomePageWidget::receiveTableCellData);
     cell->setData(index, parentName, record->text1, questionText, record->dateTime);
     cell->setSkinColor(skinColor);
-    ui->tableWidget->insertRow(index);
-    ui->tableWidget->setCellWidget(index, 0, cell);
-    ui->tableWidget->setRowHeight(index, 80);
+    waitingCells.append(cell);
+    if (waitingCells.size() == 1)
+        QMetaObject::invokeMethod(this, &HomePageWidget::placeWaitingCells, Qt::QueuedConnection);
     records.append(record);
     parentNames.append(parentName);
+}
+
+void HomePageWidget::placeWaitingCells()
+{
+    QTableWidget *table = ui->tableWidget;
+    int row = table->rowCount();
+    table->setRowCount(row + waitingCells.size());
+    for (HomePageTableCell *cell : qAsConst(waitingCells)) {
+        table->setCellWidget(row, 0, cell);
+        table->setRowHeight(row++, 80);
+    }
+    waitingCells.clear();
+    // Cells put in while a layout of the list is pending stay at its top until
+    // that layout runs: it runs now, not in the next press, which would find
+    // its row first and then see the rows move under the pointer.
+    table->doItemsLayout();
 }
 
 void HomePageWidget::receiveTableCellData(int row)
@@ -194,6 +216,7 @@ void HomePageWidget::receiveThreadRet(int)
     // The end signal comes from inside run(): the thread may still be returning.
     worker->wait();
     loading = false;
+    placeWaitingCells();
     updateStudyState();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 class DataToUiThreadClass;
+class HomePageTableCell;
 class MyMessageBox;
 class QModelIndex;
 class SqliteData;
@@ -65,11 +66,15 @@ private:
     static int readExamDate(QDate &date);
     void showCountdown(int days);
     void releaseRecords();
+    // Puts the rows made since the last time into the list, in one insertion.
+    void placeWaitingCells();
 
     Ui::HomePageWidget *ui;
     // Entry i belongs to table row i.
     QList<SqliteData *> records;
     QStringList parentNames;
+    // Rows made, in the list's viewport, not yet in the list.
+    QList<HomePageTableCell *> waitingCells;
     QString skinColor;
     std::unique_ptr<DataToUiThreadClass> worker;
     // From the start of a load until its end has been received, so that no

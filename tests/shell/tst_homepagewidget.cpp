@@ -183,6 +183,7 @@ private slots:
     void storedExamDate();
     void chooseRow_data();
     void chooseRow();
+    void rowsInPlaceAtTheEnd();
     void startLearning_data();
     void startLearning();
     void serviceLinks_data();
@@ -548,6 +549,37 @@ void TestHomePageWidget::chooseRow()
     choose();
     QCOMPARE(emitted.size(), 2);
     QCOMPARE(emitted.last(), expected);
+}
+
+// Once the end of a load is handled, every row stands in its place, also on
+// a list that had rows: a press at once reaches the row it was meant for.
+void TestHomePageWidget::rowsInPlaceAtTheEnd()
+{
+    workDir = std::make_unique<TempWorkDir>(tidiedConfig);
+    QVERIFY(openBank(false, answeredSetsSql(3, QDateTime(QDate(2015, 10, 1), QTime(8, 0)))));
+    HomePageWidget page;
+    page.resize(987, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (int visit = 0; visit < 2; ++visit) {
+        QLabel *state = child<QLabel>(&page, "label_studystate");
+        state->clear();
+        page.initData();
+        // Rows taken as they come, mostly a few at a time, and the end: all
+        // posted events, whose sending runs no timer.
+        QElapsedTimer waited;
+        waited.start();
+        while (state->text().isEmpty() && waited.elapsed() < generousWait)
+            QCoreApplication::sendPostedEvents();
+        QVERIFY(!state->text().isEmpty());
+        QCOMPARE(table(page)->rowCount(), 3);
+        // Where the rows stand before anything asks the list (which would lay it out).
+        QList<QPoint> centres;
+        for (int row = 0; row < 3; ++row)
+            centres << cell(page, row)->geometry().center();
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(table(page)->indexAt(centres.at(row)).row(), row);
+    }
 }
 
 void TestHomePageWidget::startLearning_data()
