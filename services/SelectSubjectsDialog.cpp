@@ -250,6 +250,14 @@ void SelectSubjectsDialog::on_pushButton_searchsubject_clicked()
     }
 }
 
+QString SelectSubjectsDialog::installDirectory(QString packageAddress)
+{
+    packageAddress.replace(QLatin1String("install_"), QLatin1String("installnew_"));
+    const QString name =
+        QFileInfo(QUrl(packageAddress).path(QUrl::FullyDecoded)).fileName().section(QLatin1Char('.'), 0, 0);
+    return name.isEmpty() ? QString() : dataDir + QLatin1Char('/') + name;
+}
+
 void SelectSubjectsDialog::receiveLocalSubject(bool islocal, QString str)
 {
     if (busy) {
@@ -277,7 +285,7 @@ void SelectSubjectsDialog::downloadFile(QString urlpath, int type)
     downloadText = urlpath;
     packageFileName = QFileInfo(downloadAddress.path(QUrl::FullyDecoded)).fileName();
     // No name would put the package onto "data" itself.
-    if (packageFileName.section(QLatin1Char('.'), 0, 0).isEmpty()) {
+    if (installDirectory(urlpath).isEmpty()) {
         installFailed(QStringLiteral("科目包地址没有文件名: %1").arg(urlpath), installFailedText);
         return;
     }
@@ -390,9 +398,7 @@ void SelectSubjectsDialog::packageUnpacked()
     const QString images = unpacker->imagesFolder();
     delete unpacker;
     unpacker = nullptr;
-    const QString subjectDir = selectionMode == 1
-        ? dataDir
-        : dataDir + QLatin1Char('/') + packageFileName.section(QLatin1Char('.'), 0, 0);
+    const QString subjectDir = installDirectory(downloadText);
     if (unpacked == 0)
         reason = installPackage(subjectDir, packageFolder, images);
     staging.reset();
@@ -449,7 +455,7 @@ QString SelectSubjectsDialog::installPackage(const QString &subjectDir, const QS
         return undo(QStringLiteral("图片无法放入科目目录: %1").arg(reason));
     }
 
-    PublicData::setValue(QStringLiteral("Data/DBPath"), selectionMode == 1 ? dataDir : subjectDir);
+    PublicData::setValue(QStringLiteral("Data/DBPath"), subjectDir);
     ui->progressBar->setValue(100);
     return QString();
 }
