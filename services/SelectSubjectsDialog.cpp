@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -261,6 +262,9 @@ QString SelectSubjectsDialog::installDirectory(QString packageAddress)
 void SelectSubjectsDialog::receiveLocalSubject(bool islocal, QString str)
 {
     if (busy) {
+        // The row that asked offers its choice again: nothing of it runs.
+        if (auto *row = qobject_cast<SelectSubjectCell *>(sender()))
+            row->setInstalled(row->isInstalled());
         QMessageBox::about(nullptr, QStringLiteral("提示"), QStringLiteral("操作还未完成,请等待."));
         return;
     }
@@ -561,6 +565,16 @@ void SelectSubjectsDialog::on_pushButton_exit_clicked()
     exitConfirmation->setMessage(QStringLiteral("正在下载科目...您确定退出吗？"));
     exitConfirmation->setSkinColor(skinColor);
     exitConfirmation->show();
+}
+
+void SelectSubjectsDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves as the exit button does, asking first during a download.
+    if (event->matches(QKeySequence::Cancel)) {
+        on_pushButton_exit_clicked();
+        return;
+    }
+    FramelessDialog::keyPressEvent(event);
 }
 
 void SelectSubjectsDialog::receiveChoiceDialogExitOk()

@@ -84,6 +84,10 @@ public slots:
     // Writes what has arrived to the package file.
     void httpReadyRead();
 
+protected:
+    // Escape asks as the exit button does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private slots:
     void on_pushButton_exit_clicked();
     void updateDataReadProgress(qlonglong current, qlonglong total);
