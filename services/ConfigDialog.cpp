@@ -96,16 +96,22 @@ void ConfigDialog::receiveChoiceDialog()
         ui->label_text->setText(QStringLiteral("还原失败"));
         return;
     }
-    // The backup is checked and swapped in under the store lock; on any
-    // failure the live bank stays untouched. The backup itself stays.
-    const bool restored = store->replaceBankFile(dir + SqliteClass::bankFileName(), dir + backupName, QString()) == 0;
+    // Only a backup of the same subject, checked and swapped in under the
+    // store lock; on any failure the live bank stays untouched. The backup
+    // itself stays.
+    const QString bank = dir + SqliteClass::bankFileName();
+    const int subject = store->checkBankSubject(dir + backupName, bank);
+    const bool restored = subject == 0 && store->replaceBankFile(bank, dir + backupName, QString()) == 0;
     if (!restored)
         qWarning().noquote() << QStringLiteral("还原失败:%1").arg(store->lastErrorText());
     // The subject's bank open again, whatever the connection was on before.
     if (store->openDatabase(QDir::cleanPath(dir), QString::fromLatin1(builtinPassphrase), 0) != 2)
         qWarning().noquote() << QStringLiteral("打开数据库失败:%1").arg(store->lastErrorText());
-    ui->label_text->setText(restored ? QStringLiteral("还原:%1文件成功.").arg(backupTime)
-                                     : QStringLiteral("还原失败"));
+    if (restored)
+        ui->label_text->setText(QStringLiteral("还原:%1文件成功.").arg(backupTime));
+    else
+        ui->label_text->setText(subject == 1 ? QStringLiteral("备份属于其他科目,不能还原.")
+                                             : QStringLiteral("还原失败"));
 }
 
 void ConfigDialog::on_pushButton_clicked()

@@ -13,7 +13,8 @@ class ConfigDialog;
 // Backs the open subject's bank "MedicalDB.db" up to "BKMedicalDB.db" beside
 // it, and after a confirmation puts the backup back. Neither step can cost a
 // file: the backup is replaced only by a complete, checked copy, and the live
-// bank only by a checked backup (the store stays on the old bank otherwise).
+// bank only by a checked backup of the same subject (the store stays on the
+// old bank otherwise).
 // Every result shows in the dialog's text line. It deletes itself when
 // closed, so an opener makes a new one each time:
 //

@@ -20,10 +20,8 @@
 
 namespace {
 
-// In the work folder: the copy of the open bank that the merge writes into,
-// and the open bank as it was before the repair put the merge in its place.
+// In the work folder: the copy of the open bank that the merge writes into.
 const QString mergedName = QStringLiteral("MergedMedicalDB.db");
-const QString beforeRepairName = QStringLiteral("OldMedicalDB.db");
 
 } // namespace
 
@@ -185,9 +183,14 @@ void DataRecoveryWidget::receiveGetJsonFinish(QByteArray json)
 bool DataRecoveryWidget::prepareWorkFolder()
 {
     // The bank an earlier repair replaced may be the last good copy; it is
-    // kept beside the bank unless the bank in place is sound.
+    // kept beside the bank unless the bank in place is sound. Earlier versions
+    // left it in the work folder, which every subject shares: only one of this
+    // subject may stay here, another subject's goes with the work folder.
     SqliteClass *store = SqliteClass::instance();
-    if (store->removeLeftover(workPath(beforeRepairName), bankFile()) != 0) {
+    const QString shared = workPath(SqliteClass::repairLeftoverName());
+    if (store->removeLeftover(leftoverFile(), bankFile()) != 0
+        || (QFileInfo::exists(shared) && store->checkBankSubject(shared, bankFile()) == 0
+            && store->removeLeftover(shared, bankFile()) != 0)) {
         qWarning().noquote() << store->lastErrorText();
         ui->label_text->setText(QStringLiteral("保留修复前的数据库失败."));
         return false;
@@ -249,6 +252,13 @@ void DataRecoveryWidget::packageUnpacked()
         return;
     }
     databaseDir = store->databaseDir();
+    // The user's records go only into a bank of their own subject.
+    if (store->checkBankSubject(newBank, bankFile()) != 0) {
+        qWarning().noquote() << store->lastErrorText();
+        ui->label_text->setText(QStringLiteral("科目包不属于当前科目,不能修复."));
+        fail();
+        return;
+    }
     if (!copyLiveBank()) {
         ui->label_text->setText(QStringLiteral("备份数据库失败."));
         fail();
@@ -329,7 +339,7 @@ void DataRecoveryWidget::receiveSqliteClass(int ret)
     if (!images.commit(&reason)) {
         qWarning().noquote() << QStringLiteral("拷贝覆盖图片失败:%1").arg(reason);
         // The bank as it was, with its images.
-        if (store->replaceBankFile(bankFile(), workPath(beforeRepairName), QString()) != 0)
+        if (store->replaceBankFile(bankFile(), leftoverFile(), QString()) != 0)
             qWarning().noquote() << store->lastErrorText();
         ui->label_text->setText(QStringLiteral("拷贝覆盖图片失败."));
         fail();
@@ -344,7 +354,7 @@ bool DataRecoveryWidget::swapInMergedBank()
 {
     SqliteClass *store = SqliteClass::instance();
     const QString merged = workPath(mergedName);
-    if (store->replaceBankFile(bankFile(), merged, workPath(beforeRepairName)) != 0) {
+    if (store->replaceBankFile(bankFile(), merged, leftoverFile()) != 0) {
         qWarning().noquote() << QStringLiteral("拷贝[%1]\n to[%2]文件失败!").arg(merged, bankFile());
         qWarning().noquote() << store->lastErrorText();
         return false;
@@ -367,4 +377,9 @@ QString DataRecoveryWidget::workPath(const QString &name) const
 QString DataRecoveryWidget::bankFile() const
 {
     return QStringLiteral("%1/%2").arg(databaseDir, SqliteClass::bankFileName());
+}
+
+QString DataRecoveryWidget::leftoverFile() const
+{
+    return QStringLiteral("%1/%2").arg(databaseDir, SqliteClass::repairLeftoverName());
 }

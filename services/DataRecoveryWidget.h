@@ -20,10 +20,11 @@ class DataRecoveryWidget;
 //
 // The open bank is never written in place: it is copied into the work folder
 // "DataRecovery", the merge writes into that copy, and only a checked copy is
-// swapped in (the bank as it was stays in the work folder until the next
-// repair clears it). Any failure leaves "MedicalDB.db" and "BKMedicalDB.db"
-// as they were and the store on the live bank. It deletes itself when
-// closed, so the main window makes a new one each time:
+// swapped in (the bank as it was stays beside it as "OldMedicalDB.db" until
+// the subject's next repair). A package of another subject is refused. Any
+// failure leaves "MedicalDB.db" and "BKMedicalDB.db" as they were and the
+// store on the live bank. It deletes itself when closed, so the main window
+// makes a new one each time:
 //
 //   auto *dialog = new DataRecoveryWidget;
 //   connect(dialog, &DataRecoveryWidget::sendDataRecovery, ...);
@@ -85,6 +86,8 @@ private:
 
     QString workPath(const QString &name) const;
     QString bankFile() const;
+    // The bank the last repair replaced, in the subject's directory.
+    QString leftoverFile() const;
 
     Ui::DataRecoveryWidget *ui;
     QString skinColor;

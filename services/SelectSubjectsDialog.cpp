@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -250,9 +251,20 @@ void SelectSubjectsDialog::on_pushButton_searchsubject_clicked()
     }
 }
 
+QString SelectSubjectsDialog::installDirectory(QString packageAddress)
+{
+    packageAddress.replace(QLatin1String("install_"), QLatin1String("installnew_"));
+    const QString name =
+        QFileInfo(QUrl(packageAddress).path(QUrl::FullyDecoded)).fileName().section(QLatin1Char('.'), 0, 0);
+    return name.isEmpty() ? QString() : dataDir + QLatin1Char('/') + name;
+}
+
 void SelectSubjectsDialog::receiveLocalSubject(bool islocal, QString str)
 {
     if (busy) {
+        // The row that asked offers its choice again: nothing of it runs.
+        if (auto *row = qobject_cast<SelectSubjectCell *>(sender()))
+            row->setInstalled(row->isInstalled());
         QMessageBox::about(nullptr, QStringLiteral("提示"), QStringLiteral("操作还未完成,请等待."));
         return;
     }
@@ -277,7 +289,7 @@ void SelectSubjectsDialog::downloadFile(QString urlpath, int type)
     downloadText = urlpath;
     packageFileName = QFileInfo(downloadAddress.path(QUrl::FullyDecoded)).fileName();
     // No name would put the package onto "data" itself.
-    if (packageFileName.section(QLatin1Char('.'), 0, 0).isEmpty()) {
+    if (installDirectory(urlpath).isEmpty()) {
         installFailed(QStringLiteral("科目包地址没有文件名: %1").arg(urlpath), installFailedText);
         return;
     }
@@ -390,9 +402,7 @@ void SelectSubjectsDialog::packageUnpacked()
     const QString images = unpacker->imagesFolder();
     delete unpacker;
     unpacker = nullptr;
-    const QString subjectDir = selectionMode == 1
-        ? dataDir
-        : dataDir + QLatin1Char('/') + packageFileName.section(QLatin1Char('.'), 0, 0);
+    const QString subjectDir = installDirectory(downloadText);
     if (unpacked == 0)
         reason = installPackage(subjectDir, packageFolder, images);
     staging.reset();
@@ -449,7 +459,7 @@ QString SelectSubjectsDialog::installPackage(const QString &subjectDir, const QS
         return undo(QStringLiteral("图片无法放入科目目录: %1").arg(reason));
     }
 
-    PublicData::setValue(QStringLiteral("Data/DBPath"), selectionMode == 1 ? dataDir : subjectDir);
+    PublicData::setValue(QStringLiteral("Data/DBPath"), subjectDir);
     ui->progressBar->setValue(100);
     return QString();
 }
@@ -555,6 +565,16 @@ void SelectSubjectsDialog::on_pushButton_exit_clicked()
     exitConfirmation->setMessage(QStringLiteral("正在下载科目...您确定退出吗？"));
     exitConfirmation->setSkinColor(skinColor);
     exitConfirmation->show();
+}
+
+void SelectSubjectsDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves as the exit button does, asking first during a download.
+    if (event->matches(QKeySequence::Cancel)) {
+        on_pushButton_exit_clicked();
+        return;
+    }
+    FramelessDialog::keyPressEvent(event);
 }
 
 void SelectSubjectsDialog::receiveChoiceDialogExitOk()

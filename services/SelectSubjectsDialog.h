@@ -33,8 +33,7 @@ class SelectSubjectsDialog;
 //   auto *dialog = new SelectSubjectsDialog;
 //   connect(dialog, &SelectSubjectsDialog::sendCurrentDBPath, ...);
 //   dialog->setSkinColor(skin);
-//   const QString url = PublicData::value("DownLoadUrl/Url");
-//   dialog->startSelection(url, url.isEmpty() ? 0 : 1);
+//   dialog->startSelection(QString(), 0);
 //   dialog->show();
 class SelectSubjectsDialog : public FramelessDialog
 {
@@ -48,8 +47,12 @@ public:
     // confirmations made afterwards.
     void setSkinColor(const QString &color);
     // Mode 0 loads the catalogue; mode 1 shows only the download progress
-    // and downloads the package at url.
+    // and downloads the package at url. Either way a package goes into its
+    // own subject directory, installDirectory.
     void startSelection(const QString &url, int mode);
+    // The subject directory a package installs into: "data/" and the file
+    // name of the address's path up to its first "."; empty without a name.
+    static QString installDirectory(QString packageAddress);
     // GET of the catalogue address; the reply goes to parseCatalogue.
     void requestCatalogue(const QString &url);
     // Fills the tree from the catalogue's JSON. false when the text is no
@@ -80,6 +83,10 @@ public slots:
     void httpFinished();
     // Writes what has arrived to the package file.
     void httpReadyRead();
+
+protected:
+    // Escape asks as the exit button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void on_pushButton_exit_clicked();

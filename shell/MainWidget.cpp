@@ -72,6 +72,16 @@ QString pageAreaStyle(const QString &rule)
     return QStringLiteral("MainWidget > QWidget#widget{%1}").arg(rule);
 }
 
+// Whether the package at the address installs into the directory, however
+// the directory is written.
+bool installsInto(const QString &packageAddress, const QString &directory)
+{
+    const QString target = SelectSubjectsDialog::installDirectory(packageAddress);
+    const QDir here = QDir::current();
+    return !target.isEmpty() && !directory.isEmpty()
+        && QDir::cleanPath(here.absoluteFilePath(target)) == QDir::cleanPath(here.absoluteFilePath(directory));
+}
+
 } // namespace
 
 MainWidget::MainWidget(QWidget *parent)
@@ -221,7 +231,10 @@ void MainWidget::showSelectSubjects()
     connect(subjectDialog, &SelectSubjectsDialog::sendCurrentDBPath, this, &MainWidget::receiveCurrentDBPath);
     if (!skinColor.isEmpty())
         subjectDialog->setSkinColor(skinColor);
-    subjectDialog->startSelection(downloadUrl, downloadUrl.isEmpty() ? 0 : 1);
+    // Only the package of the subject in use is fetched again, into that
+    // subject's directory: the one installed last may be another subject's.
+    const QString url = installsInto(downloadUrl, bankDir) ? downloadUrl : QString();
+    subjectDialog->startSelection(url, url.isEmpty() ? 0 : 1);
     subjectDialog->show();
 }
 

@@ -49,6 +49,8 @@ public:
     static SqliteClass *instance();
     // The bank's file name inside a subject's directory.
     static QString bankFileName() { return QStringLiteral("MedicalDB.db"); }
+    // The bank a data repair replaced, kept beside the repaired one.
+    static QString repairLeftoverName() { return QStringLiteral("OldMedicalDB.db"); }
     ~SqliteClass() override;
 
     // ---- Connection --------------------------------------------------------
@@ -341,6 +343,11 @@ public:
     // quick check finds sound; -1 with the error text otherwise. Reads on a
     // read-only connection of its own; the store's connection is not touched.
     int checkBankFile(const QString &file);
+    // Whether the two bank files hold the same subject (the same
+    // "sysTypeISN" code): 0 they do, 1 they do not, -1 when either code
+    // cannot be read; the error text names both codes or the failure. Reads
+    // on connections of their own.
+    int checkBankSubject(const QString &file, const QString &bankFile);
     // Puts a checked copy of newFile in the place of bankFile, under the
     // store lock: the copy is written and synced beside the bank, checked,
     // and put over the bank by one rename(2), never a copy; the folder is
@@ -384,9 +391,12 @@ private:
     explicit SqliteClass(QObject *parent = nullptr);
     // Closes and removes the connection (the destructor's step).
     void releaseDatabase();
-    // A missing or empty bankFile gets the newest sound copy that a swap
-    // keeps of it put in its place; the copy stays.
+    // A missing or empty bankFile gets the newest sound copy kept beside it
+    // put in its place, unless the copies hold different subjects; the copy stays.
     void recoverBankFile(const QString &bankFile);
+    // The "sysTypeISN" code of a bank file (empty when it has none), read on
+    // a connection of its own. 0, or -1 with the error text.
+    int readBankSubject(const QString &file, QString &code);
 
     friend class DatabaseMerge; // one merge run, on connections of its own
 

@@ -134,6 +134,31 @@ QString journalOf(const QString &file)
     return file + QStringLiteral("-journal");
 }
 
+// Runs read on a read-only connection of its own to the bank file, keyed
+// with the built-in phrase; the store's connection is not touched. The
+// failure's text, or empty.
+template<typename Read>
+QString readOnItsOwn(const QString &file, Read read)
+{
+    const QString name = QStringLiteral("bankcheck-%1").arg(checkCount.fetchAndAddRelaxed(1));
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, name);
+        db.setDatabaseName(file);
+        db.setPassword(QString::fromLatin1(builtinPassphrase));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            failure = QStringLiteral("打开[%1]数据库失败:%2").arg(file, db.lastError().text());
+        } else {
+            QSqlQuery query(db);
+            failure = read(query);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return failure;
+}
+
 } // namespace
 
 int SqliteClass::checkBankFile(const QString &file)
@@ -145,40 +170,56 @@ int SqliteClass::checkBankFile(const QString &file)
     else if (!info.isFile() || info.size() == 0)
         // The engine would take an empty file for an empty bank.
         failure = QStringLiteral("[%1]不是数据库文件.").arg(file);
-    if (!failure.isEmpty()) {
-        setLastError(failure);
-        return -1;
-    }
-
-    const QString name = QStringLiteral("bankcheck-%1").arg(checkCount.fetchAndAddRelaxed(1));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, name);
-        db.setDatabaseName(file);
-        db.setPassword(QString::fromLatin1(builtinPassphrase));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            failure = QStringLiteral("打开[%1]数据库失败:%2").arg(file, db.lastError().text());
-        } else {
-            QSqlQuery query(db);
+    else
+        failure = readOnItsOwn(file, [&file](QSqlQuery &query) {
+            if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+                return QStringLiteral("PRAGMA quick_check:%1").arg(query.lastError().text());
             QStringList findings;
-            if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
-                failure = QStringLiteral("PRAGMA quick_check:%1").arg(query.lastError().text());
-            } else {
-                while (query.next())
-                    findings << query.value(0).toString();
-                if (query.lastError().isValid())
-                    failure = QStringLiteral("PRAGMA quick_check:%1").arg(query.lastError().text());
-                else if (findings != QStringList{QStringLiteral("ok")})
-                    failure = QStringLiteral("[%1]数据库已损坏:%2").arg(file, findings.join(QLatin1Char(';')));
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+            while (query.next())
+                findings << query.value(0).toString();
+            if (query.lastError().isValid())
+                return QStringLiteral("PRAGMA quick_check:%1").arg(query.lastError().text());
+            if (findings != QStringList{QStringLiteral("ok")})
+                return QStringLiteral("[%1]数据库已损坏:%2").arg(file, findings.join(QLatin1Char(';')));
+            return QString();
+        });
     if (failure.isEmpty())
         return 0;
     setLastError(failure);
     return -1;
+}
+
+int SqliteClass::readBankSubject(const QString &file, QString &code)
+{
+    const QString sql = QStringLiteral("select value from sysConfig where key = 'sysTypeISN'");
+    QString found;
+    const QString failure = readOnItsOwn(file, [&](QSqlQuery &query) {
+        if (!query.exec(sql))
+            return QStringLiteral("%1:%2").arg(sql, query.lastError().text());
+        if (query.next())
+            found = query.value(0).toString();
+        if (query.lastError().isValid())
+            return QStringLiteral("%1:%2").arg(sql, query.lastError().text());
+        return QString();
+    });
+    if (!failure.isEmpty()) {
+        setLastError(QStringLiteral("[%1]%2").arg(file, failure));
+        return -1;
+    }
+    code = found;
+    return 0;
+}
+
+int SqliteClass::checkBankSubject(const QString &file, const QString &bankFile)
+{
+    QString theirs;
+    QString ours;
+    if (readBankSubject(file, theirs) != 0 || readBankSubject(bankFile, ours) != 0)
+        return -1;
+    if (theirs == ours)
+        return 0;
+    setLastError(QStringLiteral("[%1]属于科目[%2],[%3]属于科目[%4].").arg(file, theirs, bankFile, ours));
+    return 1;
 }
 
 int SqliteClass::removeLeftover(const QString &copy, const QString &bankFile)
@@ -371,24 +412,38 @@ void SqliteClass::recoverBankFile(const QString &bankFile)
     const QFileInfo bank(bankFile);
     if (bank.exists() && !(bank.isFile() && bank.size() == 0))
         return;
-    // Where the swaps keep a bank: the new one beside it before it is put in
-    // place, the old one after (restore, install), and the repair's copy of
-    // the bank it replaced.
+    // Where the swaps keep a bank, all beside it, so that no copy can reach
+    // another subject: the new one before it is put in place, the old one
+    // after (restore, install), and the repair's copy of the bank it replaced.
     const QDir folder = bank.absoluteDir();
-    QStringList names{bank.fileName() + QStringLiteral(".new"), bank.fileName() + QStringLiteral(".old")};
+    QStringList names{bank.fileName() + QStringLiteral(".new"), bank.fileName() + QStringLiteral(".old"),
+                      repairLeftoverName()};
     names << folder.entryList({bank.fileName() + QStringLiteral(".*.bak")}, QDir::Files);
     QFileInfoList copies;
     for (const QString &name : qAsConst(names))
         copies << QFileInfo(folder.filePath(name));
-    copies << QFileInfo(QDir::current().filePath(QStringLiteral("DataRecovery/OldMedicalDB.db")));
     std::stable_sort(copies.begin(), copies.end(), [](const QFileInfo &a, const QFileInfo &b) {
         return a.lastModified() > b.lastModified();
     });
 
     const QString errorBefore = lastError;
+    QFileInfoList sound;
+    QStringList subjects;
     for (const QFileInfo &copy : qAsConst(copies)) {
-        if (!copy.isFile() || checkBankFile(copy.filePath()) != 0)
+        QString subject;
+        if (!copy.isFile() || checkBankFile(copy.filePath()) != 0 || readBankSubject(copy.filePath(), subject) != 0)
             continue;
+        sound << copy;
+        if (!subjects.contains(subject))
+            subjects << subject;
+    }
+    // Copies of two subjects: which one the folder held is not known.
+    if (subjects.size() > 1) {
+        qWarning().noquote() << QStringLiteral("数据库[%1]缺失,其副本属于不同科目(%2),未恢复.")
+                                    .arg(bankFile, subjects.join(QLatin1Char(',')));
+        sound.clear();
+    }
+    for (const QFileInfo &copy : qAsConst(sound)) {
         // A journal beside no bank belongs to none of the copies.
         const QString journal = journalOf(bankFile);
         QString error;

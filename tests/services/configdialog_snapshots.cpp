@@ -1,5 +1,6 @@
 // Draws the backup dialog without a backup, after a backup, with its restore
-// confirmation and after a restore, on a fixture bank, into PNG files:
+// confirmation, after a restore and after refused restores, on a fixture
+// bank, into PNG files:
 //   configdialog_snapshots OUTDIR
 #include "ConfigDialog.h"
 #include "DialogAnswerer.h"
@@ -85,6 +86,21 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     saveSnapshot(dialog, out, QStringLiteral("ConfigDialog_restore_failed"));
+
+    // A backup of another subject.
+    FixtureBank other;
+    other.addSql(QStringLiteral("UPDATE sysConfig SET value = '2202' WHERE key = 'sysTypeISN';"));
+    QFile::remove(bank.path() + QStringLiteral("/BKMedicalDB.db"));
+    if (!other.open() || !QFile::copy(other.filePath(), bank.path() + QStringLiteral("/BKMedicalDB.db")))
+        return 1;
+    dialog->show();
+    {
+        DialogAnswerer answerer([&](QWidget *choice) { DialogAnswerer::clickButton(choice, QStringLiteral("pushButton_save")); });
+        click(dialog, "pushButton_Reduction");
+        answerer.wait();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    saveSnapshot(dialog, out, QStringLiteral("ConfigDialog_restore_other_subject"));
     delete dialog;
     delete store;
     return confirmed ? 0 : 1;

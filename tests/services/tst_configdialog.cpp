@@ -338,17 +338,20 @@ void TestConfigDialog::restoreWithoutBackup()
 void TestConfigDialog::restoreRefused_data()
 {
     QTest::addColumn<QString>("form");
-    QTest::newRow("garbage") << "garbage";
-    QTest::newRow("plain bank") << "plain";
-    QTest::newRow("other phrase") << "phrase";
-    QTest::newRow("zero bytes") << "zero";
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("full disk") << "full";
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("garbage") << "garbage" << restoreFailed;
+    QTest::newRow("plain bank") << "plain" << restoreFailed;
+    QTest::newRow("other phrase") << "phrase" << restoreFailed;
+    QTest::newRow("zero bytes") << "zero" << restoreFailed;
+    QTest::newRow("directory") << "directory" << restoreFailed;
+    QTest::newRow("full disk") << "full" << restoreFailed;
+    QTest::newRow("another subject's backup") << "other subject" << QStringLiteral("备份属于其他科目,不能还原.");
 }
 
 void TestConfigDialog::restoreRefused()
 {
     QFETCH(QString, form);
+    QFETCH(QString, shown);
     std::unique_ptr<FixtureBank> other;
     if (form == QLatin1String("garbage")) {
         QVERIFY(writeBytes(backupPath(), QByteArray(8192, 'x')));
@@ -363,6 +366,11 @@ void TestConfigDialog::restoreRefused()
         QVERIFY(writeBytes(backupPath(), QByteArray()));
     } else if (form == QLatin1String("directory")) {
         QVERIFY(QDir().mkdir(backupPath()));
+    } else if (form == QLatin1String("other subject")) {
+        other = std::make_unique<FixtureBank>();
+        other->addSql(QStringLiteral("UPDATE sysConfig SET value = '2202', memo = '内科学' WHERE key = 'sysTypeISN';"));
+        QVERIFY(other->open());
+        QVERIFY(QFile::copy(other->filePath(), backupPath()));
     } else {
         QVERIFY(QFile::copy(bank->filePath(), backupPath()));
     }
@@ -379,7 +387,7 @@ void TestConfigDialog::restoreRefused()
     } else {
         answerRestore(QStringLiteral("pushButton_save"));
     }
-    QCOMPARE(text(), restoreFailed);
+    QCOMPARE(text(), shown);
     QVERIFY2(log.contains(QStringLiteral("还原失败:[")), qPrintable(log.lines().join(QLatin1Char('\n'))));
     QCOMPARE(bytesOf(bank->filePath()), live);
     QCOMPARE(QFileInfo(backupPath()).isFile() ? bytesOf(backupPath()) : QByteArray(), backupBytes);

@@ -146,7 +146,10 @@ private slots:
     void secondClickWhileTheRequestIsOut();
     void noClosingDuringTheMerge();
     void retryClearsTheWorkFolderFirst();
+    void earlierRepairsBankKeptWhileTheBankIsDamaged_data();
     void earlierRepairsBankKeptWhileTheBankIsDamaged();
+    void anotherSubjectGetsNothingOfTheRepair_data();
+    void anotherSubjectGetsNothingOfTheRepair();
     void statusWithoutADotGetsThePercentage();
 
 private:
@@ -163,8 +166,11 @@ private:
     std::unique_ptr<LogCapture> log;
     std::unique_ptr<FixtureBank> user;
     std::unique_ptr<FixtureBank> fresh;
+    // A second subject with the user's work and its package, served as "nkx".
+    std::unique_ptr<FixtureBank> other;
     QTemporaryDir packages;
     QString packageZip;
+    QString otherZip;
     QByteArray userBytes;
     QPointer<DataRecoveryWidget> dialog;
 };
@@ -182,6 +188,11 @@ void TestDataRecoveryWidget::initTestCase()
     QString error;
     QVERIFY2(makeSubjectPackage(fresh->path(), packageZip, &error), qPrintable(error));
     QVERIFY(QFileInfo(user->filePath()).size() > QFileInfo(packageZip).size() + 200000);
+    other = std::make_unique<FixtureBank>();
+    other->addSql(userWork).addSql(QStringLiteral("UPDATE sysConfig SET value = '2202', memo = '内科学' WHERE key = 'sysTypeISN';"));
+    QVERIFY2(other->open(), qPrintable(other->error()));
+    otherZip = packages.filePath(QStringLiteral("nkx.zip"));
+    QVERIFY2(makeSubjectPackage(other->path(), otherZip, &error), qPrintable(error));
 }
 
 void TestDataRecoveryWidget::init()
@@ -368,10 +379,11 @@ void TestDataRecoveryWidget::repairs()
     QCOMPARE(bytesOf(QStringLiteral("data/images/new.png")), bytesOf(fresh->imagesDir() + QStringLiteral("/new.png")));
     QCOMPARE(bytesOf(QStringLiteral("data/images/img50.png")), bytesOf(user->imagesDir() + QStringLiteral("/img50.png")));
 
-    // The user's backup untouched, the bank as it was kept in the work folder.
+    // The user's backup untouched, the bank as it was kept beside the bank.
     QCOMPARE(bytesOf(backupFile), backupBytes);
     QCOMPARE(QFileInfo::exists(backupFile), withBackup);
-    QCOMPARE(bytesOf(QStringLiteral("DataRecovery/OldMedicalDB.db")), userBytes);
+    QCOMPARE(bytesOf(QStringLiteral("data/OldMedicalDB.db")), userBytes);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("DataRecovery/OldMedicalDB.db")));
     QVERIFY(log->contains(QStringLiteral("开始备份数据")));
 
     // A write goes to the merged bank.
@@ -460,13 +472,25 @@ void TestDataRecoveryWidget::faults_data()
         << "body" << packagePath
         << zipBytes({{QStringLiteral("MedicalDB.db"), QByteArray(16384, 'g')}, {QStringLiteral("images.zip"), images}})
         << "解压zip包失败." << "quick_check";
+    FixtureBank otherSubject;
+    otherSubject.addSql(QStringLiteral("UPDATE sysConfig SET value = '2202' WHERE key = 'sysTypeISN';"));
+    QTest::newRow("package of another subject") << "body" << packagePath << packageOf(otherSubject)
+                                                << "科目包不属于当前科目,不能修复." << "属于科目[2202]";
     FixtureBank noSettings;
     noSettings.addSql(QStringLiteral("DROP TABLE sysConfig;"));
-    QTest::newRow("merge fails") << "body" << packagePath << packageOf(noSettings) << "数据合并失败."
+    QTest::newRow("package without a subject") << "body" << packagePath << packageOf(noSettings)
+                                               << "科目包不属于当前科目,不能修复." << "sysConfig";
+    // A column the user's file cannot take: ALTER TABLE refuses a default
+    // that is no constant.
+    FixtureBank unmergeable;
+    unmergeable.addSql(QStringLiteral("DROP TABLE tQueOpt;"
+                                      "CREATE TABLE tQueOpt (optId, optName, optText, queId,"
+                                      " stamp TEXT DEFAULT CURRENT_TIMESTAMP);"));
+    QTest::newRow("merge fails") << "body" << packagePath << packageOf(unmergeable) << "数据合并失败."
                                  << "数据合并失败:";
     QTest::newRow("images cannot be copied") << "images" << QString() << QByteArray() << "拷贝覆盖图片失败."
                                              << "不是图片文件夹";
-    // Something in the way of the old bank's place in the work folder.
+    // Something in the way of the old bank's place beside the bank.
     QTest::newRow("merged bank cannot be put in") << "swap" << QString() << QByteArray() << "替换数据库失败."
                                                   << "OldMedicalDB.db";
     QTest::newRow("full disk during the work copy") << "full" << QString() << QByteArray() << "备份数据库失败."
@@ -498,7 +522,7 @@ void TestDataRecoveryWidget::faults()
     }
     if (fault == QLatin1String("swap"))
         connect(SqliteClass::instance(), &SqliteClass::sendCopyTable, this,
-                [] { QDir().mkpath(QStringLiteral("DataRecovery/OldMedicalDB.db/x")); }, Qt::DirectConnection);
+                [] { QDir().mkpath(QStringLiteral("data/OldMedicalDB.db/x")); }, Qt::DirectConnection);
     const QStringList imagesBefore = QDir(QStringLiteral("data/images")).entryList(QDir::Files);
     const QByteArray imageBefore = bytesOf(QStringLiteral("data/images/img50.png"));
 
@@ -634,11 +658,26 @@ void TestDataRecoveryWidget::retryClearsTheWorkFolderFirst()
     QVERIFY(!QFileInfo::exists(QStringLiteral("DataRecovery/left.txt")));
 }
 
+void TestDataRecoveryWidget::earlierRepairsBankKeptWhileTheBankIsDamaged_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<bool>("ofThisSubject");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("beside the bank") << "data/OldMedicalDB.db" << true << true;
+    // Where earlier versions left it, for whichever subject was repaired.
+    QTest::newRow("in the work folder, this subject's") << "DataRecovery/OldMedicalDB.db" << true << true;
+    QTest::newRow("in the work folder, another subject's") << "DataRecovery/OldMedicalDB.db" << false << false;
+}
+
 void TestDataRecoveryWidget::earlierRepairsBankKeptWhileTheBankIsDamaged()
 {
+    QFETCH(QString, leftover);
+    QFETCH(bool, ofThisSubject);
+    QFETCH(bool, kept);
     // A sound bank left by an earlier repair, and a damaged bank in place.
-    QVERIFY(QDir().mkdir(QStringLiteral("DataRecovery")));
-    QVERIFY(QFile::copy(bankFile, QStringLiteral("DataRecovery/OldMedicalDB.db")));
+    QVERIFY(QDir().mkpath(QFileInfo(leftover).path()));
+    QVERIFY(QFile::copy(ofThisSubject ? bankFile : other->filePath(), leftover));
+    const QByteArray leftoverBytes = bytesOf(leftover);
     {
         QFile bank(bankFile);
         QVERIFY(bank.open(QIODevice::ReadWrite));
@@ -648,9 +687,61 @@ void TestDataRecoveryWidget::earlierRepairsBankKeptWhileTheBankIsDamaged()
     openDialog();
     click();
     QVERIFY(waitForFailure());
-    const QStringList kept = QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")});
-    QCOMPARE(kept.size(), 1);
-    QCOMPARE(bytesOf(QStringLiteral("data/") + kept.first()), userBytes);
+    const QStringList copies = QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")});
+    QCOMPARE(copies.size(), kept ? 1 : 0);
+    if (kept)
+        QCOMPARE(bytesOf(QStringLiteral("data/") + copies.first()), leftoverBytes);
+}
+
+void TestDataRecoveryWidget::anotherSubjectGetsNothingOfTheRepair_data()
+{
+    QTest::addColumn<bool>("damaged"); // else emptied
+    QTest::newRow("its bank emptied") << false;
+    QTest::newRow("its bank damaged, then repaired") << true;
+}
+
+void TestDataRecoveryWidget::anotherSubjectGetsNothingOfTheRepair()
+{
+    QFETCH(bool, damaged);
+    const QString otherDir = QStringLiteral("data/installnew_nkx");
+    const QString otherBank = otherDir + QStringLiteral("/MedicalDB.db");
+    QVERIFY(copyTree(other->path(), otherDir));
+    service->addPackage(QStringLiteral("nkx"), otherZip, QStringLiteral("内科学"), QStringLiteral("A"),
+                        QStringLiteral("20"));
+    // The first subject repaired.
+    openDialog();
+    QSignalSpy repaired(dialog.data(), &DataRecoveryWidget::sendDataRecovery);
+    click();
+    QVERIFY(repaired.wait(30000));
+    delete dialog;
+
+    SqliteClass *store = SqliteClass::instance();
+    if (!damaged) {
+        QVERIFY(QFile(otherBank).resize(0));
+        QCOMPARE(store->openDatabase(otherDir, phrase, 0), 1);
+        QCOMPARE(QFileInfo(otherBank).size(), 0);
+        QVERIFY(!log->contains(QStringLiteral("已由")));
+    } else {
+        QCOMPARE(store->openDatabase(otherDir, phrase, 0), 2);
+        {
+            QFile bank(otherBank);
+            QVERIFY(bank.open(QIODevice::ReadWrite));
+            QVERIFY(bank.seek(bank.size() / 2));
+            QVERIFY(bank.write(QByteArray(int(bank.size() / 2), 'x')) > 0);
+        }
+        const QByteArray damagedBytes = bytesOf(otherBank);
+        openDialog();
+        click();
+        QVERIFY(waitForFailure());
+        // Its own package came; the damaged bank could not be copied for the merge.
+        QCOMPARE(status(), QStringLiteral("备份数据库失败."));
+        QCOMPARE(service->requests(addressPath).last().rawQuery, QByteArray("dir1=A&dir2=20"));
+        QCOMPARE(bytesOf(otherBank), damagedBytes);
+    }
+    QCOMPARE(QDir(otherDir).entryList(QDir::Files),
+             QStringList{QStringLiteral("MedicalDB.db")});
+    // The first subject's bank from before its repair stays with it.
+    QCOMPARE(bytesOf(QStringLiteral("data/OldMedicalDB.db")), userBytes);
 }
 
 void TestDataRecoveryWidget::statusWithoutADotGetsThePercentage()

@@ -575,21 +575,43 @@ void TestSelectSubjectsDialog::downloadMakesBusy()
     QVERIFY(log->lines().filter(QStringLiteral("下载科目")).first().contains(served + "installnew_hl.zip"));
     QTRY_COMPARE(service->requests(QStringLiteral("/pkg/installnew_hl.zip")).size(), 1);
 
-    // While busy every choice is refused with a notice, and the subject in
-    // use stays the one in the settings.
+    // While busy every choice is refused with a notice, the refused rows
+    // offer their choice again, and the subject in use stays the one in the
+    // settings.
     PublicData::setValue(QStringLiteral("Data/DBPath"), QStringLiteral("data/installnew_kq"));
-    for (const QString &name : {QStringLiteral("病理学"), QStringLiteral("内科学")}) {
-        SelectSubjectCell *row = catalogueRow(name);
+    struct Refused {
+        QString name;
+        bool inSearch;
+        QString offered;
+    };
+    for (const Refused &refused : {Refused{QStringLiteral("病理学"), false, QStringLiteral("学习")},
+                                   Refused{QStringLiteral("内科学"), false, QStringLiteral("下载")},
+                                   Refused{QStringLiteral("内科学"), true, QStringLiteral("下载")}}) {
+        SelectSubjectCell *row = nullptr;
+        if (refused.inSearch) {
+            searchFor(refused.name);
+            QCOMPARE(searchRows().size(), 1);
+            row = searchRows().first();
+            QTRY_VERIFY(row->isVisible());
+        } else {
+            row = catalogueRow(refused.name);
+        }
         QString notice;
-        DialogAnswerer answerer([&](QWidget *w) { notice = acceptNotice(w); });
+        QString shownMeanwhile;
+        DialogAnswerer answerer([&](QWidget *w) {
+            shownMeanwhile = button(row, "pushButton_save")->text();
+            notice = acceptNotice(w);
+        });
         QTest::mouseClick(button(row, "pushButton_save"), Qt::LeftButton);
         QVERIFY(answerer.wait());
         QCOMPARE(notice, QStringLiteral("提示:操作还未完成,请等待."));
+        QCOMPARE(shownMeanwhile, refused.offered);
+        QCOMPARE(button(row, "pushButton_save")->text(), refused.offered);
     }
     QCOMPARE(chosen.count(), 0);
     QCOMPARE(PublicData::value(QStringLiteral("Data/DBPath")), QStringLiteral("data/installnew_kq"));
     QCOMPARE(log->lines().filter(QStringLiteral("下载科目")).size(), 1);
-    QCOMPARE(button(catalogueRow(QStringLiteral("内科学")), "pushButton_save")->text(), QStringLiteral("正在下载"));
+    QCOMPARE(button(nursing, "pushButton_save")->text(), QStringLiteral("正在下载"));
 }
 
 void TestSelectSubjectsDialog::deleteSubject_data()
@@ -741,16 +763,21 @@ void TestSelectSubjectsDialog::removeDirWithContent()
 
 void TestSelectSubjectsDialog::exit_data()
 {
+    QTest::addColumn<bool>("escape"); // else the exit button
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("idle") << false << "" << true;
-    QTest::newRow("busy, OK") << true << "确  定" << true;
-    QTest::newRow("busy, cancel") << true << "取消" << false;
+    for (const bool escape : {false, true}) {
+        const QString how = escape ? QStringLiteral("Escape, ") : QStringLiteral("button, ");
+        QTest::newRow(qPrintable(how + "idle")) << escape << false << "" << true;
+        QTest::newRow(qPrintable(how + "busy, OK")) << escape << true << "确  定" << true;
+        QTest::newRow(qPrintable(how + "busy, cancel")) << escape << true << "取消" << false;
+    }
 }
 
 void TestSelectSubjectsDialog::exit()
 {
+    QFETCH(bool, escape);
     QFETCH(bool, busy);
     QFETCH(QString, answer);
     QFETCH(bool, closes);
@@ -766,7 +793,10 @@ void TestSelectSubjectsDialog::exit()
         okStyle = w->findChild<QPushButton *>(QStringLiteral("pushButton_save"))->styleSheet();
         QVERIFY(DialogAnswerer::clickButton(w, answer));
     });
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_exit")), Qt::LeftButton);
+    if (escape)
+        QTest::keyClick(dialog.data(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_exit")), Qt::LeftButton);
     if (busy) {
         QVERIFY(confirmation.wait());
         QCOMPARE(confirmation.dialogClass(), QStringLiteral("ChoiceDialog"));

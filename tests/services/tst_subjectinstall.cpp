@@ -224,7 +224,8 @@ void TestSubjectInstall::installs_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("subjectDir");
     QTest::newRow("catalogue") << 0 << "data/installnew_blx";
-    QTest::newRow("direct download") << 1 << "data";
+    // Into the package's own directory, never "data" itself.
+    QTest::newRow("direct download") << 1 << "data/installnew_blx";
 }
 
 void TestSubjectInstall::installs()
@@ -260,26 +261,28 @@ void TestSubjectInstall::installs()
 
 void TestSubjectInstall::keepsTheOldBankAndReopensTheStore()
 {
+    const QString subjectDir = QStringLiteral("data/installnew_blx");
     FixtureBank old;
     old.addSql(QStringLiteral("UPDATE sysConfig SET value = 'old' WHERE key = 'bankVersion';"));
     QVERIFY(old.open());
-    writeFile(QStringLiteral("data/MedicalDB.db"), bytesOf(old.filePath()));
-    const QByteArray oldBytes = bytesOf(QStringLiteral("data/MedicalDB.db"));
-    QCOMPARE(SqliteClass::instance()->openDatabase(QStringLiteral("data"), phrase, 0), 2);
+    writeFile(subjectDir + QStringLiteral("/MedicalDB.db"), bytesOf(old.filePath()));
+    const QByteArray oldBytes = bytesOf(subjectDir + QStringLiteral("/MedicalDB.db"));
+    QCOMPARE(SqliteClass::instance()->openDatabase(subjectDir, phrase, 0), 2);
     QCOMPARE(sqlRow(QStringLiteral("select value from sysConfig where key = 'bankVersion'")).value(0), QStringLiteral("old"));
 
     start(1);
     QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
     QVERIFY(installed.wait(20000));
-    const QStringList kept = QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")});
+    const QStringList kept = QDir(subjectDir).entryList({QStringLiteral("MedicalDB.db.*.bak")});
     QCOMPARE(kept.size(), 1);
     QVERIFY2(QRegularExpression(QStringLiteral("^MedicalDB\\.db\\.\\d{8}-\\d{6}\\.bak$")).match(kept.first()).hasMatch(),
              qPrintable(kept.first()));
-    QCOMPARE(bytesOf(QStringLiteral("data/") + kept.first()), oldBytes);
-    QCOMPARE(bytesOf(QStringLiteral("data/MedicalDB.db")), bytesOf(source->filePath()));
+    QCOMPARE(bytesOf(subjectDir + QLatin1Char('/') + kept.first()), oldBytes);
+    QCOMPARE(bytesOf(subjectDir + QStringLiteral("/MedicalDB.db")), bytesOf(source->filePath()));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("data/MedicalDB.db")));
     QVERIFY(QSqlDatabase::database().isOpen());
     QCOMPARE(sqlRow(QStringLiteral("select value from sysConfig where key = 'bankVersion'")).value(0), QStringLiteral("pkg"));
-    QCOMPARE(PublicData::value(QStringLiteral("Data/DBPath")), QStringLiteral("data"));
+    QCOMPARE(PublicData::value(QStringLiteral("Data/DBPath")), subjectDir);
 }
 
 void TestSubjectInstall::faults_data()
@@ -593,7 +596,7 @@ void TestSubjectInstall::unpackingShowsItsProgress()
                                        [](int value) { return value > 50 && value < 80; });
     QVERIFY2(between > 0, qPrintable(QStringLiteral("%1").arg(shown.size())));
     QVERIFY(std::is_sorted(shown.begin(), shown.end()));
-    QCOMPARE(bytesOf(QStringLiteral("data/images/big7.png")), QByteArray(1 << 20, 'h'));
+    QCOMPARE(bytesOf(QStringLiteral("data/installnew_blx/images/big7.png")), QByteArray(1 << 20, 'h'));
 }
 
 void TestSubjectInstall::closingWhileUnpacking()

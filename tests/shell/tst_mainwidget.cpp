@@ -33,6 +33,7 @@
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
+#include "SubjectPackage.h"
 #include "TalkWidget.h"
 #include "TempWorkDir.h"
 #include "WelcomeWidget.h"
@@ -63,6 +64,12 @@ namespace {
 
 const QString memo = QStringLiteral("临床执业医师（测试）");
 const QString modelOne = QStringLiteral("[AppModel]\nmodel=1\n");
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
 
 QByteArray gb2312(const QString &text)
 {
@@ -189,6 +196,8 @@ private slots:
     void startWithBankPath();
     void unopenableBankToldWithTheCatalogue_data();
     void unopenableBankToldWithTheCatalogue();
+    void unopenableSubjectFetchedAgainIntoItsDirectory_data();
+    void unopenableSubjectFetchedAgainIntoItsDirectory();
     void unsavedAnswersToldOncePerStart();
     void updaterStarted();
     void updaterNotStarted_data();
@@ -337,9 +346,13 @@ void TestMainWidget::startWithoutData_data()
     QTest::addColumn<QString>("model"); // afterwards
 
     const QString url = QStringLiteral("http://127.0.0.1:9/pkg/sub.zip");
+    const QString urlLine = QStringLiteral("[DownLoadUrl]\nUrl=") + url + QStringLiteral("\n");
     QTest::newRow("no data") << modelOne << false << QString() << QStringLiteral("1");
-    QTest::newRow("download url") << modelOne + QStringLiteral("[DownLoadUrl]\nUrl=") + url + QStringLiteral("\n")
-                                  << false << url << QStringLiteral("1");
+    QTest::newRow("download url of the subject in use")
+        << modelOne + urlLine + QStringLiteral("[Data]\nDBPath=data/sub\n") << false << url << QStringLiteral("1");
+    QTest::newRow("download url of another subject")
+        << modelOne + urlLine + QStringLiteral("[Data]\nDBPath=data/other\n") << false << QString() << QStringLiteral("1");
+    QTest::newRow("download url, no subject in use") << modelOne + urlLine << false << QString() << QStringLiteral("1");
     QTest::newRow("data is a file") << modelOne << true << QString() << QStringLiteral("0");
 }
 
@@ -424,6 +437,67 @@ void TestMainWidget::unopenableBankToldWithTheCatalogue()
     QVERIFY(notice);
     QCOMPARE(child<QLabel>(notice, "label_message")->text(), QStringLiteral("题库无法打开,请重新下载科目."));
     QVERIFY2(log->contains(logged), qPrintable(log->lines().join(QLatin1Char('\n'))));
+}
+
+void TestMainWidget::unopenableSubjectFetchedAgainIntoItsDirectory_data()
+{
+    QTest::addColumn<QString>("lastInstalled"); // the package in DownLoadUrl/Url
+    QTest::newRow("its own package") << "a";
+    QTest::newRow("another subject's package") << "b";
+}
+
+void TestMainWidget::unopenableSubjectFetchedAgainIntoItsDirectory()
+{
+    QFETCH(QString, lastInstalled);
+    // Two subjects on the service; a's bank in use cannot be opened, b's is sound.
+    FixtureBank freshA;
+    freshA.addSql(QStringLiteral("UPDATE sysConfig SET value = 'fresh' WHERE key = 'bankVersion';"));
+    FixtureBank freshB;
+    freshB.addSql(QStringLiteral("UPDATE sysConfig SET value = '2202' WHERE key = 'sysTypeISN';"));
+    QTemporaryDir packages;
+    for (const auto &[name, subject] : {qMakePair(QStringLiteral("a"), &freshA), qMakePair(QStringLiteral("b"), &freshB)}) {
+        QVERIFY2(subject->open(), qPrintable(subject->error()));
+        const QString zip = packages.filePath(name + QStringLiteral(".zip"));
+        QString error;
+        QVERIFY2(makeSubjectPackage(subject->path(), zip, &error), qPrintable(error));
+        service->addPackage(name, zip, name);
+    }
+    const QString dirA = QStringLiteral("data/installnew_a");
+    const QString bankA = dirA + QStringLiteral("/MedicalDB.db");
+    const QString bankB = QStringLiteral("data/installnew_b/MedicalDB.db");
+    QVERIFY(QDir().mkpath(dirA) && QDir().mkpath(QStringLiteral("data/installnew_b")));
+    QVERIFY(QFile::copy(freshB.filePath(), bankB));
+    {
+        QFile damaged(bankA);
+        QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(QByteArray(8192, 'x')) == 8192);
+    }
+    const QByteArray bytesB = bytesOf(bankB);
+    workDir->writeConfig(gb2312(modelOne + QStringLiteral("[Data]\nDBPath=") + dirA + QStringLiteral("\n[DownLoadUrl]\nUrl=")
+                                + service->packageUrl(lastInstalled) + QStringLiteral("\n")));
+
+    window = std::make_unique<MainWidget>();
+    QSignalSpy rebuilt(window.get(), &MainWidget::sendMainWidget);
+    QCOMPARE(window->start(), 0);
+    QVERIFY(!window->isVisible());
+    QVERIFY(shownTopLevel<SelectSubjectsDialog>());
+    if (lastInstalled == QLatin1String("a")) {
+        // Its own package again, in its own directory; the damaged bank kept.
+        QVERIFY(rebuilt.wait(20000));
+        QCOMPARE(bytesOf(bankA), bytesOf(freshA.filePath()));
+        const QStringList kept = QDir(dirA).entryList({QStringLiteral("MedicalDB.db.*.bak")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(bytesOf(dirA + QLatin1Char('/') + kept.first()), QByteArray(8192, 'x'));
+    } else {
+        // Nothing known to fetch for it: the catalogue.
+        QTRY_COMPARE(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1);
+        QCOMPARE(shownTopLevel<SelectSubjectsDialog>()->windowTitle(), QStringLiteral("选择科目"));
+        QCOMPARE(bytesOf(bankA), QByteArray(8192, 'x'));
+        QCOMPARE(rebuilt.count(), 0);
+    }
+    QVERIFY(service->requests(QStringLiteral("/pkg/installnew_b.zip")).isEmpty());
+    QCOMPARE(config(QStringLiteral("Data/DBPath")), dirA);
+    QCOMPARE(bytesOf(bankB), bytesB);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("data/MedicalDB.db")));
 }
 
 void TestMainWidget::unsavedAnswersToldOncePerStart()

@@ -233,6 +233,8 @@ private:
     std::unique_ptr<FixtureBank> newBank;
     QByteArray oldContent;
     QByteArray newContent;
+    // A bank of another subject (another "sysTypeISN").
+    QByteArray otherContent;
     QTemporaryDir scratch;
 };
 
@@ -247,6 +249,11 @@ void TestBankFiles::initTestCase()
     QVERIFY2(newBank->open(), qPrintable(newBank->error()));
     oldContent = bytesOf(oldBank->filePath());
     newContent = bytesOf(newBank->filePath());
+    FixtureBank otherSubject;
+    otherSubject.addSql(QStringLiteral("UPDATE sysConfig SET value = 'other' WHERE key = 'bankVersion';"
+                                       "UPDATE sysConfig SET value = '2202' WHERE key = 'sysTypeISN';"));
+    QVERIFY2(otherSubject.open(), qPrintable(otherSubject.error()));
+    otherContent = bytesOf(otherSubject.filePath());
 }
 
 void TestBankFiles::init()
@@ -931,12 +938,18 @@ void TestBankFiles::cutAtEveryStep()
 void TestBankFiles::missingBankRecovered_data()
 {
     QTest::addColumn<QString>("bankForm");
-    QTest::addColumn<QStringList>("copies");  // name=content: old, new, bad
-    QTest::addColumn<QString>("expected");   // old, new, or empty
+    QTest::addColumn<QStringList>("copies");  // name=content: old, new, other (subject), bad
+    QTest::addColumn<QString>("expected");   // old, new, other, or empty
     QTest::newRow("missing, new beside") << "missing" << QStringList{"MedicalDB.db.new=new"} << "new";
     QTest::newRow("empty, old beside") << "empty" << QStringList{"MedicalDB.db.old=old"} << "old";
     QTest::newRow("missing, install's kept copy") << "missing" << QStringList{"MedicalDB.db.20260101-000000.bak=old"} << "old";
-    QTest::newRow("missing, repair's copy") << "missing" << QStringList{"DataRecovery/OldMedicalDB.db=old"} << "old";
+    QTest::newRow("missing, repair's copy beside") << "missing" << QStringList{"OldMedicalDB.db=old"} << "old";
+    // Every subject's repair once left its copy there.
+    QTest::newRow("missing, a repair's copy in the shared work folder")
+        << "missing" << QStringList{"DataRecovery/OldMedicalDB.db=other"} << "";
+    QTest::newRow("copies of two subjects") << "missing"
+                                            << QStringList{"MedicalDB.db.old=old", "MedicalDB.db.20260101-000000.bak=other"}
+                                            << "";
     QTest::newRow("newest sound copy wins") << "missing" << QStringList{"MedicalDB.db.old=old", "MedicalDB.db.new=new"} << "new";
     QTest::newRow("damaged newer copy passed over") << "empty" << QStringList{"MedicalDB.db.old=old", "MedicalDB.db.new=bad"} << "old";
     QTest::newRow("no sound copy") << "missing" << QStringList{"MedicalDB.db.new=bad"} << "";
@@ -961,7 +974,10 @@ void TestBankFiles::missingBankRecovered()
         const QString form = copy.section(QLatin1Char('='), 1);
         const QString path = name.startsWith(QLatin1String("DataRecovery")) ? name : oldBank->path() + QLatin1Char('/') + name;
         QDir().mkpath(QFileInfo(path).path());
-        const QByteArray bytes = form == QLatin1String("old") ? oldContent : form == QLatin1String("new") ? newContent : oldContent.left(oldContent.size() / 2);
+        const QByteArray bytes = form == QLatin1String("old") ? oldContent
+            : form == QLatin1String("new")                     ? newContent
+            : form == QLatin1String("other")                   ? otherContent
+                                                               : oldContent.left(oldContent.size() / 2);
         writeBytes(path, bytes);
         // Later copies in the list are newer.
         QFile file(path);
@@ -972,7 +988,7 @@ void TestBankFiles::missingBankRecovered()
     const int result = store->openDatabase(oldBank->path(), phrase, 0);
     if (expected.isEmpty()) {
         QCOMPARE(result, 1);
-        QVERIFY(!log.contains(QStringLiteral("恢复")));
+        QVERIFY(!log.contains(QStringLiteral("已由")));
     } else {
         QCOMPARE(result, 2);
         QCOMPARE(version(), expected);
