@@ -5,8 +5,10 @@
 
 #include "DataToUiThreadClass.h"
 #include "DrawCurveForm.h"
+#include "DrawnTexts.h"
 #include "MainQuestion.h"
 #include "PageDriving.h"
+#include "ProgramFont.h"
 #include "ReviewRowFeed.h"
 #include "ScrollAreaCellForm.h"
 #include "SqliteClass.h"
@@ -15,6 +17,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -191,6 +195,7 @@ private slots:
     void periodChosenWhileLoading();
     void buttonsTakeTheSkin();
     void manyRowsOverBatches();
+    void everyMonthLabelledAtDefaultWidth();
 };
 
 void TestNewKnowWidget::form()
@@ -638,6 +643,32 @@ void TestNewKnowWidget::manyRowsOverBatches()
     list->scrollToItem(list->item(late, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(late, 0)).center());
     QVERIFY(viewShows(page, ordered.at(late)));
+}
+
+// The "全部" chart, on the page at its default size in the program's face,
+// names all twelve months.
+void TestNewKnowWidget::everyMonthLabelledAtDefaultWidth()
+{
+    if (!chineseFaceInstalled())
+        QSKIP("no Chinese face installed");
+    PageOnBank onBank;
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    NewKnowWidget &page = *onBank.page;
+    page.setFont(programFont());
+    QVERIFY(onBank.visit());
+    QTest::mouseClick(button(page, "pushButton_all"), Qt::LeftButton);
+    auto *tabs = child<QTabWidget>(&page, "tabWidget");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    QStringList months;
+    const QRegularExpression month(QStringLiteral("^\\d\\d$"));
+    for (const DrawnTexts::Text &text : DrawnTexts(*chart(page)).texts())
+        if (month.match(text.text).hasMatch())
+            months << text.text;
+    QStringList all;
+    for (int m = 1; m <= 12; ++m)
+        all << QString::number(m).rightJustified(2, QLatin1Char('0'));
+    QCOMPARE(months, all);
 }
 
 QTEST_MAIN(TestNewKnowWidget)
