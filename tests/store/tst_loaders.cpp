@@ -1,4 +1,5 @@
 #include "FixtureBank.h"
+#include "LocalZone.h"
 #include "MainQuestion.h"
 #include "OptionData.h"
 #include "QueTypeData.h"
@@ -149,6 +150,8 @@ private slots:
     void reviewQuestionOfNoQuestion();
     void storedTimes_data();
     void storedTimes();
+    void storedTimesInSpringForwardGap_data();
+    void storedTimesInSpringForwardGap();
     void searchQuestions_data();
     void searchQuestions();
     void searchHitTexts();
@@ -598,6 +601,43 @@ void TestLoaders::storedTimes()
         QCOMPARE((*found)->userTime, read);
         QCOMPARE((*found)->userTime.timeSpec(), Qt::LocalTime);
     }
+}
+
+void TestLoaders::storedTimesInSpringForwardGap_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    // In Berlin the clocks went from 02:00 straight to 03:00 that night.
+    QTest::newRow("before the gap") << "2026-03-29 01:59:59" << "2026-03-29 01:59:59";
+    QTest::newRow("first second of the gap") << "2026-03-29 02:00:00" << "2026-03-29 03:00:00";
+    QTest::newRow("in the gap") << "2026-03-29 02:30:00" << "2026-03-29 03:00:00";
+    QTest::newRow("last second of the gap") << "2026-03-29 02:59:59" << "2026-03-29 03:00:00";
+    QTest::newRow("after the gap") << "2026-03-29 03:00:00" << "2026-03-29 03:00:00";
+}
+
+// A time the local clock skipped (answered under another zone) is still an
+// answer time: the first local time after the gap.
+void TestLoaders::storedTimesInSpringForwardGap()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    const LocalZone berlin("Europe/Berlin");
+    QVERIFY(!QDateTime(QDate(2026, 3, 29), QTime(2, 30)).isValid());
+
+    const QString set = QStringLiteral("UPDATE tQue SET userTime = '%1' WHERE queId = 1004");
+    QCOMPARE(store()->execSql(set.arg(stored)), 0);
+    QList<QuestionData *> list;
+    const int result = store()->loadGroupQuestions(list, 103, 0);
+    const auto questions = owned(list);
+    QCOMPARE(store()->execSql(set.arg(QStringLiteral("2015-10-02 09:30:00"))), 0);
+    QCOMPARE(result, 0);
+    const auto found = std::find_if(questions.begin(), questions.end(),
+                                    [](const auto &question) { return question->queId == 1004; });
+    QVERIFY(found != questions.end());
+    const QDateTime time = (*found)->userTime;
+    QVERIFY(time.isValid());
+    QCOMPARE(time.timeSpec(), Qt::LocalTime);
+    QCOMPARE(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), read);
 }
 
 void TestLoaders::searchQuestions_data()

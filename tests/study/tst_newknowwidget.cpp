@@ -6,6 +6,7 @@
 #include "DataToUiThreadClass.h"
 #include "DrawCurveForm.h"
 #include "DrawnTexts.h"
+#include "LocalZone.h"
 #include "MainQuestion.h"
 #include "PageDriving.h"
 #include "ProgramFont.h"
@@ -195,6 +196,7 @@ private slots:
     void periodChosenWhileLoading();
     void buttonsTakeTheSkin();
     void manyRowsOverBatches();
+    void answerInSpringForwardGap();
     void everyMonthLabelledAtDefaultWidth();
 };
 
@@ -643,6 +645,29 @@ void TestNewKnowWidget::manyRowsOverBatches()
     list->scrollToItem(list->item(late, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(late, 0)).center());
     QVERIFY(viewShows(page, ordered.at(late)));
+}
+
+// Berlin skipped 02:00 to 03:00 that day: an answer stored at 02:30 (under
+// another zone) is an answer of that day like any other.
+void TestNewKnowWidget::answerInSpringForwardGap()
+{
+    const LocalZone berlin("Europe/Berlin");
+    PageOnBank onBank(tenAnswersSql
+                      + QStringLiteral("UPDATE tQue SET userTime = '2026-03-29 01:30:00' WHERE queId = 1018;"
+                                       "UPDATE tQue SET userTime = '2026-03-29 02:30:00' WHERE queId = 1020;"));
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    NewKnowWidget &page = *onBank.page;
+    page.setNow(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
+    QVERIFY(onBank.visit());
+    QCOMPARE(rows(page), listed({8, 9}));
+    QCOMPARE(legend(page).first(), QStringLiteral("已做总题数:2"));
+    QTest::mouseClick(button(page, "pushButton_all"), Qt::LeftButton);
+    QCOMPARE(legend(page).first(), QStringLiteral("已做总题数:10"));
+    int march = -1;
+    for (const CurveBucket &bucket : chart(page)->bucketList())
+        if (bucket.slotLabel == QLatin1String("03"))
+            march = bucket.totalCount;
+    QCOMPARE(march, 2);
 }
 
 // The "全部" chart, on the page at its default size in the program's face,
