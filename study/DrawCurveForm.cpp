@@ -221,9 +221,13 @@ void DrawCurveForm::paintEvent(QPaintEvent *)
         wrongs << QPoint(x, int(-(bucket->wrongCount * yScale + 10)));
         rights << QPoint(x, int(-(bucket->rightCount * yScale + 10)));
     }
-    if (count == 0)
-        return;
+    if (count > 0)
+        paintCurves(painter, totals, rights, wrongs);
+}
 
+void DrawCurveForm::paintCurves(QPainter &painter, const QPolygon &totals, const QPolygon &rights,
+                                const QPolygon &wrongs) const
+{
     const auto fill = [&painter](const QPolygon &curve, const QColor &color) {
         painter.setPen(solidPen(color, 1.0));
         painter.setBrush(QBrush(color));
@@ -233,7 +237,7 @@ void DrawCurveForm::paintEvent(QPaintEvent *)
     // Right and wrong answers share the plot under the total: between two
     // slots the larger of the two is filled first and the smaller over it,
     // so that neither series hides the other (right over wrong on a tie).
-    for (int i = 0; i + 1 < count; ++i) {
+    for (int i = 0; i + 1 < buckets.size(); ++i) {
         const int rightSum = buckets.at(i)->rightCount + buckets.at(i + 1)->rightCount;
         const int wrongSum = buckets.at(i)->wrongCount + buckets.at(i + 1)->wrongCount;
         painter.setClipRect(QRect(totals.at(i).x(), -height(), totals.at(i + 1).x() - totals.at(i).x(), 2 * height()));
