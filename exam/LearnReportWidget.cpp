@@ -41,6 +41,7 @@ LearnReportWidget::LearnReportWidget(QWidget *parent)
     ui->tableWidget->verticalHeader()->setVisible(false);
     ui->tableWidget->setFocusPolicy(Qt::NoFocus);
     ui->widget_view->hideTitleBar();
+    emptyTitle = ui->label_title->text();
     // Width the list does not need goes to the report.
     ui->splitter->setStretchFactor(1, 1);
     cellTimer.setInterval(0);
@@ -83,13 +84,22 @@ void LearnReportWidget::on_pushButton_talk_clicked()
 {
     styleTabs(true);
     showRecordList(ExamRecord::ManMachine);
-    ui->widget_view->showReportHtml(QString());
+    clearShownRecord();
 }
 
 void LearnReportWidget::on_pushButton_noni_clicked()
 {
     styleTabs(false);
     showRecordList(ExamRecord::Simulated);
+    clearShownRecord();
+}
+
+void LearnReportWidget::clearShownRecord()
+{
+    shownId = -1;
+    ui->label_title->setText(emptyTitle);
+    ui->label_question->clear();
+    ui->widget_view->showReportHtml(QString());
 }
 
 void LearnReportWidget::showRecordList(int kind)
@@ -165,6 +175,7 @@ void LearnReportWidget::receiveCellState(int state, int examid, int row)
             ui->label_question->clear();
         ui->widget_view->setSkinColor(skinColor);
         ui->widget_view->showReportHtml(report);
+        shownId = cell->examId();
     } else if (state == 1) {
         withdrawDeletion();
         auto *dialog = new ChoiceDialog;
@@ -187,14 +198,16 @@ void LearnReportWidget::withdrawDeletion()
 void LearnReportWidget::receiveOK()
 {
     QTableWidget *table = ui->tableWidget;
-    if (table->currentRow() == pendingRow)
-        ui->widget_view->showReportHtml(QString());
     qDebug() << "pRow:" << table->currentRow() << pendingRow;
-    // A record the store did not delete keeps its row.
+    // A record the store did not delete keeps its row, and its view.
     if (SqliteClass::instance()->deleteExamRecord(pendingId) == -1) {
         logStoreError();
         return;
     }
+    // The list's current row need not be the record on show (a row whose
+    // read failed was still made current).
+    if (pendingId == shownId)
+        clearShownRecord();
     table->removeRow(pendingRow);
     for (int i = 0; i < table->rowCount(); ++i) {
         if (auto *cell = qobject_cast<LearnReportCell *>(table->cellWidget(i, 0)))

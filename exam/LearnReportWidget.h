@@ -47,6 +47,8 @@ private:
     // One deletion waits at a time, for a row of the list on show: a later
     // request or another list closes the earlier confirmation unanswered.
     void withdrawDeletion();
+    // No record on show: the viewer and both labels as the page first shows them.
+    void clearShownRecord();
 
     Ui::LearnReportWidget *ui;
     int pendingRow = -1;
@@ -54,6 +56,9 @@ private:
     // The dialog deletes itself when it closes.
     QPointer<ChoiceDialog> choiceDialog;
     int pendingId = -1;
+    // The id of the record on show, -1 for none.
+    int shownId = -1;
+    QString emptyTitle;
     // Records listed but not yet given a cell: the table's last rows, in order.
     QList<SqliteData *> unplaced;
     QTimer cellTimer;

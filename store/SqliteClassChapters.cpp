@@ -45,7 +45,11 @@ int writeChapterCounts(SqliteClass &store, int cateId, QString &questions, QStri
 }
 
 const QString parentOfChapter = QStringLiteral("select faId from tCate where cateId = ? ORDER BY ord ");
-const QString childrenOfChapter = QStringLiteral("select cateId, cateName from tCate where faId = ? order by ord");
+// Siblings in one order wherever they are listed or compared: a section's
+// sets often share one ord (the schema's default), and ties must not come in
+// whatever order a statement happens to give them.
+const QString siblingOrder = QStringLiteral(" order by ord, cateId");
+const QString childrenOfChapter = QStringLiteral("select cateId, cateName from tCate where faId = ?") + siblingOrder;
 const QString chapterQuestionCountSql = QStringLiteral(
     "select count(a.queId) from tQue a, tCateList b, tCate c where a.cateListId = b.cateListId "
     "and b.cateId = c.cateId and c.cateId = ? and a.IsDel != '1' ");
@@ -106,7 +110,7 @@ int SqliteClass::lastSiblingChapterId(int cateId)
     const int faId = firstInt(parentOfChapter, {numberText(cateId)}, 0);
     if (faId == -1)
         return -1;
-    return firstInt(QStringLiteral("select cateId from tCate where faId = ? ORDER BY ord DESC"),
+    return firstInt(QStringLiteral("select cateId from tCate where faId = ? order by ord desc, cateId desc"),
                     {numberText(faId)}, faId);
 }
 
@@ -226,7 +230,7 @@ int SqliteClass::nextChapterSummary(int cateId, SqliteData *&record)
     if (faId == -1)
         return -1;
     QSqlQuery siblings = newQuery();
-    if (!runQuery(siblings, QStringLiteral("select cateId from tCate where faId = ? ORDER BY ord "), {numberText(faId)}))
+    if (!runQuery(siblings, QStringLiteral("select cateId from tCate where faId = ?") + siblingOrder, {numberText(faId)}))
         return -1;
     // The row after the given chapter; the last row when there is none.
     int nextId = faId;
@@ -260,7 +264,7 @@ int SqliteClass::childChapters(QList<SqliteData *> &list, int faId)
 int SqliteClass::childChaptersWithChoice(QList<SqliteData *> &list, int faId)
 {
     const StoreLocker locker(storeMutex);
-    return readRows(QStringLiteral("select cateId,cateName,choose from tCate where faId = ? ORDER BY ord"),
+    return readRows(QStringLiteral("select cateId,cateName,choose from tCate where faId = ?") + siblingOrder,
                     {numberText(faId)},
                     [&](const Row &row) {
                         list.append(chapterRecord(row, true));
@@ -271,7 +275,7 @@ int SqliteClass::childChaptersWithChoice(QList<SqliteData *> &list, int faId)
 
 int SqliteClass::childChaptersWithStats(QList<SqliteData *> &list, int faId)
 {
-    return readRows(QStringLiteral("select cateId, cateName ,choose from tCate where faId = ? order by ord"),
+    return readRows(QStringLiteral("select cateId, cateName ,choose from tCate where faId = ?") + siblingOrder,
                     {numberText(faId)},
                     [&](const Row &row) {
                         std::unique_ptr<SqliteData> record(chapterRecord(row, true));

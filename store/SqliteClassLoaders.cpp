@@ -372,15 +372,21 @@ MainQuestion *SqliteClass::listRecord(const QuestionList &list, const Row &row) 
 
 int SqliteClass::searchQuestions(const QString &keyword, QList<SqliteData *> &hits)
 {
-    // The keyword is bound: a quote in it cannot end the pattern, while "%"
-    // and "_" stay LIKE wildcards. The questions are searched window by
-    // window, each a short statement.
+    // The keyword is bound and found as written: "5%葡萄糖" must not match
+    // "50%葡萄糖", so its "%", "_" and the escape character itself are
+    // escaped; LIKE still ignores the case of Latin letters. The questions
+    // are searched window by window, each a short statement.
     const QString sql = QStringLiteral(
         "select a.cateName, c.queText, d.queTypeId,a.cateId, b.publicQueText,c.queId,c.prompt "
         "from tCate a, tCateList b, tQue c,tQueType d where a.cateId = b.cateId and b.cateListId = c.cateListId "
-        "and b.queTypeId = d.queTypeId and  c.IsDel != '1' and c.queText LIKE '%' || ? || '%' and %1");
+        "and b.queTypeId = d.queTypeId and  c.IsDel != '1' and c.queText LIKE '%' || ? || '%' ESCAPE '\\' "
+        "and %1");
+    QString literal = keyword;
+    literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
     return readInWindows(QStringLiteral("tQue"), QStringLiteral("c"), [&](const QString &window, QVariantList values) {
-        values.prepend(textValue(keyword));
+        values.prepend(textValue(literal));
         return readRows(sql.arg(window), values, [&](const Row &row) {
             auto *hit = new SqliteData;
             const int queTypeId = row.value(2).toInt();

@@ -34,6 +34,33 @@ inline QString nowText()
     return QDateTime::currentDateTime().toString(timeFormat);
 }
 
+// A local date and time; one that the clock skipped (a spring-forward gap:
+// the bank was answered under another zone, or the zone changed since) is
+// taken as the first local time after the gap rather than as no time.
+inline QDateTime localTime(const QDate &date, const QTime &time)
+{
+    const QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    // Wall-clock seconds from the given time to the first valid one, found
+    // by halving: every time in a gap is invalid, every time after it valid.
+    const QDateTime wall(date, time, Qt::UTC);
+    const auto validAfter = [&wall](qint64 seconds) {
+        const QDateTime later = wall.addSecs(seconds);
+        return QDateTime(later.date(), later.time()).isValid();
+    };
+    qint64 invalid = 0;
+    qint64 valid = 2 * 24 * 3600; // gaps last hours, at most a day
+    if (!validAfter(valid))
+        return local;
+    while (valid - invalid > 1) {
+        const qint64 middle = (invalid + valid) / 2;
+        (validAfter(middle) ? valid : invalid) = middle;
+    }
+    const QDateTime later = wall.addSecs(valid);
+    return QDateTime(later.date(), later.time());
+}
+
 // A stored time; NULL or a text not in the stored form gives a null date-time.
 // The stored form is read by hand: the general parser costs a long list more
 // than its statement. Anything else goes to the parser, which judges it.
@@ -59,7 +86,7 @@ inline QDateTime storedTime(const QVariant &value)
         const QTime time(fields[3], fields[4], fields[5]);
         if (std::all_of(std::begin(fields), std::end(fields), [](int field) { return field >= 0; })
             && date.isValid() && time.isValid())
-            return QDateTime(date, time);
+            return localTime(date, time);
     }
     return QDateTime::fromString(text, timeFormat);
 }

@@ -11,7 +11,6 @@
 #include <QPolygon>
 #include <QStringList>
 
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -194,10 +193,19 @@ void DrawCurveForm::paintEvent(QPaintEvent *)
     painter.drawLine(20, -10, plotW, -10);
 
     const int count = buckets.size();
+    // The slot labels side by side with a small gap, or where the slots are
+    // too narrow for that every second (third …) one, counted from the first
+    // real slot. The gap is a blank of the face: the average character of a
+    // Chinese face is a full-width one.
+    int widestLabel = 0;
+    for (const CurveBucket *bucket : qAsConst(buckets))
+        widestLabel = qMax(widestLabel, metrics.horizontalAdvance(bucket->slotLabel));
+    const int labelGap = metrics.horizontalAdvance(QLatin1Char(' '));
+    // One pixel more: the labels' places are truncated.
+    const int labelStep = xStep > 0 ? qMax(1, int(std::ceil((widestLabel + labelGap + 1) / xStep))) : 1;
     QPolygon totals;
     QPolygon wrongs;
     QPolygon rights;
-    int nextLabelX = INT_MIN;
     for (int i = 0; i < count; ++i) {
         const CurveBucket *bucket = buckets.at(i);
         if (i + 1 < count) {
@@ -206,26 +214,40 @@ void DrawCurveForm::paintEvent(QPaintEvent *)
             const int tick = int((i + 1) * xStep + 20);
             painter.drawLine(tick, -10, tick, -6);
         }
-        // Narrow slots (the month's 33 at the page's size) would run their
-        // labels together: a label that would touch the last one drawn is left out.
-        const int labelX = 20 + int(i * xStep);
-        if (labelX >= nextLabelX) {
-            painter.drawText(labelX, h, bucket->slotLabel);
-            nextLabelX = labelX + metrics.horizontalAdvance(bucket->slotLabel) + metrics.averageCharWidth();
-        }
+        if (i % labelStep == 1 % labelStep)
+            painter.drawText(20 + int(i * xStep), h, bucket->slotLabel);
         const int x = int((i + 1) * xStep + 20 - xStep);
         totals << QPoint(x, int(-(bucket->totalCount * yScale + 10)));
         wrongs << QPoint(x, int(-(bucket->wrongCount * yScale + 10)));
         rights << QPoint(x, int(-(bucket->rightCount * yScale + 10)));
     }
+    if (count > 0)
+        paintCurves(painter, totals, rights, wrongs);
+}
 
-    const std::pair<const QPolygon *, QColor> curves[] = {
-        {&totals, totalColor}, {&wrongs, wrongColor}, {&rights, rightColor}};
-    for (const auto &curve : curves) {
-        if (curve.first->isEmpty())
-            continue;
-        painter.setPen(solidPen(curve.second, 1.0));
-        painter.setBrush(QBrush(curve.second));
-        painter.drawConvexPolygon(*curve.first);
+void DrawCurveForm::paintCurves(QPainter &painter, const QPolygon &totals, const QPolygon &rights,
+                                const QPolygon &wrongs) const
+{
+    const auto fill = [&painter](const QPolygon &curve, const QColor &color) {
+        painter.setPen(solidPen(color, 1.0));
+        painter.setBrush(QBrush(color));
+        painter.drawConvexPolygon(curve);
+    };
+    fill(totals, totalColor);
+    // Right and wrong answers share the plot under the total: between two
+    // slots the larger of the two is filled first and the smaller over it,
+    // so that neither series hides the other (right over wrong on a tie).
+    for (int i = 0; i + 1 < buckets.size(); ++i) {
+        const int rightSum = buckets.at(i)->rightCount + buckets.at(i + 1)->rightCount;
+        const int wrongSum = buckets.at(i)->wrongCount + buckets.at(i + 1)->wrongCount;
+        painter.setClipRect(QRect(totals.at(i).x(), -height(), totals.at(i + 1).x() - totals.at(i).x(), 2 * height()));
+        if (rightSum > wrongSum) {
+            fill(rights, rightColor);
+            fill(wrongs, wrongColor);
+        } else {
+            fill(wrongs, wrongColor);
+            fill(rights, rightColor);
+        }
     }
+    painter.setClipping(false);
 }

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 class MainQuestion;
+class QPainter;
+class QPolygon;
 
 
 namespace Ui {
@@ -42,6 +44,9 @@ protected:
 
 private:
     void clearBuckets();
+    // The three curves, one point per slot, in the plot's coordinates.
+    void paintCurves(QPainter &painter, const QPolygon &totals, const QPolygon &rights,
+                     const QPolygon &wrongs) const;
 
     Ui::DrawCurveForm *ui;
     QList<CurveBucket *> buckets;

@@ -139,11 +139,18 @@ void FindQuestionWidget::receiveFindQuestions(int ret)
         return;
     // Emitted from inside run(): the thread may still be returning.
     worker->wait();
-    if (ret == -1)
+    QString header;
+    if (ret == -1) {
         qDebug().noquote() << worker->lastErrorText();
-    // One arg call: a keyword such as "%2" must not take the count's place.
-    const QString header = QStringLiteral("关键字【%1】:搜索到[%2]个相关项")
-                               .arg(searchedKeyword, QString::number(ui->tableWidget->rowCount()));
+        // The hits before the failure (a damaged page) are not all there are:
+        // they are not listed as if they were.
+        resetPage();
+        header = QStringLiteral("关键字【%1】:查找失败").arg(searchedKeyword);
+    } else {
+        // One arg call: a keyword such as "%2" must not take the count's place.
+        header = QStringLiteral("关键字【%1】:搜索到[%2]个相关项")
+                     .arg(searchedKeyword, QString::number(ui->tableWidget->rowCount()));
+    }
     if (QTableWidgetItem *item = ui->tableWidget->horizontalHeaderItem(0))
         item->setText(header);
     else

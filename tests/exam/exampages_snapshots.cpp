@@ -151,6 +151,9 @@ int main(int argc, char *argv[])
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                           table->visualRect(table->model()->index(0, 0)).center());
         saveSnapshot(&page, outDir, QStringLiteral("LearnReportWidget_shown") + suffix);
+        // The other list: nothing of the record shown before stays.
+        click(&page, "pushButton_talk");
+        saveSnapshot(&page, outDir, QStringLiteral("LearnReportWidget_other_tab") + suffix);
     }
     store->closeDatabase();
     return 0;

@@ -88,6 +88,16 @@ QString labelText(const QWidget &page, const char *name)
     return part<QLabel>(page, name)->text();
 }
 
+const QString emptyTitle =
+    QStringLiteral("<html><head/><body><p><span style=\" font-size:14pt; font-weight:600;\">记录内容</span></p></body></html>");
+
+// No record on show: the viewer empty, the labels as the page first shows them.
+bool showsNoRecord(const QWidget &page)
+{
+    return shownReport(page).isEmpty() && labelText(page, "label_title") == emptyTitle
+           && labelText(page, "label_question").isEmpty();
+}
+
 // A click on the row's date, as a user picks a record.
 void clickRow(QWidget &page, int row)
 {
@@ -149,6 +159,8 @@ private slots:
     void deleteOtherRowKeepsView();
     void deleteShownRecord();
     void failedDeletionKeepsRow();
+    void failedDeletionOfShownRecordKeepsIt();
+    void recordOfOtherListNeverShown();
     void oneDeletionWaits_data();
     void oneDeletionWaits();
     void tabs();
@@ -311,8 +323,7 @@ void TestLearnReportWidget::deleteShownRecord()
 
     deleteRow(*page, 1);
     QCOMPARE(ids(*page), (QStringList{"10", "1"}));
-    QCOMPARE(shownReport(*page), QString());
-    QCOMPARE(labelText(*page, "label_title"), title);
+    QVERIFY(showsNoRecord(*page));
 }
 
 void TestLearnReportWidget::failedDeletionKeepsRow()
@@ -324,6 +335,52 @@ void TestLearnReportWidget::failedDeletionKeepsRow()
     deleteRow(*page, 1);
     QCOMPARE(ids(*page), (QStringList{"10", "9", "1"}));
     QCOMPARE(cell(*page, 2)->row(), 2);
+}
+
+void TestLearnReportWidget::failedDeletionOfShownRecordKeepsIt()
+{
+    openPage();
+    QTest::mouseClick(part<QPushButton>(*page, "pushButton_noni"), Qt::LeftButton);
+    clickRow(*page, 1);
+    const QString title = labelText(*page, "label_title");
+    QVERIFY(bank->exec(QStringLiteral(
+        "CREATE TRIGGER keepRecords BEFORE DELETE ON ConfigTable BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+    deleteRow(*page, 1);
+    QCOMPARE(ids(*page), (QStringList{"10", "9", "1"}));
+    QCOMPARE(shownReport(*page), QStringLiteral("模拟考试报告九"));
+    QCOMPARE(labelText(*page, "label_title"), title);
+}
+
+// What the page shows belongs to the list on show: a tab change empties it,
+// and a deletion empties it only when the record on show goes.
+void TestLearnReportWidget::recordOfOtherListNeverShown()
+{
+    insertRecord(0, QStringLiteral("<p>机考一</p>"), QStringLiteral("5/4/0"));
+    openPage();
+    auto *talk = part<QPushButton>(*page, "pushButton_talk");
+    auto *noni = part<QPushButton>(*page, "pushButton_noni");
+    QTest::mouseClick(noni, Qt::LeftButton);
+    clickRow(*page, 0);
+    QCOMPARE(shownReport(*page), QStringLiteral("模拟考试报告十"));
+
+    QTest::mouseClick(talk, Qt::LeftButton);
+    QVERIFY(showsNoRecord(*page));
+    clickRow(*page, 0);
+    QCOMPARE(shownReport(*page), QStringLiteral("机考一"));
+    QVERIFY(labelText(*page, "label_question").startsWith(QStringLiteral("总题：5")));
+
+    QTest::mouseClick(noni, Qt::LeftButton);
+    QVERIFY(showsNoRecord(*page));
+    clickRow(*page, 1);
+    QCOMPARE(shownReport(*page), QStringLiteral("模拟考试报告九"));
+    // Another record goes: the one on show stays, whichever row is current.
+    deleteRow(*page, 0);
+    QCOMPARE(ids(*page), (QStringList{"9", "1"}));
+    QCOMPARE(shownReport(*page), QStringLiteral("模拟考试报告九"));
+    QVERIFY(labelText(*page, "label_title").contains(cell(*page, 0)->dateText()));
+    deleteRow(*page, 0);
+    QCOMPARE(ids(*page), QStringList{"1"});
+    QVERIFY(showsNoRecord(*page));
 }
 
 void TestLearnReportWidget::oneDeletionWaits_data()
@@ -381,20 +438,17 @@ void TestLearnReportWidget::tabs()
     QVERIFY(noni->styleSheet().contains(QStringLiteral("background-color: rgb(%1)").arg(skin)));
     QVERIFY(!talk->styleSheet().contains(skin));
     QCOMPARE(ids(*page), (QStringList{"10", "9", "1"}));
-    QCOMPARE(shownReport(*page), QStringLiteral("机考一"));
+    QVERIFY(showsNoRecord(*page));
 
     QTest::mouseClick(talk, Qt::LeftButton);
-    QCOMPARE(shownReport(*page), QString());
-    const QString counts = labelText(*page, "label_question");
-    QVERIFY(counts.startsWith(QStringLiteral("总题：5")));
+    QVERIFY(showsNoRecord(*page));
 
     clickRow(*page, 0);
     QCOMPARE(shownReport(*page), QStringLiteral("机考一"));
     QTest::mouseClick(noni, Qt::LeftButton);
     page->reload();
-    QCOMPARE(shownReport(*page), QString());
     QCOMPARE(ids(*page), QStringList{"11"});
-    QCOMPARE(labelText(*page, "label_question"), counts);
+    QVERIFY(showsNoRecord(*page));
 }
 
 void TestLearnReportWidget::familyListHoldsCjkNames()

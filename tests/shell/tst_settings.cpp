@@ -122,6 +122,17 @@ private slots:
                                          << "QuestionCell/SkinColor" << "87,87,87,255";
         QTest::newRow("quoted colour") << QByteArray("[QuestionCell]\nSkinColor=\"87,87,87,255\"\n")
                                        << "QuestionCell/SkinColor" << "87,87,87,255";
+        // The parser splits an unquoted text at its commas and drops the blanks
+        // around them; the text reads as written all the same.
+        const QString contactLine = QStringLiteral("电话：400-800-1234, QQ：12345");
+        QTest::newRow("contact line, comma and blank") << "[ContactUs]\r\nContact1=" + gb2312(contactLine) + "\r\n"
+                                                       << "ContactUs/Contact1" << contactLine;
+        QTest::newRow("blanks on both sides") << QByteArray("[ContactUs]\nContact1=a ,\tb , c\n")
+                                              << "ContactUs/Contact1" << "a ,\tb , c";
+        QTest::newRow("quoted comma beside") << QByteArray("[ContactUs]\nContact1=\"x, y\", z\n")
+                                             << "ContactUs/Contact1" << "x, y, z";
+        QTest::newRow("same key in another group") << QByteArray("[Other]\nContact1=p, q\n[ContactUs]\nContact1=a , b\n")
+                                                   << "ContactUs/Contact1" << "a , b";
     }
     void filesReadAsWrittenByHandOrByOlderVersions()
     {

@@ -119,6 +119,7 @@ private slots:
     void childChapters_data();
     void childChapters();
     void childChaptersWithStatsKeepsRowsBeforeFailure();
+    void setsOfOneOrdInOneOrder();
     void recentChapters_data();
     void recentChapters();
     void failedStatements_data();
@@ -399,6 +400,45 @@ void TestChapters::childChaptersWithStatsKeepsRowsBeforeFailure()
     QCOMPARE(list.at(0)->dateTime, timeOf(QStringLiteral("2016-02-01 00:00:00")));
     QCOMPARE(list.at(1)->text0, QStringLiteral("502"));
     QCOMPARE(list.at(1)->text4, QStringLiteral("0"));
+}
+
+// The schema's default leaves every set of a section at ord 0: the lists,
+// the last set and the next set must still agree on one order.
+void TestChapters::setsOfOneOrdInOneOrder()
+{
+    QVERIFY2(bank->exec(QStringLiteral(
+                 "INSERT INTO tCate (cateId, cateName, faId) VALUES (553, '丙', 550), (551, '甲', 550), (552, '乙', 550);")),
+             qPrintable(bank->error()));
+    const QStringList inOrder{QStringLiteral("551"), QStringLiteral("552"), QStringLiteral("553")};
+    const auto ids = [](const QList<SqliteData *> &records) {
+        QStringList out;
+        for (const SqliteData *record : records)
+            out << record->text0;
+        return out;
+    };
+    OwnedRecords plain;
+    OwnedRecords withChoice;
+    OwnedRecords withStats;
+    OwnedRecords quick;
+    QCOMPARE(store()->childChapters(plain, 550), 0);
+    QCOMPARE(store()->childChaptersWithChoice(withChoice, 550), 0);
+    QCOMPARE(store()->childChaptersWithStats(withStats, 550), 0);
+    const QMetaObject::Connection receiving =
+        connect(store(), &SqliteClass::sendQuickQuestionBycateId, this, [&](SqliteData *record) { quick.append(record); });
+    QCOMPARE(store()->loadQuickBackChapters(550), 0);
+    disconnect(receiving);
+    for (const QList<SqliteData *> *list : {&plain, &withChoice, &withStats, &quick})
+        QCOMPARE(ids(*list), inOrder);
+
+    for (const QString &id : inOrder)
+        QCOMPARE(store()->lastSiblingChapterId(id.toInt()), 553);
+    const QStringList next{QStringLiteral("552"), QStringLiteral("553"), QStringLiteral("553")};
+    for (int i = 0; i < inOrder.size(); ++i) {
+        SqliteData record;
+        SqliteData *given = &record;
+        QCOMPARE(store()->nextChapterSummary(inOrder.at(i).toInt(), given), 0);
+        QCOMPARE(record.text0, next.at(i));
+    }
 }
 
 void TestChapters::recentChapters_data()

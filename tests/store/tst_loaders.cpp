@@ -1,4 +1,5 @@
 #include "FixtureBank.h"
+#include "LocalZone.h"
 #include "MainQuestion.h"
 #include "OptionData.h"
 #include "QueTypeData.h"
@@ -37,7 +38,9 @@ INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, userSt
   (6002, 601, '同序二', 'A', '', '0', 1, '0', NULL),
   (7001, 701, 'Aspirin 与出血', 'A', '', '0', 1, '0', NULL), (7002, 701, 'it''s a trap', 'A', '', '0', 2, '0', NULL),
   (7003, 701, '50%葡萄糖', 'A', '', '0', 3, '0', NULL), (7004, 701, 'a_b 类', 'A', '', '0', 4, '0', NULL),
-  (7005, 701, 'axb 类', 'A', '', '0', 5, '0', NULL), (7006, 701, '共50例', 'A', '', '0', 6, '0', NULL);
+  (7005, 701, 'axb 类', 'A', '', '0', 5, '0', NULL), (7006, 701, '共50例', 'A', '', '0', 6, '0', NULL),
+  (7007, 701, '5%葡萄糖注射液', 'A', '', '0', 7, '0', NULL), (7008, 701, '第5题：关于葡萄糖的说法', 'A', '', '0', 8, '0', NULL),
+  (7009, 701, '血液pH<7.35称为', 'A', '', '0', 9, '0', NULL), (7010, 701, '路径C:\题库', 'A', '', '0', 10, '0', NULL);
 INSERT INTO tQueOpt (optName, optText, queId) VALUES
   ('A', '甲', 4011), ('B', '乙', 4011), ('A', '甲', 4012), ('A', '甲', 4013),
   ('A', '甲', 4021), ('B', '乙', 4021), ('C', '丙', 4021), ('A', '甲', 4022);
@@ -147,6 +150,8 @@ private slots:
     void reviewQuestionOfNoQuestion();
     void storedTimes_data();
     void storedTimes();
+    void storedTimesInSpringForwardGap_data();
+    void storedTimesInSpringForwardGap();
     void searchQuestions_data();
     void searchQuestions();
     void searchHitTexts();
@@ -598,6 +603,43 @@ void TestLoaders::storedTimes()
     }
 }
 
+void TestLoaders::storedTimesInSpringForwardGap_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    // In Berlin the clocks went from 02:00 straight to 03:00 that night.
+    QTest::newRow("before the gap") << "2026-03-29 01:59:59" << "2026-03-29 01:59:59";
+    QTest::newRow("first second of the gap") << "2026-03-29 02:00:00" << "2026-03-29 03:00:00";
+    QTest::newRow("in the gap") << "2026-03-29 02:30:00" << "2026-03-29 03:00:00";
+    QTest::newRow("last second of the gap") << "2026-03-29 02:59:59" << "2026-03-29 03:00:00";
+    QTest::newRow("after the gap") << "2026-03-29 03:00:00" << "2026-03-29 03:00:00";
+}
+
+// A time the local clock skipped (answered under another zone) is still an
+// answer time: the first local time after the gap.
+void TestLoaders::storedTimesInSpringForwardGap()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    const LocalZone berlin("Europe/Berlin");
+    QVERIFY(!QDateTime(QDate(2026, 3, 29), QTime(2, 30)).isValid());
+
+    const QString set = QStringLiteral("UPDATE tQue SET userTime = '%1' WHERE queId = 1004");
+    QCOMPARE(store()->execSql(set.arg(stored)), 0);
+    QList<QuestionData *> list;
+    const int result = store()->loadGroupQuestions(list, 103, 0);
+    const auto questions = owned(list);
+    QCOMPARE(store()->execSql(set.arg(QStringLiteral("2015-10-02 09:30:00"))), 0);
+    QCOMPARE(result, 0);
+    const auto found = std::find_if(questions.begin(), questions.end(),
+                                    [](const auto &question) { return question->queId == 1004; });
+    QVERIFY(found != questions.end());
+    const QDateTime time = (*found)->userTime;
+    QVERIFY(time.isValid());
+    QCOMPARE(time.timeSpec(), Qt::LocalTime);
+    QCOMPARE(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), read);
+}
+
 void TestLoaders::searchQuestions_data()
 {
     QTest::addColumn<QString>("keyword");
@@ -607,9 +649,14 @@ void TestLoaders::searchQuestions_data()
     QTest::newRow("as written") << "Aspirin" << QList<int>{7001};
     QTest::newRow("other case") << "aspirin" << QList<int>{7001};
     QTest::newRow("quote") << "it's" << QList<int>{7002};
-    QTest::newRow("percent is a wildcard") << "50%" << QList<int>{7003, 7006};
-    QTest::newRow("underscore is a wildcard") << "a_b" << QList<int>{7004, 7005};
-    QTest::newRow("leading percent") << "%2" << QList<int>{1007};
+    // "%", "_" and the escape character are text like any other.
+    QTest::newRow("percent is literal") << "50%" << QList<int>{7003};
+    QTest::newRow("percent inside") << "5%葡萄糖" << QList<int>{7007};
+    QTest::newRow("leading percent") << "%葡" << QList<int>{7003, 7007};
+    QTest::newRow("underscore is literal") << "a_b" << QList<int>{7004};
+    QTest::newRow("trailing underscore") << "pH_" << QList<int>{};
+    QTest::newRow("backslash") << "C:\\" << QList<int>{7010};
+    QTest::newRow("backslash before percent") << "\\%" << QList<int>{};
     // 1015 has no type row, 1022 no chapter, 9001 no group; 1006 is deleted.
     QTest::newRow("only complete rows") << "题目" << QList<int>{1021};
     QTest::newRow("deleted") << "已删除" << QList<int>{};

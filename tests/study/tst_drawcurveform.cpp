@@ -3,7 +3,9 @@
 // the week's slots must fill whatever the system's day names are.
 #include "DrawCurveForm.h"
 
+#include "DrawnTexts.h"
 #include "MainQuestion.h"
+#include "ProgramFont.h"
 #include "QuestionData.h"
 #include "Skin.h"
 
@@ -138,6 +140,42 @@ int indexOf(const QList<CurveBucket> &buckets, const QString &label)
     return -1;
 }
 
+// Answers at hour h of one day, right ones then wrong ones.
+QList<Answer> answersAt(int hour, int right, int wrong)
+{
+    QList<Answer> answers;
+    const QDateTime start(QDate(2026, 12, 11), QTime(hour, 0));
+    for (int i = 0; i < right + wrong; ++i)
+        answers.append({start.addSecs(i), i < right ? 1 : 2});
+    return answers;
+}
+
+// A slot label the chart drew: its slot and its left and right edges.
+struct SlotLabel
+{
+    int slot;
+    qreal left;
+    qreal right;
+};
+
+// The slot labels the chart draws (below the axis), left to right.
+QList<SlotLabel> drawnSlotLabels(DrawCurveForm &chart)
+{
+    const QList<CurveBucket> buckets = chart.bucketList();
+    const Geometry geometry(chart, buckets.size());
+    const QFontMetrics metrics(chart.font());
+    QList<SlotLabel> labels;
+    for (const DrawnTexts::Text &text : DrawnTexts(chart).texts()) {
+        if (text.at.y() <= geometry.axisY())
+            continue; // a grid label
+        int slot = indexOf(buckets, text.text);
+        if (text.text == QLatin1String("-") && text.at.x() > chart.width() / 2)
+            slot = buckets.size() - 1;
+        labels.append({slot, text.at.x(), text.at.x() + metrics.horizontalAdvance(text.text)});
+    }
+    return labels;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Answer>)
@@ -156,6 +194,10 @@ private slots:
     void answersAboveScaleRiseOverTopLine();
     void emptyListDrawsGridOnly();
     void malformedSkinPaintsDefault();
+    void rightAndWrongBothShow_data();
+    void rightAndWrongBothShow();
+    void slotLabelsAtARegularStep_data();
+    void slotLabelsAtARegularStep();
 };
 
 // Under LC_ALL=zh_CN.UTF-8 the system's day names must really be Chinese,
@@ -341,6 +383,90 @@ void TestDrawCurveForm::malformedSkinPaintsDefault()
         chart.setSkinColor(malformed);
         QVERIFY2(rendered(chart) == expected, qPrintable(malformed));
     }
+}
+
+void TestDrawCurveForm::rightAndWrongBothShow_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("wrong");
+    QTest::newRow("more right than wrong") << 60 << 30;
+    QTest::newRow("more wrong than right") << 30 << 60;
+    QTest::newRow("a few wrong") << 70 << 5;
+}
+
+// Whichever of right and wrong is the larger in a slot, both show there,
+// under the grey of all answers; the next slot has them the other way round.
+void TestDrawCurveForm::rightAndWrongBothShow()
+{
+    QFETCH(int, right);
+    QFETCH(int, wrong);
+    DrawCurveForm chart;
+    chart.resize(618, 236);
+    chart.setCurveColors(totalGrey, rightGreen, wrongRed);
+    chart.setSkinColor(blueSkin);
+    Records records(answersAt(9, right, wrong) + answersAt(15, wrong, right));
+    QCOMPARE(chart.setQuestions(ReviewToday, records.list),
+             QStringLiteral("%1,%2,%3").arg(2 * (right + wrong)).arg(right + wrong).arg(right + wrong));
+    const QImage image = rendered(chart);
+    const Geometry geometry(chart, 26);
+    for (const char *slot : {"09", "15"}) {
+        const QSet<QString> seen = columnColours(image, geometry.slotX(indexOf(chart.bucketList(), slot)),
+                                                 geometry.topGridY(), geometry.axisY() - 1);
+        QVERIFY2(seen.contains("total") && seen.contains("right") && seen.contains("wrong"),
+                 qPrintable(QStringLiteral("%1: %2").arg(slot, QStringList(seen.values()).join(','))));
+    }
+}
+
+void TestDrawCurveForm::slotLabelsAtARegularStep_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("months, the form's width") << 3 << 618 << true;
+    QTest::newRow("months, narrow") << 3 << 260 << false;
+    QTest::newRow("months, narrower") << 3 << 180 << false;
+    QTest::newRow("days, the form's width") << 2 << 618 << false;
+    QTest::newRow("days, wide") << 2 << 1400 << true;
+    QTest::newRow("hours, the form's width") << 0 << 618 << true;
+    QTest::newRow("hours, narrow") << 0 << 400 << false;
+    QTest::newRow("weekdays, narrow") << 1 << 200 << false;
+}
+
+// In the program's face the slot labels stand apart from each other: all
+// of them where there is room, else every second (third …) slot from the
+// first, none left out elsewhere.
+void TestDrawCurveForm::slotLabelsAtARegularStep()
+{
+    QFETCH(int, period);
+    QFETCH(int, width);
+    QFETCH(bool, all);
+    if (!chineseFaceInstalled())
+        QSKIP("no Chinese face installed");
+    DrawCurveForm chart;
+    chart.setFont(programFont());
+    chart.resize(width, 236);
+    chart.setSkinColor(blueSkin);
+    chart.setQuestions(ReviewPeriod(period), {});
+    const int lastSlot = chart.bucketList().size() - 1;
+    const QList<SlotLabel> labels = drawnSlotLabels(chart);
+    const int gap = QFontMetrics(chart.font()).horizontalAdvance(QLatin1Char(' '));
+    QList<int> labelled;
+    for (int i = 0; i < labels.size(); ++i) {
+        if (i > 0)
+            QVERIFY2(labels.at(i).left >= labels.at(i - 1).right + gap,
+                     qPrintable(QStringLiteral("slots %1 and %2").arg(labels.at(i - 1).slot).arg(labels.at(i).slot)));
+        labelled << labels.at(i).slot;
+    }
+    QVERIFY(labelled.size() >= 3);
+    // Every slot, or every step-th from the first real one (an end "-" too
+    // where the step falls on it).
+    const int step = all ? 1 : labelled.at(1) - labelled.at(0);
+    QVERIFY(step >= 1);
+    QList<int> expected;
+    for (int slot = all ? 0 : 1; slot <= lastSlot; slot += step)
+        expected << slot;
+    QCOMPARE(labelled, expected);
+    QCOMPARE(step > 1, !all);
 }
 
 QTEST_MAIN(TestDrawCurveForm)

@@ -32,7 +32,10 @@ const QString searchSql = QStringLiteral(
     "(1051, 113, '对aspirin过敏者应避免使用的是', 'A', '0', 4, '0'),"
     "(1052, 113, '下列说法it''s true的是', 'A', '0', 5, '0'),"
     "(1053, 113, '约50%(半数)的患者出现的症状是', 'A', '0', 6, '0'),"
-    "(1054, 113, '编号a_b的检查项目是[img100.png]', 'A', '0', 7, '0');");
+    "(1054, 113, '编号a_b的检查项目是[img100.png]', 'A', '0', 7, '0'),"
+    "(1055, 113, '5%葡萄糖注射液的用途是', 'A', '0', 8, '0'),"
+    "(1056, 113, '第5题：关于葡萄糖的说法', 'A', '0', 9, '0'),"
+    "(1057, 113, '血液pH<7.35称为', 'A', '0', 10, '0');");
 
 const QString red = QStringLiteral("<font color=\"#FF0000\">%1</font>");
 
@@ -124,6 +127,7 @@ private slots:
     void longChapterWholeWhereThereIsRoom();
     void countHeaderWhole_data();
     void countHeaderWhole();
+    void searchFailingPartWay();
 };
 
 void TestFindQuestionWidget::initTestCase()
@@ -146,7 +150,10 @@ void TestFindQuestionWidget::keywords_data()
     QTest::newRow("percent") << "50%" << QStringList{"约50%(半数)的患者出现的症状是"} << header("50%", 1);
     // The picture reference is not part of the row.
     QTest::newRow("underscore") << "a_b" << QStringList{"编号a_b的检查项目是"} << header("a_b", 1);
-    QTest::newRow("%2") << "%2" << QStringList{"属于β2受体激动剂的是"} << header("%2", 1);
+    // "%" and "_" are text as typed, not wildcards.
+    QTest::newRow("percent inside") << "5%葡萄糖" << QStringList{"5%葡萄糖注射液的用途是"} << header("5%葡萄糖", 1);
+    QTest::newRow("trailing underscore") << "pH_" << QStringList() << header("pH_", 0);
+    QTest::newRow("%2") << "%2" << QStringList() << header("%2", 0);
     QTest::newRow("bracket") << "(" << QStringList{"约50%(半数)的患者出现的症状是"} << header("(", 1);
     QTest::newRow("no hit") << "不存在的词" << QStringList() << header("不存在的词", 0);
 }
@@ -421,6 +428,27 @@ void TestFindQuestionWidget::countHeaderWhole()
     QTRY_VERIFY2(sections->sectionSize(0) >= sections->sectionSizeHint(0),
                  qPrintable(QStringLiteral("%1 < %2").arg(sections->sectionSize(0)).arg(sections->sectionSizeHint(0))));
     QVERIFY(page.minimumSizeHint().width() <= 855);
+}
+
+// A search that fails after some rows (a damaged page) says so rather than
+// listing the rows read so far under a count that looks complete.
+void TestFindQuestionWidget::searchFailingPartWay()
+{
+    PageOnBank onBank(searchSql
+                      + QStringLiteral("ALTER TABLE tQue RENAME TO tQueRows;"
+                                       "CREATE VIEW tQue AS SELECT queId, cateListId, queText, answer,"
+                                       "  CASE WHEN queId = 1053 THEN abs(queId - queId - 9223372036854775807 - 1)"
+                                       "  ELSE prompt END AS prompt, IsDel, ord, userStatus, userAnswer, userTime,"
+                                       "  userFav, userNote FROM tQueRows;"));
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    FindQuestionWidget &page = onBank.page;
+    QVERIFY(search(page, QStringLiteral("的")));
+    QCOMPARE(headerText(page), QStringLiteral("关键字【的】:查找失败"));
+    QCOMPARE(table(page)->rowCount(), 0);
+    QVERIFY(!questionView(page)->isVisible());
+    // The next search finds what it finds.
+    QVERIFY(search(page, QStringLiteral("药")));
+    QCOMPARE(headerText(page), header(QStringLiteral("药"), 2));
 }
 
 QTEST_MAIN(TestFindQuestionWidget)

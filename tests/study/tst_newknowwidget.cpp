@@ -5,8 +5,11 @@
 
 #include "DataToUiThreadClass.h"
 #include "DrawCurveForm.h"
+#include "DrawnTexts.h"
+#include "LocalZone.h"
 #include "MainQuestion.h"
 #include "PageDriving.h"
+#include "ProgramFont.h"
 #include "ReviewRowFeed.h"
 #include "ScrollAreaCellForm.h"
 #include "SqliteClass.h"
@@ -15,6 +18,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -191,6 +196,8 @@ private slots:
     void periodChosenWhileLoading();
     void buttonsTakeTheSkin();
     void manyRowsOverBatches();
+    void answerInSpringForwardGap();
+    void everyMonthLabelledAtDefaultWidth();
 };
 
 void TestNewKnowWidget::form()
@@ -638,6 +645,55 @@ void TestNewKnowWidget::manyRowsOverBatches()
     list->scrollToItem(list->item(late, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(late, 0)).center());
     QVERIFY(viewShows(page, ordered.at(late)));
+}
+
+// Berlin skipped 02:00 to 03:00 that day: an answer stored at 02:30 (under
+// another zone) is an answer of that day like any other.
+void TestNewKnowWidget::answerInSpringForwardGap()
+{
+    const LocalZone berlin("Europe/Berlin");
+    PageOnBank onBank(tenAnswersSql
+                      + QStringLiteral("UPDATE tQue SET userTime = '2026-03-29 01:30:00' WHERE queId = 1018;"
+                                       "UPDATE tQue SET userTime = '2026-03-29 02:30:00' WHERE queId = 1020;"));
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    NewKnowWidget &page = *onBank.page;
+    page.setNow(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
+    QVERIFY(onBank.visit());
+    QCOMPARE(rows(page), listed({8, 9}));
+    QCOMPARE(legend(page).first(), QStringLiteral("已做总题数:2"));
+    QTest::mouseClick(button(page, "pushButton_all"), Qt::LeftButton);
+    QCOMPARE(legend(page).first(), QStringLiteral("已做总题数:10"));
+    int march = -1;
+    for (const CurveBucket &bucket : chart(page)->bucketList())
+        if (bucket.slotLabel == QLatin1String("03"))
+            march = bucket.totalCount;
+    QCOMPARE(march, 2);
+}
+
+// The "全部" chart, on the page at its default size in the program's face,
+// names all twelve months.
+void TestNewKnowWidget::everyMonthLabelledAtDefaultWidth()
+{
+    if (!chineseFaceInstalled())
+        QSKIP("no Chinese face installed");
+    PageOnBank onBank;
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    NewKnowWidget &page = *onBank.page;
+    page.setFont(programFont());
+    QVERIFY(onBank.visit());
+    QTest::mouseClick(button(page, "pushButton_all"), Qt::LeftButton);
+    auto *tabs = child<QTabWidget>(&page, "tabWidget");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    QStringList months;
+    const QRegularExpression month(QStringLiteral("^\\d\\d$"));
+    for (const DrawnTexts::Text &text : DrawnTexts(*chart(page)).texts())
+        if (month.match(text.text).hasMatch())
+            months << text.text;
+    QStringList all;
+    for (int m = 1; m <= 12; ++m)
+        all << QString::number(m).rightJustified(2, QLatin1Char('0'));
+    QCOMPARE(months, all);
 }
 
 QTEST_MAIN(TestNewKnowWidget)
