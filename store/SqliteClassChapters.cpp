@@ -85,8 +85,7 @@ int SqliteClass::chapterName(QString &name, int cateId)
                     [&](const Row &row) {
                         name = row.value(0).toString();
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::questionText(QString &text, int queId)
@@ -96,8 +95,7 @@ int SqliteClass::questionText(QString &text, int queId)
                     [&](const Row &row) {
                         text = row.value(0).toString();
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::lastSiblingChapterId(int cateId)
@@ -253,8 +251,7 @@ int SqliteClass::childChapters(QList<SqliteData *> &list, int faId)
                     [&](const Row &row) {
                         list.append(chapterRecord(row, false));
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::childChaptersWithChoice(QList<SqliteData *> &list, int faId)
@@ -265,8 +262,7 @@ int SqliteClass::childChaptersWithChoice(QList<SqliteData *> &list, int faId)
                     [&](const Row &row) {
                         list.append(chapterRecord(row, true));
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::childChaptersWithStats(QList<SqliteData *> &list, int faId)
@@ -280,8 +276,7 @@ int SqliteClass::childChaptersWithStats(QList<SqliteData *> &list, int faId)
                             return false;
                         list.append(record.release());
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::loadQuickBackChapters(int faId)
@@ -290,8 +285,7 @@ int SqliteClass::loadQuickBackChapters(int faId)
                     [&](const Row &row) {
                         emit sendQuickQuestionBycateId(chapterRecord(row, false));
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::recentChapters(QList<SqliteData *> &list)
