@@ -3,13 +3,18 @@
 #include <QApplication>
 #include <QLabel>
 
-QString shownNotice(const QString &name)
+QWidget *shownNoticeBox(const QString &name)
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window->objectName() != name)
-            continue;
-        const auto *message = window->findChild<QLabel *>(QStringLiteral("label_message"));
-        return message ? message->text() : QString();
+        if (window->isVisible() && window->objectName() == name)
+            return window;
     }
-    return QString();
+    return nullptr;
+}
+
+QString shownNotice(const QString &name)
+{
+    const QWidget *box = shownNoticeBox(name);
+    const auto *message = box ? box->findChild<QLabel *>(QStringLiteral("label_message")) : nullptr;
+    return message ? message->text() : QString();
 }
