@@ -1,6 +1,7 @@
 #include "LearnReportWidget.h"
 #include "ui_LearnReportWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "ExamRecord.h"
 #include "LearnReportCell.h"
@@ -106,16 +107,18 @@ void LearnReportWidget::showRecordList(int kind)
 {
     QList<SqliteData *> records;
     const int ret = SqliteClass::instance()->examRecordList(records, kind);
-    if (ret == -1) {
-        logStoreError();
-        qDeleteAll(records);
-        return;
-    }
     withdrawDeletion();
     dropUnplacedRecords();
-    unplaced = records;
     QTableWidget *table = ui->tableWidget;
     table->clearContents();
+    if (ret == -1) {
+        // No list rather than the other kind's, or a part of this one.
+        qDeleteAll(records);
+        table->setRowCount(0);
+        showBankDamaged(this, skinColor, SqliteClass::instance()->lastErrorText());
+        return;
+    }
+    unplaced = records;
     table->setColumnCount(1);
     table->setRowCount(records.size());
     for (int i = 0; i < records.size(); ++i)
@@ -156,7 +159,7 @@ void LearnReportWidget::receiveCellState(int state, int examid, int row)
         QString report;
         QString counts;
         if (SqliteClass::instance()->readExamRecord(cell->examId(), report, counts) == -1) {
-            logStoreError();
+            showBankDamaged(this, skinColor, SqliteClass::instance()->lastErrorText());
             return;
         }
         ui->label_title->setText(

@@ -1,5 +1,6 @@
 #include "SimulatedExaminatinWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
 #include "ExamSection.h"
 #include "MyMessageBox.h"
@@ -86,7 +87,7 @@ void SimulatedExaminatinWidget::loadChapterTree()
     connect(worker, &DataToUiThreadClass::sendAlltCate, this, &SimulatedExaminatinWidget::receiveAlltCate);
     // A failed chapter query ends the job without its last level: the
     // overlay must still go.
-    connect(worker, &QThread::finished, this, &SimulatedExaminatinWidget::endLoad, Qt::QueuedConnection);
+    connect(worker, &QThread::finished, this, &SimulatedExaminatinWidget::endJob, Qt::QueuedConnection);
 
     QTreeWidget *tree = ui->treeWidget;
     tree->clear();
@@ -125,7 +126,7 @@ void SimulatedExaminatinWidget::buildTypeTable()
     SqliteClass *store = SqliteClass::instance();
     QList<int> types;
     if (store->questionTypesInBank(types) == -1)
-        qDebug().noquote() << store->lastErrorText();
+        showBankDamaged(this, skinColor, store->lastErrorText());
     for (const int type : qAsConst(types)) {
         const QString name = partName(type);
         if (name.isEmpty())
@@ -134,7 +135,7 @@ void SimulatedExaminatinWidget::buildTypeTable()
         part->queTypeId = type;
         part->name = name;
         if (store->questionTypeMemo(part->description, type) == -1)
-            qDebug().noquote() << store->lastErrorText();
+            showBankDamaged(this, skinColor, store->lastErrorText());
         examParts.append(part);
     }
 
@@ -209,11 +210,21 @@ void SimulatedExaminatinWidget::receiveAlltCate(int index, int towindex, int thr
         break;
     }
     case 4:
+        treeLoaded = true;
         endLoad();
         break;
     default:
         break;
     }
+}
+
+void SimulatedExaminatinWidget::endJob()
+{
+    if (worker && startedGeneration == worker->generation() && !treeLoaded) {
+        ui->treeWidget->clear();
+        showBankDamaged(this, skinColor, worker->lastErrorText());
+    }
+    endLoad();
 }
 
 void SimulatedExaminatinWidget::endLoad()

@@ -46,6 +46,9 @@ private:
     void showMessage(const QString &text);
     // The load is over, complete or not.
     void endLoad();
+    // The worker has ended: a job that ended without the tree's last level
+    // failed, and shows no part of the tree.
+    void endJob();
 
     Ui::SimulatedExaminatinWidget *ui;
     QString skinColor;
@@ -60,4 +63,5 @@ private:
     QString tickedMark;
     QString untickedMark;
     int startedGeneration = -1;
+    bool treeLoaded = false;
 };

@@ -1,6 +1,7 @@
 #include "HomePageWidget.h"
 #include "ui_HomePageWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "ConfigIni.h"
 #include "DataToUiThreadClass.h"
 #include "HomePageTableCell.h"
@@ -134,16 +135,12 @@ int HomePageWidget::initData()
 
     int total, done, right;
     SqliteClass::instance()->studyCounts(total, done, right);
-    ui->progress_study_progress->setRange(0, total);
-    ui->progress_study_progress->setValue(done);
-    ui->progress_right_rate->setRange(0, done == 0 ? 100 : done);
-    ui->progress_right_rate->setValue(right);
-    ui->label_text->setText(
-        QStringLiteral("总题数: %1\t已做题数: %2\t正确题数: %3\t错误题数: <font color=\"#FF0000\">%4</font>")
-            .arg(total)
-            .arg(done)
-            .arg(right)
-            .arg(done - right));
+    if (total == -1) {
+        ui->label_text->clear();
+        showBankDamaged(this, skinColor, SqliteClass::instance()->lastErrorText());
+    } else {
+        showCounts(total, done, right);
+    }
 
     releaseRecords();
     qDeleteAll(waitingCells);
@@ -156,6 +153,20 @@ int HomePageWidget::initData()
     loading = true;
     worker->start(QThread::InheritPriority);
     return 0;
+}
+
+void HomePageWidget::showCounts(int total, int done, int right)
+{
+    ui->progress_study_progress->setRange(0, total);
+    ui->progress_study_progress->setValue(done);
+    ui->progress_right_rate->setRange(0, done == 0 ? 100 : done);
+    ui->progress_right_rate->setValue(right);
+    ui->label_text->setText(
+        QStringLiteral("总题数: %1\t已做题数: %2\t正确题数: %3\t错误题数: <font color=\"#FF0000\">%4</font>")
+            .arg(total)
+            .arg(done)
+            .arg(right)
+            .arg(done - right));
 }
 
 void HomePageWidget::receivetQueLogAnswerHistory(int index, SqliteData *record, QString parentName,
@@ -211,16 +222,31 @@ void HomePageWidget::on_tableWidget_doubleClicked(const QModelIndex &index)
     receiveTableCellData(index.row());
 }
 
-void HomePageWidget::receiveThreadRet(int)
+void HomePageWidget::receiveThreadRet(int result)
 {
     // The end signal comes from inside run(): the thread may still be returning.
     worker->wait();
     loading = false;
-    placeWaitingCells();
-    updateStudyState();
+    if (result == -1) {
+        // No part of the list as if it were all of it, and no word on the
+        // study that it does not show.
+        qDeleteAll(waitingCells);
+        waitingCells.clear();
+        releaseRecords();
+        ui->tableWidget->setRowCount(0);
+        ui->label_studystate->clear();
+        showBankDamaged(this, skinColor, worker->lastErrorText());
+    } else {
+        placeWaitingCells();
+        updateStudyState();
+    }
+    QDate examDate;
+    readExamDate(examDate);
+    if (examDate.isValid())
+        showCountdown(daysFromToday(examDate));
 }
 
-int HomePageWidget::updateStudyState()
+void HomePageWidget::updateStudyState()
 {
     if (records.isEmpty()) {
         ui->label_studystate->setText(QStringLiteral("开启您的学习之旅吧!"));
@@ -235,12 +261,6 @@ int HomePageWidget::updateStudyState()
         else
             ui->label_studystate->setText(QStringLiteral("您已经[%1]天没来学习，今天要努力了！").arg(days));
     }
-
-    QDate examDate;
-    const int result = readExamDate(examDate);
-    if (examDate.isValid())
-        showCountdown(daysFromToday(examDate));
-    return result;
 }
 
 int HomePageWidget::daysFromToday(const QDate &date)
@@ -255,7 +275,7 @@ int HomePageWidget::readExamDate(QDate &date)
     const int result = store->readConfigTable(examTimeKey, row);
     const std::unique_ptr<SqliteData> owned(row);
     if (result == -1)
-        qDebug().noquote() << store->lastErrorText();
+        showBankDamaged(this, skinColor, store->lastErrorText());
     else if (row)
         date = QDate::fromString(row->text0, examDateFormat);
     return result;

@@ -54,7 +54,10 @@ private slots:
     void on_tableWidget_doubleClicked(const QModelIndex &index);
 
 private:
-    int updateStudyState();
+    // The counts of the whole bank in the rings and the line below them.
+    void showCounts(int total, int done, int right);
+    // The line on the last study, from the recent chapters listed.
+    void updateStudyState();
     // Whole days from today to date: negative in the past.
     static int daysFromToday(const QDate &date);
     int removeExtraData();
@@ -62,8 +65,8 @@ private:
     void dressServiceLinks();
     void openServiceLink(int link);
     // The stored exam date, null when there is none or it is no
-    // "yyyy-MM-dd" date; -1 (logged) when the read failed.
-    static int readExamDate(QDate &date);
+    // "yyyy-MM-dd" date; -1 (told to the user) when the read failed.
+    int readExamDate(QDate &date);
     void showCountdown(int days);
     void releaseRecords();
     // Puts the rows made since the last time into the list, in one insertion.

@@ -108,8 +108,11 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
     SqliteClass *store = SqliteClass::instance();
     if (store->openDatabase(bankDirectory, QString::fromLatin1(builtinPassphrase), 0) != 2)
         return -1;
-    if (store->loadQuestionTypes() != 0)
+    // Without its types no question of the bank can be shown.
+    if (store->loadQuestionTypes() != 0) {
         qDebug().noquote() << store->lastErrorText();
+        return -1;
+    }
 
     readSettings();
     setFittedText(ui->label_ContactUs, QString(contactText).replace(QLatin1Char('\n'), QLatin1Char('\t')));

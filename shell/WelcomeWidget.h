@@ -32,7 +32,7 @@ public:
 
     // The bank directory without a trailing "/". 1: the bank is open and the
     // splash visible; -1: nothing shown (no such bank, a wrong key, or its
-    // settings unreadable).
+    // question types or settings unreadable).
     int initWelcome(const QString &bankDirectory);
 
     QString skinColor() const;

@@ -305,13 +305,12 @@ int SqliteClass::runStatement(const QString &sql, const QVariantList &values)
 }
 
 int SqliteClass::readRows(const QString &sql, const QVariantList &values,
-                          const std::function<bool(const Row &)> &take, StepFailure stepFailure)
+                          const std::function<bool(const Row &)> &take)
 {
     // The rows are read whole under the lock and handed to take after it:
     // what take does (records, further statements, signals) never holds up
     // the other threads' statements.
     QList<Row> rows;
-    QString stepError;
     {
         const StoreLocker locker(storeMutex);
         QSqlQuery query = newQuery();
@@ -325,18 +324,16 @@ int SqliteClass::readRows(const QString &sql, const QVariantList &values,
                 row << query.value(i);
             rows << row;
         }
-        if (stepFailure == StepFailure::Fails && query.lastError().isValid())
-            stepError = QStringLiteral("%1:%2").arg(sql, query.lastError().text());
+        // A step that fails part-way (a damaged page) fails the read: the
+        // rows before it are never handed over as if they were all.
+        if (!rowsComplete(query, sql))
+            return -1;
     }
     for (const Row &row : qAsConst(rows)) {
         if (stopRequested() || !take(row))
             return -1;
     }
-    // A step that failed part-way ends the rows like the last one does.
-    if (stepError.isEmpty())
-        return 0;
-    setLastError(stepError);
-    return -1;
+    return 0;
 }
 
 int SqliteClass::readInWindows(const QString &table, const QString &alias,

@@ -433,15 +433,12 @@ private:
     // The chapter's question, right and answered counts (text2 to text4) and
     // its last answer time; 0 or -1.
     int chapterStats(SqliteData &record, int cateId);
-    // What a read does with a step that fails part-way: fail, or take it as
-    // the end of the rows, as the chapter and settings reads always have.
-    enum class StepFailure { Fails, EndsRows };
     // Runs sql, reads its rows under the lock, then hands each to take, which
     // gives false on a failure of its own (error recorded) to end the read.
-    // 0, or -1 (also when the job is to stop).
+    // 0, or -1 (also when the job is to stop). A step that fails part-way (a
+    // damaged page) fails the read before any row is handed over.
     int readRows(const QString &sql, const QVariantList &values,
-                 const std::function<bool(const Row &)> &take,
-                 StepFailure stepFailure = StepFailure::Fails);
+                 const std::function<bool(const Row &)> &take);
     // Walks table in windows of a few hundred rows by key (rowid, or an
     // indexed column: rows where it is null are left out, and rows of one
     // value share a window): read gets the condition that keeps alias to one

@@ -89,8 +89,7 @@ int SqliteClass::chapterName(QString &name, int cateId)
                     [&](const Row &row) {
                         name = row.value(0).toString();
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::questionText(QString &text, int queId)
@@ -100,8 +99,7 @@ int SqliteClass::questionText(QString &text, int queId)
                     [&](const Row &row) {
                         text = row.value(0).toString();
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::lastSiblingChapterId(int cateId)
@@ -257,8 +255,7 @@ int SqliteClass::childChapters(QList<SqliteData *> &list, int faId)
                     [&](const Row &row) {
                         list.append(chapterRecord(row, false));
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::childChaptersWithChoice(QList<SqliteData *> &list, int faId)
@@ -269,8 +266,7 @@ int SqliteClass::childChaptersWithChoice(QList<SqliteData *> &list, int faId)
                     [&](const Row &row) {
                         list.append(chapterRecord(row, true));
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::childChaptersWithStats(QList<SqliteData *> &list, int faId)
@@ -284,8 +280,7 @@ int SqliteClass::childChaptersWithStats(QList<SqliteData *> &list, int faId)
                             return false;
                         list.append(record.release());
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::loadQuickBackChapters(int faId)
@@ -294,8 +289,7 @@ int SqliteClass::loadQuickBackChapters(int faId)
                     [&](const Row &row) {
                         emit sendQuickQuestionBycateId(chapterRecord(row, false));
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::recentChapters(QList<SqliteData *> &list)

@@ -6,7 +6,9 @@
 
 #include <QAtomicInt>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace {
@@ -27,22 +29,36 @@ bool isEngineTable(const QString &name)
     return name.startsWith(QLatin1String("sqlite_"));
 }
 
-const TableInfo *findTable(const QList<TableInfo> &tables, const QString &name)
+// The names a merge puts into its statements: letters, digits and "_", not
+// beginning with a digit, as every table and column of a bank is named. Any
+// other name (with a blank, a quote, a bracket or a semicolon) is refused
+// rather than trusted to quoting.
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
+    return plain.match(name).hasMatch();
+}
+
+// The engine takes names in any case as the same table or column; a merge
+// takes only the exact name as the same.
+const TableInfo *findTable(const QList<TableInfo> &tables, const QString &name,
+                           Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     for (const TableInfo &table : tables) {
-        if (table.tableName == name)
+        if (table.tableName.compare(name, cs) == 0)
             return &table;
     }
     return nullptr;
 }
 
-bool hasField(const TableInfo &table, const QString &name)
+const FieldInfo *findField(const TableInfo &table, const QString &name, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     for (const FieldInfo &field : table.fields) {
-        if (field.name == name)
-            return true;
+        if (field.name.compare(name, cs) == 0)
+            return &field;
     }
-    return false;
+    return nullptr;
 }
 
 int rowCount(const QList<FieldInfo> &fields)
@@ -79,23 +95,31 @@ QList<int> bankColumns(const QList<FieldInfo> &fields)
     return columns;
 }
 
-QString insertStatement(const QString &table, const QList<FieldInfo> &fields)
+// A table's or column's name as the driver quotes it for a statement.
+QString quoted(const QSqlDriver &driver, const QString &name)
+{
+    return driver.escapeIdentifier(name, QSqlDriver::TableName);
+}
+
+QString insertStatement(const QSqlDriver &driver, const QString &table, const QList<FieldInfo> &fields)
 {
     QStringList names;
     for (const FieldInfo &field : fields)
-        names << field.name;
+        names << quoted(driver, field.name);
     QString markers = QStringLiteral("?,").repeated(fields.size());
     markers.chop(1);
-    return QStringLiteral("insert into %1(%2) VALUES( %3 )").arg(table, names.join(QLatin1Char(',')), markers);
+    return QStringLiteral("insert into %1(%2) VALUES( %3 )")
+        .arg(quoted(driver, table), names.join(QLatin1Char(',')), markers);
 }
 
-QString updateStatement(const QString &table, const QList<FieldInfo> &fields, const QList<int> &columns)
+QString updateStatement(const QSqlDriver &driver, const QString &table, const QList<FieldInfo> &fields,
+                        const QList<int> &columns)
 {
     QStringList assignments;
     for (int column : columns)
-        assignments << fields.at(column).name + QStringLiteral("=?");
+        assignments << quoted(driver, fields.at(column).name) + QStringLiteral("=?");
     return QStringLiteral("update %1 set %2 where queId = ?")
-        .arg(table, assignments.join(QLatin1Char(',')));
+        .arg(quoted(driver, table), assignments.join(QLatin1Char(',')));
 }
 
 } // namespace
@@ -122,6 +146,10 @@ private:
     bool open(QSqlDatabase &db, const QString &file, bool readOnly);
     int updateSchema(QStringList &passList);
     int readSchema(const QSqlDatabase &db, QList<TableInfo> &tables);
+    int checkFit(const QList<TableInfo> &sourceTables, const QList<TableInfo> &targetTables);
+    int checkTableFit(const TableInfo &table, const QList<TableInfo> &targetTables);
+    int refuse(const QString &what);
+    QString quoted(const QString &name) const;
     void addChange(QList<TableInfo> &changes, const TableInfo &table, const QList<TableInfo> &targetTables);
     int applyChanges(const QList<TableInfo> &changes);
     int addColumns(const TableInfo &change);
@@ -193,7 +221,8 @@ int DatabaseMerge::updateSchema(QStringList &passList)
 {
     QList<TableInfo> targetTables;
     QList<TableInfo> sourceTables;
-    if (readSchema(target, targetTables) < 0 || readSchema(source, sourceTables) < 0)
+    if (readSchema(target, targetTables) < 0 || readSchema(source, sourceTables) < 0
+        || checkFit(sourceTables, targetTables) < 0)
         return -1;
 
     QList<TableInfo> changes;
@@ -220,6 +249,8 @@ int DatabaseMerge::readSchema(const QSqlDatabase &db, QList<TableInfo> &tables)
         TableInfo table;
         table.tableName = query.value(0).toString();
         table.createSql = query.value(1).toString();
+        if (!isPlainName(table.tableName))
+            return refuse(QStringLiteral("[%1]的表名[%2]").arg(db.databaseName(), table.tableName));
         tables << table;
     }
     for (int i = 0; i < tables.size(); ++i) {
@@ -228,6 +259,51 @@ int DatabaseMerge::readSchema(const QSqlDatabase &db, QList<TableInfo> &tables)
         progress(tables.size(), i, QStringLiteral("获取数据库中所有表及字段"));
     }
     return 0;
+}
+
+// Refuses a new bank whose tables the merge could take for other tables of
+// the user's file (a name that differs from one there only in case), or
+// whose question tables do not begin with their id. Nothing is written
+// before this check. (A new table's create statement is the engine's own
+// record of that very table, which it checks when it reads the schema.)
+int DatabaseMerge::checkFit(const QList<TableInfo> &sourceTables, const QList<TableInfo> &targetTables)
+{
+    for (const TableInfo &table : sourceTables) {
+        if (checkTableFit(table, targetTables) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+int DatabaseMerge::checkTableFit(const TableInfo &table, const QList<TableInfo> &targetTables)
+{
+    const QString &name = table.tableName;
+    if (store.queIdMergedTables.contains(name)
+        && (table.fields.isEmpty() || table.fields.first().name != QLatin1String("queId")))
+        return refuse(QStringLiteral("表[%1]的第一列不是queId").arg(name));
+    const TableInfo *existing = findTable(targetTables, name, Qt::CaseInsensitive);
+    if (!existing)
+        return 0;
+    if (existing->tableName != name)
+        return refuse(QStringLiteral("表[%1]与题库的表[%2]大小写不同").arg(name, existing->tableName));
+    for (const FieldInfo &field : table.fields) {
+        const FieldInfo *same = findField(*existing, field.name, Qt::CaseInsensitive);
+        if (same && same->name != field.name)
+            return refuse(
+                QStringLiteral("表[%1]的字段[%2]与题库的字段[%3]大小写不同").arg(name, field.name, same->name));
+    }
+    return 0;
+}
+
+int DatabaseMerge::refuse(const QString &what)
+{
+    store.setLastError(QStringLiteral("数据包与题库的结构不符,不能修复:%1").arg(what));
+    return -1;
+}
+
+QString DatabaseMerge::quoted(const QString &name) const
+{
+    return ::quoted(*target.driver(), name);
 }
 
 void DatabaseMerge::addChange(QList<TableInfo> &changes, const TableInfo &table,
@@ -242,7 +318,7 @@ void DatabaseMerge::addChange(QList<TableInfo> &changes, const TableInfo &table,
     change.tableName = table.tableName;
     change.kind = 1;
     for (const FieldInfo &field : table.fields) {
-        if (!hasField(*existing, field.name))
+        if (!findField(*existing, field.name))
             change.fields << field;
     }
     if (!change.fields.isEmpty())
@@ -271,10 +347,11 @@ int DatabaseMerge::addColumns(const TableInfo &change)
     for (const FieldInfo &field : change.fields) {
         // The default goes in as the engine reports it: that text is
         // already SQL, quotes included.
+        const QString table = quoted(change.tableName);
+        const QString column = quoted(field.name);
         const QString sql = field.defaultValue.isEmpty()
-            ? QStringLiteral("ALTER TABLE '%1' ADD '%2' %3 ").arg(change.tableName, field.name, field.type)
-            : QStringLiteral("ALTER TABLE '%1' ADD '%2' %3 DEFAULT %4")
-                  .arg(change.tableName, field.name, field.type, field.defaultValue);
+            ? QStringLiteral("ALTER TABLE %1 ADD %2 %3 ").arg(table, column, field.type)
+            : QStringLiteral("ALTER TABLE %1 ADD %2 %3 DEFAULT %4").arg(table, column, field.type, field.defaultValue);
         if (runOnTarget(sql) < 0)
             return -1;
     }
@@ -293,12 +370,14 @@ int DatabaseMerge::passTable(const QString &table)
 int DatabaseMerge::readTableFields(const QSqlDatabase &db, const QString &table, QList<FieldInfo> &fields)
 {
     QSqlQuery query(db);
-    if (!store.runQuery(query, QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+    if (!store.runQuery(query, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
         return -1;
     while (query.next()) {
         FieldInfo field;
         field.cid = query.value(0).toInt();
         field.name = query.value(1).toString();
+        if (!isPlainName(field.name))
+            return refuse(QStringLiteral("[%1]的表[%2]的字段名[%3]").arg(db.databaseName(), table, field.name));
         field.type = query.value(2).toString();
         field.notNull = query.value(3).toInt();
         field.defaultValue = query.value(4).toString();
@@ -313,7 +392,7 @@ int DatabaseMerge::readTableFields(const QSqlDatabase &db, const QString &table,
 int DatabaseMerge::readTableRows(const QString &table, QList<FieldInfo> &fields)
 {
     QSqlQuery query(source);
-    if (!store.runQuery(query, QStringLiteral("select * from %1 ").arg(table)))
+    if (!store.runQuery(query, QStringLiteral("select * from %1 ").arg(quoted(table))))
         return -1;
     while (query.next()) {
         for (int i = 0; i < fields.size(); ++i)
@@ -328,7 +407,7 @@ int DatabaseMerge::insertTableRows(const QString &table, const QList<FieldInfo> 
         return 0;
     if (runOnTarget(QStringLiteral("BEGIN")) < 0)
         return -1;
-    const QString sql = insertStatement(table, fields);
+    const QString sql = insertStatement(*target.driver(), table, fields);
     const QList<int> columns = allColumns(fields);
     const int rows = rowCount(fields);
     int result = 0;
@@ -347,7 +426,7 @@ int DatabaseMerge::insertTableRows(const QString &table, const QList<FieldInfo> 
 int DatabaseMerge::copyTable(const QString &table)
 {
     QList<FieldInfo> fields;
-    if (runOnTarget(QStringLiteral("delete from %1").arg(table)) < 0
+    if (runOnTarget(QStringLiteral("delete from %1").arg(quoted(table))) < 0
         || readTableFields(source, table, fields) < 0 || readTableRows(table, fields) < 0)
         return -1;
     return insertTableRows(table, fields);
@@ -369,7 +448,7 @@ int DatabaseMerge::mergeRowsByQueId(const QString &table, const QList<FieldInfo>
     QHash<QString, QVariant> existingById;
     {
         QSqlQuery query(target);
-        if (!store.runQuery(query, QStringLiteral("select queId from %1 ").arg(table)))
+        if (!store.runQuery(query, QStringLiteral("select queId from %1 ").arg(quoted(table))))
             return -1;
         while (query.next()) {
             existing << query.value(0);
@@ -392,8 +471,8 @@ int DatabaseMerge::writeRows(const QString &table, const QList<FieldInfo> &field
         return 0;
     const QList<int> updated = bankColumns(fields);
     const QList<int> inserted = allColumns(fields);
-    const QString updateSql = updateStatement(table, fields, updated);
-    const QString insertSql = insertStatement(table, fields);
+    const QString updateSql = updateStatement(*target.driver(), table, fields, updated);
+    const QString insertSql = insertStatement(*target.driver(), table, fields);
     const int rows = rowCount(fields);
     QSqlQuery query(target);
     for (int j = 0; j < rows; ++j) {
@@ -424,7 +503,7 @@ int DatabaseMerge::markVanished(const QString &table, const QVariantList &existi
         if (!matched.contains(existing.at(i).toString()))
             vanished << existing.at(i);
     }
-    const QString sql = QStringLiteral("update %1 set IsDel = '1' where queId = ?").arg(table);
+    const QString sql = QStringLiteral("update %1 set IsDel = '1' where queId = ?").arg(quoted(table));
     QSqlQuery query(target);
     for (int k = 0; k < vanished.size(); ++k) {
         progress(vanished.size(), k, QStringLiteral("删除数据表[%1]数据").arg(k));

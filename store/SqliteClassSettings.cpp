@@ -37,8 +37,7 @@ int SqliteClass::loadQuestionTypes()
                      const QueTypeData type = questionTypeRecord(row);
                      loaded.insert(type.queTypeId, type);
                      return true;
-                 },
-                 StepFailure::EndsRows)
+                 })
         != 0)
         return -1;
     // Questions that are still held point to the records: they are updated
@@ -80,8 +79,7 @@ int SqliteClass::questionTypesInBank(QList<int> &out)
                  [&](const Row &row) {
                      out.append(row.value(0).toInt());
                      return true;
-                 },
-                 StepFailure::EndsRows)
+                 })
         != 0)
         return -1;
     // The first case type (3 or 4) is shown after all the others.
@@ -146,8 +144,7 @@ int SqliteClass::readSysConfig(const QString &key, QString &value, QString &memo
                         value = row.value(0).toString();
                         memo = row.value(1).toString();
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::updateSysConfig(const QString &key, const QString &value)
@@ -165,8 +162,7 @@ int SqliteClass::InsertOrUpdateConfigTable(const QString &key, SqliteData *row)
                  [&](const Row &found) {
                      existing = found.value(0).toString();
                      return true;
-                 },
-                 StepFailure::EndsRows)
+                 })
         != 0)
         return -1;
 
@@ -204,8 +200,7 @@ int SqliteClass::readConfigTable(const QString &key, SqliteData *&out)
                      record->text3 = row.value(4).toString();
                      record->text4 = row.value(5).toString();
                      return true;
-                 },
-                 StepFailure::EndsRows)
+                 })
         != 0)
         return -1;
     if (record)
@@ -249,8 +244,7 @@ int SqliteClass::examRecordList(QList<SqliteData *> &out, int kind)
                         record->dateTime = storedTime(row.value(2));
                         out.append(record);
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::readExamRecord(int id, QString &report, QString &counts)
@@ -261,8 +255,7 @@ int SqliteClass::readExamRecord(int id, QString &report, QString &counts)
                         report = row.value(0).toString();
                         counts = row.value(1).toString();
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }
 
 int SqliteClass::deleteExamRecord(int id)
@@ -299,6 +292,5 @@ int SqliteClass::examOutlineRows(QList<ExamOutlineData *> &out, const QString &i
                         outline->thirdColumn = row.value(2).toString();
                         out.append(outline);
                         return true;
-                    },
-                    StepFailure::EndsRows);
+                    });
 }

@@ -1,10 +1,10 @@
 #include "ExamOutlineWidget.h"
 #include "ui_ExamOutlineWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "ExamOutlineData.h"
 #include "SqliteClass.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -13,15 +13,13 @@
 
 namespace {
 
-// Every syllabus row with an id, in the table's order; a failed read is
-// logged and gives none.
+// Every syllabus row with an id, in the table's order; a failed read gives
+// none.
 QList<ExamOutlineData *> allOutlineRows(bool *ok)
 {
     QList<ExamOutlineData *> rows;
-    SqliteClass *store = SqliteClass::instance();
-    *ok = store->examOutlineRows(rows, QStringLiteral("%")) != -1;
+    *ok = SqliteClass::instance()->examOutlineRows(rows, QStringLiteral("%")) != -1;
     if (!*ok) {
-        qDebug().noquote() << store->lastErrorText();
         qDeleteAll(rows);
         rows.clear();
     }
@@ -221,6 +219,7 @@ ExamOutlineWidget::~ExamOutlineWidget()
 
 void ExamOutlineWidget::setSkinColor(const QString &color)
 {
+    skinColor = color;
     ui->widget_view->setSkinColor(color);
 }
 
@@ -240,8 +239,10 @@ void ExamOutlineWidget::fillTree()
     QTreeWidget *tree = ui->treeWidget;
     bool ok = false;
     const QList<ExamOutlineData *> rows = allOutlineRows(&ok);
-    if (!ok)
+    if (!ok) {
+        showBankDamaged(this, skinColor, SqliteClass::instance()->lastErrorText());
         return;
+    }
     const OutlineTable table(rows);
     // Built apart and inserted at once: the view takes one insertion.
     QList<QTreeWidgetItem *> tops;
@@ -261,7 +262,7 @@ void ExamOutlineWidget::on_treeWidget_clicked(const QModelIndex &index)
         QString content;
         SqliteClass *store = SqliteClass::instance();
         if (store->examOutlineContent(content, node->data(1, Qt::DisplayRole).toString()) == -1) {
-            qDebug().noquote() << store->lastErrorText();
+            showBankDamaged(this, skinColor, store->lastErrorText());
             return;
         }
         ui->widget_view->showReportHtml(content);

@@ -34,4 +34,5 @@ private:
 
     Ui::ExamOutlineWidget *ui;
     QTimer *fillTimer;
+    QString skinColor;
 };

@@ -1,13 +1,13 @@
 #include "ExamQuestionsWidget.h"
 #include "ui_ExamQuestionsWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "ClearQuestionsRecord.h"
 #include "DataToUiThreadClass.h"
 #include "ExamCellForm.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 
-#include <QDebug>
 #include <QHeaderView>
 #include <QLocale>
 
@@ -29,16 +29,6 @@ void showCounts(ExamCellForm *row, const SqliteData &counts)
     row->setTotal(counts.text2);
     row->setProgress(counts.text4, counts.text3);
     row->setLastTime(lastTimeText(counts.dateTime));
-}
-
-// Children of faId by ord (text 0 id, 1 name); a failed read is logged and
-// leaves what was read.
-QList<SqliteData *> childChapters(int faId, const QString &errorPrefix)
-{
-    QList<SqliteData *> rows;
-    if (DataToUiThreadClass::childChapters(rows, faId) == -1)
-        qDebug().noquote() << errorPrefix + SqliteClass::threadLastErrorText();
-    return rows;
 }
 
 QTreeWidgetItem *treeItem(const SqliteData &chapter)
@@ -87,17 +77,19 @@ void ExamQuestionsWidget::loadChapterTree()
 {
     QTreeWidget *tree = ui->treeWidget;
     tree->clear();
-    const QList<SqliteData *> chapters = childChapters(0, QString());
+    QList<SqliteData *> chapters;
+    bool read = DataToUiThreadClass::childChapters(chapters, 0) != -1;
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setHeaderHidden(true);
     tree->setColumnCount(2);
     tree->setColumnWidth(0, 220);
     tree->setColumnHidden(1, true);
-    for (const SqliteData *chapter : chapters) {
-        QTreeWidgetItem *chapterItem = treeItem(*chapter);
-        const QList<SqliteData *> sections = childChapters(chapter->text0.toInt(), QStringLiteral("error:"));
-        for (const SqliteData *section : sections) {
+    for (int i = 0; read && i < chapters.size(); ++i) {
+        QTreeWidgetItem *chapterItem = treeItem(*chapters.at(i));
+        QList<SqliteData *> sections;
+        read = DataToUiThreadClass::childChapters(sections, chapters.at(i)->text0.toInt()) != -1;
+        for (const SqliteData *section : qAsConst(sections)) {
             QTreeWidgetItem *sectionItem = treeItem(*section);
             sectionItem->setToolTip(0, section->text1);
             chapterItem->addChild(sectionItem);
@@ -106,6 +98,10 @@ void ExamQuestionsWidget::loadChapterTree()
         qDeleteAll(sections);
     }
     qDeleteAll(chapters);
+    if (!read) {
+        tree->clear();
+        showBankDamaged(this, skinColor, SqliteClass::threadLastErrorText());
+    }
 }
 
 void ExamQuestionsWidget::on_treeWidget_clicked(const QModelIndex &index)
@@ -204,8 +200,14 @@ void ExamQuestionsWidget::receiveSqliteClass(int ret)
         return;
     // Emitted from inside run(): the thread may still be returning.
     worker->wait();
-    if (ret == -1)
-        qDebug().noquote() << worker->lastErrorText();
+    if (ret != -1)
+        return;
+    // None of the section's sets rather than some of them.
+    ui->tableWidget->clearContents();
+    ui->tableWidget->setRowCount(0);
+    loadedSetCount = 0;
+    selectedSetRow = -1;
+    showBankDamaged(this, skinColor, worker->lastErrorText());
 }
 
 ExamCellForm *ExamQuestionsWidget::rowAt(int row) const
@@ -264,7 +266,7 @@ void ExamQuestionsWidget::refreshSelectedRow()
         return;
     SqliteData *summary = nullptr;
     if (SqliteClass::instance()->chapterSummary(summary, row->cateId()) == -1)
-        qDebug().noquote() << SqliteClass::threadLastErrorText();
+        showBankDamaged(this, skinColor, SqliteClass::threadLastErrorText());
     const std::unique_ptr<SqliteData> owned(summary);
     if (!summary)
         return;

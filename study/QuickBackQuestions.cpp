@@ -1,13 +1,13 @@
 #include "QuickBackQuestions.h"
 #include "ui_QuickBackQuestions.h"
 
+#include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
 #include "QuickBackQuestionsCell.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "ViewReport.h"
 
-#include <QDebug>
 #include <QHeaderView>
 
 #include <memory>
@@ -15,16 +15,6 @@
 namespace {
 
 const int memorisationRowHeight = 42;
-
-// Children of faId by ord (text 0 id, 1 name); a failed read is logged and
-// leaves what was read.
-QList<SqliteData *> childChapters(int faId)
-{
-    QList<SqliteData *> rows;
-    if (DataToUiThreadClass::childChapters(rows, faId) == -1)
-        qDebug().noquote() << QStringLiteral("error:") + SqliteClass::threadLastErrorText();
-    return rows;
-}
 
 QTreeWidgetItem *memorisationTreeItem(const SqliteData &chapter)
 {
@@ -77,8 +67,10 @@ void QuickBackQuestions::loadChapterTree()
         // The store sends every page's rows: only this page's own are taken.
         worker->connectOwnRows(SqliteClass::instance(), &SqliteClass::sendQuickQuestionBycateId, this,
                                &QuickBackQuestions::receiveQuestionBycate_Id);
+        connect(worker, &DataToUiThreadClass::sendSqliteClass, this, &QuickBackQuestions::receiveSetsEnd);
     }
-    const QList<SqliteData *> chapters = childChapters(0);
+    QList<SqliteData *> chapters;
+    bool read = DataToUiThreadClass::childChapters(chapters, 0) != -1;
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setHeaderHidden(true);
@@ -91,10 +83,11 @@ void QuickBackQuestions::loadChapterTree()
     tree->setColumnWidth(2, 1);
     // Long section names take the tree's free width rather than being cut at 220.
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (const SqliteData *chapter : chapters) {
-        QTreeWidgetItem *chapterItem = memorisationTreeItem(*chapter);
-        const QList<SqliteData *> sections = childChapters(chapter->text0.toInt());
-        for (const SqliteData *section : sections) {
+    for (int i = 0; read && i < chapters.size(); ++i) {
+        QTreeWidgetItem *chapterItem = memorisationTreeItem(*chapters.at(i));
+        QList<SqliteData *> sections;
+        read = DataToUiThreadClass::childChapters(sections, chapters.at(i)->text0.toInt()) != -1;
+        for (const SqliteData *section : qAsConst(sections)) {
             QTreeWidgetItem *sectionItem = memorisationTreeItem(*section);
             sectionItem->setToolTip(0, section->text1);
             chapterItem->addChild(sectionItem);
@@ -104,6 +97,10 @@ void QuickBackQuestions::loadChapterTree()
         chapterItem->setExpanded(true);
     }
     qDeleteAll(chapters);
+    if (!read) {
+        tree->clear();
+        showBankDamaged(this, skinColor, SqliteClass::threadLastErrorText());
+    }
 }
 
 void QuickBackQuestions::on_treeWidget_clicked(const QModelIndex &index)
@@ -167,6 +164,16 @@ void QuickBackQuestions::receiveQuestionBycate_Id(SqliteData *data)
     ++loadedSetCount;
     table->setCellWidget(index, 0, row);
     table->setRowHeight(index, memorisationRowHeight);
+}
+
+void QuickBackQuestions::receiveSetsEnd(int result)
+{
+    if (result != -1 || arrivingGeneration != worker->generation())
+        return;
+    // Emitted from inside run(): the thread may still be returning.
+    worker->wait();
+    prepareTable();
+    showBankDamaged(this, skinColor, worker->lastErrorText());
 }
 
 void QuickBackQuestions::receiveQuickBackQuestionCateId(int cateid, QString title)

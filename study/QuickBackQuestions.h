@@ -36,6 +36,8 @@ public slots:
 private slots:
     void on_treeWidget_clicked(const QModelIndex &index);
     void on_tableWidget_doubleClicked(const QModelIndex &index);
+    // The end of a section's load: a failed one leaves no sets listed.
+    void receiveSetsEnd(int result);
 
 private:
     void loadChapterTree();

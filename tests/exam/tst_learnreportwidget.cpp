@@ -4,9 +4,11 @@
 #include "LearnReportWidget.h"
 #include "ViewReport.h"
 
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "FixtureBank.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "TempWorkDir.h"
@@ -161,6 +163,8 @@ private slots:
     void failedDeletionKeepsRow();
     void failedDeletionOfShownRecordKeepsIt();
     void recordOfOtherListNeverShown();
+    void damagedListTold();
+    void damagedRecordTold();
     void oneDeletionWaits_data();
     void oneDeletionWaits();
     void tabs();
@@ -181,6 +185,10 @@ private:
     // and the long list shown, its first cells made.
     void openLongList();
     void openPage();
+    // The bank with exam records for several pages, the page showing the
+    // simulated exams; then the last pages damaged.
+    void openPageOnFilledRecords();
+    void damageRecords();
 
     std::unique_ptr<TempWorkDir> workDir;
     std::unique_ptr<FixtureBank> bank;
@@ -381,6 +389,47 @@ void TestLearnReportWidget::recordOfOtherListNeverShown()
     deleteRow(*page, 0);
     QCOMPARE(ids(*page), QStringList{"1"});
     QVERIFY(showsNoRecord(*page));
+}
+
+void TestLearnReportWidget::openPageOnFilledRecords()
+{
+    store()->closeDatabase();
+    bank = std::make_unique<FixtureBank>();
+    bank->addSql(FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")));
+    QVERIFY2(bank->open(), qPrintable(bank->error()));
+    QCOMPARE(store()->openDatabase(bank->path(), phrase, 0), 2);
+    openPage();
+    QTest::mouseClick(part<QPushButton>(*page, "pushButton_noni"), Qt::LeftButton);
+    QCOMPARE(ids(*page), (QStringList{"10", "9", "1"}));
+}
+
+void TestLearnReportWidget::damageRecords()
+{
+    store()->closeDatabase();
+    QVERIFY2(bank->damageLastPages(QStringLiteral("ConfigTable")), qPrintable(bank->error()));
+    QCOMPARE(store()->openDatabase(bank->path(), phrase, 0), 2);
+}
+
+// A damaged page among the records: no list rather than the records before it.
+void TestLearnReportWidget::damagedListTold()
+{
+    openPageOnFilledRecords();
+    damageRecords();
+    QTest::mouseClick(part<QPushButton>(*page, "pushButton_noni"), Qt::LeftButton);
+    QCOMPARE(table(*page)->rowCount(), 0);
+    QCOMPARE(shownNotice(), bankDamagedText());
+}
+
+// The record whose report lies on the damaged page is not shown as empty.
+void TestLearnReportWidget::damagedRecordTold()
+{
+    openPageOnFilledRecords();
+    clickRow(*page, 2);
+    QCOMPARE(shownReport(*page), QStringLiteral("模拟考试报告一"));
+    damageRecords();
+    clickRow(*page, 1);
+    QCOMPARE(shownNotice(), bankDamagedText());
+    QCOMPARE(shownReport(*page), QStringLiteral("模拟考试报告一"));
 }
 
 void TestLearnReportWidget::oneDeletionWaits_data()

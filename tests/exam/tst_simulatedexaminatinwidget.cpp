@@ -2,10 +2,12 @@
 // ticks written to the bank, the type table, and the start with its messages.
 #include "SimulatedExaminatinWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "FixtureBank.h"
 #include "LogCapture.h"
 #include "MyMessageBox.h"
 #include "NewTalkExamForm.h"
+#include "ShownNotice.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
@@ -154,6 +156,8 @@ private slots:
     void startWhileExamOpen();
     void startOpensExam();
     void failedChapterQuery();
+    void damagedPageTold_data();
+    void damagedPageTold();
 };
 
 void TestSimulatedExaminatinWidget::form()
@@ -485,14 +489,43 @@ void TestSimulatedExaminatinWidget::failedChapterQuery()
     Page p;
     QVERIFY(loaded(p.page.get()));
     QTreeWidget *t = chapterTree(p.page.get());
-    // Levels 1 and 2 arrived, the first set query failed: no leaf.
-    QCOMPARE(t->topLevelItemCount(), 3);
-    QCOMPARE(t->topLevelItem(0)->childCount(), 1);
-    QCOMPARE(t->topLevelItem(0)->child(0)->childCount(), 0);
+    // Levels 1 and 2 arrived, the first set query failed: no part of the
+    // tree stays, and the page says why.
+    QCOMPARE(t->topLevelItemCount(), 0);
+    QCOMPARE(shownNotice(), bankDamagedText());
     QVERIFY(log.contains(QStringLiteral("no such table")));
     // The page can be used: the start finds no ticked chapter.
+    QTest::mouseClick(shownNoticeBox()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
     QTRY_VERIFY(messageText().contains(QStringLiteral("请勾选章节.")));
+}
+
+void TestSimulatedExaminatinWidget::damagedPageTold_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("chapters"); // top-level items left
+    QTest::addColumn<int>("types");    // rows of the type table
+    QTest::newRow("chapters") << QStringLiteral("tCate") << 0 << 6;
+    QTest::newRow("question types") << QStringLiteral("tQueType") << 3 << 0;
+}
+
+// A damaged page late in a table the page lists: none of its rows, and the
+// page says why.
+void TestSimulatedExaminatinWidget::damagedPageTold()
+{
+    QFETCH(QString, table);
+    QFETCH(int, chapters);
+    QFETCH(int, types);
+    Session s;
+    QVERIFY(s.open(FixtureBank::pageFillingSql(table)));
+    SqliteClass::instance()->closeDatabase();
+    QVERIFY2(s.bank.damageLastPages(table), qPrintable(s.bank.error()));
+    QCOMPARE(SqliteClass::instance()->openDatabase(s.bank.path(), phrase, 0), 2);
+    Page p;
+    QVERIFY(loaded(p.page.get()));
+    QCOMPARE(chapterTree(p.page.get())->topLevelItemCount(), chapters);
+    QCOMPARE(::table(p.page.get())->rowCount(), types);
+    QCOMPARE(shownNotice(), bankDamagedText());
 }
 
 QTEST_MAIN(TestSimulatedExaminatinWidget)

@@ -488,6 +488,15 @@ void TestDataRecoveryWidget::faults_data()
                                       " stamp TEXT DEFAULT CURRENT_TIMESTAMP);"));
     QTest::newRow("merge fails") << "body" << packagePath << packageOf(unmergeable) << "数据合并失败."
                                  << "数据合并失败:";
+    // Tables whose names, pasted into the merge's statements, would name the
+    // user's exam records and answer log: refused, and those stay.
+    FixtureBank misfit;
+    misfit.addSql(newBankChanges
+                  + QStringLiteral("CREATE TABLE \"ConfigTable \" (Key VARCHAR(50), V1 TEXT, V2 TEXT, V3 TEXT, V4 TEXT,"
+                                   " V5 TEXT);"
+                                   "CREATE TABLE \"tQueLog \" (queId INTEGER, type VARCHAR(3));"));
+    QTest::newRow("package tables named like the user's")
+        << "body" << packagePath << packageOf(misfit) << "数据合并失败." << "数据包与题库的结构不符";
     QTest::newRow("images cannot be copied") << "images" << QString() << QByteArray() << "拷贝覆盖图片失败."
                                              << "不是图片文件夹";
     // Something in the way of the old bank's place beside the bank.

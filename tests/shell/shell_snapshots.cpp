@@ -1,9 +1,11 @@
 // Draws the common dialogs with Chinese texts into PNG files, to look at
 // them without a screen: shell_snapshots OUTDIR
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "FontBk.h"
 #include "MyMessageBox.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "Snapshot.h"
 #include "SkinDialog.h"
 
@@ -39,6 +41,11 @@ int main(int argc, char *argv[])
     box.setSkinColor(QStringLiteral("255,127,167,255"));
     box.setMessage(QStringLiteral("本章试题已全部做完，可以返回章节列表选择下一章继续练习，也可以重新练习本章。"));
     save(&box, dir, QStringLiteral("MyMessageBox_pink_long"));
+
+    // As a page shows it when the bank is damaged.
+    QWidget page;
+    showBankDamaged(&page, QStringLiteral("80,153,2,255"), QStringLiteral("snapshot"));
+    save(shownNoticeBox(), dir, QStringLiteral("BankDamagedNotice"));
 
     auto *choice = new ChoiceDialog;
     choice->setSkinColor(QStringLiteral("80,153,2,255"));

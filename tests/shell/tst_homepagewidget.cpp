@@ -3,6 +3,8 @@
 #include "HomePageTableCell.h"
 #include "HomePageWidget.h"
 
+#include "BankDamagedNotice.h"
+
 #include "ConfigIni.h"
 #include "DataToUiThreadClass.h"
 #include "DialogAnswerer.h"
@@ -10,6 +12,7 @@
 #include "LogCapture.h"
 #include "PublicData.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "TempWorkDir.h"
@@ -175,6 +178,8 @@ private slots:
     void recentRows();
     void initDataWhileLoadingChangesNothing();
     void deletedWithRowsQueued();
+    void damagedPageTold_data();
+    void damagedPageTold();
     void streak_data();
     void streak();
     void examDateChoice_data();
@@ -347,6 +352,40 @@ void TestHomePageWidget::deletedWithRowsQueued()
     QCOMPARE(table(*page)->rowCount(), 0); // every row is still queued
     page.reset();
     QCoreApplication::processEvents();
+}
+
+void TestHomePageWidget::damagedPageTold_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("listFails");
+    QTest::newRow("questions: the counts") << QStringLiteral("tQue") << false;
+    QTest::newRow("groups: the recent chapters") << QStringLiteral("tCateList") << true;
+}
+
+// A damaged page late in a table the page reads: it says so, with no
+// counts it could not read and no part of the recent chapters.
+void TestHomePageWidget::damagedPageTold()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, listFails);
+    workDir = std::make_unique<TempWorkDir>(tidiedConfig);
+    QVERIFY(openBank(true, FixtureBank::pageFillingSql(table)));
+    store()->closeDatabase();
+    QVERIFY2(bank->damageLastPages(table), qPrintable(bank->error()));
+    QCOMPARE(store()->openDatabase(bank->path(), phrase, 0), 2);
+
+    HomePageWidget page;
+    page.show();
+    page.initData();
+    QVERIFY(page.findChild<DataToUiThreadClass *>()->wait(generousWait));
+    QTRY_COMPARE(shownNotice(), bankDamagedText());
+    QCoreApplication::processEvents();
+    // The counts show only when they were read.
+    QCOMPARE(child<QLabel>(&page, "label_text")->text().isEmpty(), !listFails);
+    if (listFails) {
+        QCOMPARE(::table(page)->rowCount(), 0);
+        QCOMPARE(child<QLabel>(&page, "label_studystate")->text(), QString());
+    }
 }
 
 void TestHomePageWidget::streak_data()

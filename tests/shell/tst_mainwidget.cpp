@@ -415,6 +415,7 @@ void TestMainWidget::unopenableBankToldWithTheCatalogue_data()
     QTest::addColumn<QString>("logged");
     QTest::newRow("cut in half") << "half" << QStringLiteral("数据库已损坏");
     QTest::newRow("garbage") << "garbage" << QStringLiteral("错误的数据库密码");
+    QTest::newRow("damaged page of the question types") << "types" << QStringLiteral("malformed");
 }
 
 void TestMainWidget::unopenableBankToldWithTheCatalogue()
@@ -422,12 +423,20 @@ void TestMainWidget::unopenableBankToldWithTheCatalogue()
     QFETCH(QString, damage);
     QFETCH(QString, logged);
     workDir->writeConfig(gb2312(modelOne));
-    installData();
-    QFile file(QStringLiteral("data/MedicalDB.db"));
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    const QByteArray bytes = damage == QLatin1String("half") ? file.readAll().left(int(file.size() / 2)) : QByteArray(8192, 'x');
-    QVERIFY(file.resize(0) && file.write(bytes) == bytes.size());
-    file.close();
+    if (damage == QLatin1String("types")) {
+        FixtureBank damaged;
+        damaged.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQueType")));
+        QVERIFY2(damaged.open() && damaged.damageLastPages(QStringLiteral("tQueType")), qPrintable(damaged.error()));
+        QVERIFY(QDir().mkpath(QStringLiteral("data")));
+        QVERIFY(QFile::copy(damaged.filePath(), QStringLiteral("data/MedicalDB.db")));
+    } else {
+        installData();
+        QFile file(QStringLiteral("data/MedicalDB.db"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes =
+            damage == QLatin1String("half") ? file.readAll().left(int(file.size() / 2)) : QByteArray(8192, 'x');
+        QVERIFY(file.resize(0) && file.write(bytes) == bytes.size());
+    }
 
     window = std::make_unique<MainWidget>();
     QCOMPARE(window->start(), 0);

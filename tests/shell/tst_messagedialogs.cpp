@@ -1,15 +1,21 @@
 // The message box and the confirmation dialog, driven as pages drive them.
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "MyMessageBox.h"
 
 #include "DialogAnswerer.h"
+#include "LogCapture.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -244,6 +250,36 @@ private slots:
         QLabel *message = label(&box, "label_message");
         QCOMPARE(message->geometry(), QRect(70, 70, 361, 61));
         QVERIFY(message->heightForWidth(361) > message->fontMetrics().height());
+    }
+
+    // Pages that fail one after the other (as at start-up) show one box, not
+    // a stack of them; it goes with the page that made it.
+    void bankDamagedNoticeOnce()
+    {
+        LogCapture log;
+        auto first = std::make_unique<QWidget>();
+        QWidget second;
+        showBankDamaged(first.get(), QStringLiteral("80,153,2,255"), QStringLiteral("first read failed"));
+        QPointer<QWidget> box = shownNoticeBox();
+        QVERIFY(box);
+        QCOMPARE(shownNotice(), bankDamagedText());
+        QCOMPARE(label(box, "label_title")->text(), QStringLiteral("提示"));
+        showBankDamaged(&second, QString(), QStringLiteral("second read failed"));
+        int shown = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            shown += window->isVisible() && qobject_cast<MyMessageBox *>(window);
+        QCOMPARE(shown, 1);
+        QCOMPARE(shownNoticeBox(), box.data());
+        QVERIFY(log.contains(QStringLiteral("first read failed")) && log.contains(QStringLiteral("second read failed")));
+
+        // Closed, it comes again at the next failure.
+        QTest::mouseClick(button(box, "pushButton_save"), Qt::LeftButton);
+        QVERIFY(!shownNoticeBox());
+        showBankDamaged(&second, QString(), QStringLiteral("third read failed"));
+        QCOMPARE(shownNoticeBox(), box.data());
+
+        first.reset();
+        QVERIFY(!box);
     }
 };
 

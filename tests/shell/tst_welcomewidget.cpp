@@ -44,7 +44,7 @@ QByteArray gb2312(const QString &text)
 }
 
 // How a test prepares its bank before the welcome screen opens it.
-enum class BankSetup { Good, NoFile, OtherPhrase, Plain, ReadOnly, NoIsnRow, NoSysConfig };
+enum class BankSetup { Good, NoFile, OtherPhrase, Plain, ReadOnly, NoIsnRow, NoSysConfig, DamagedTypes, DamagedSettings };
 
 // A free port on 127.0.0.1 that nobody listens on.
 QByteArray closedHost()
@@ -199,7 +199,13 @@ QString TestWelcomeWidget::prepareBank(BankSetup setup, bool changed)
         bank->addSql(QStringLiteral("DELETE FROM sysConfig WHERE key = 'sysTypeISN';"));
     if (setup == BankSetup::NoSysConfig)
         bank->addSql(QStringLiteral("DROP TABLE sysConfig;"));
-    if (!bank->open()) {
+    // A damaged page late in the table, past the rows the start-up needs.
+    const QString damaged = setup == BankSetup::DamagedTypes      ? QStringLiteral("tQueType")
+                            : setup == BankSetup::DamagedSettings ? QStringLiteral("sysConfig")
+                                                                  : QString();
+    if (!damaged.isEmpty())
+        bank->addSql(FixtureBank::pageFillingSql(damaged));
+    if (!bank->open() || (!damaged.isEmpty() && !bank->damageLastPages(damaged))) {
         qWarning() << bank->error();
         return QString();
     }
@@ -271,6 +277,8 @@ void TestWelcomeWidget::initWelcome_data()
     QTest::newRow("read-only file") << BankSetup::ReadOnly << 1 << changed << memo;
     QTest::newRow("no sysTypeISN row") << BankSetup::NoIsnRow << 1 << QString() << QString();
     QTest::newRow("sysConfig dropped") << BankSetup::NoSysConfig << -1 << QString() << QString();
+    QTest::newRow("damaged page of the question types") << BankSetup::DamagedTypes << -1 << QString() << QString();
+    QTest::newRow("damaged page of the settings") << BankSetup::DamagedSettings << -1 << QString() << QString();
 }
 
 void TestWelcomeWidget::initWelcome()
@@ -291,7 +299,7 @@ void TestWelcomeWidget::initWelcome()
         QCOMPARE(log->contains(line), line == attributeLog);
     if (setup == BankSetup::ReadOnly)
         QVERIFY(QFileInfo(bank->filePath()).permissions() & QFile::WriteOwner);
-    if (setup == BankSetup::NoSysConfig)
+    if (setup == BankSetup::NoSysConfig || setup == BankSetup::DamagedTypes || setup == BankSetup::DamagedSettings)
         QVERIFY2(log->contains(SqliteClass::instance()->lastErrorText()), qPrintable(log->lines().join('\n')));
     if (result != 1)
         return;

@@ -8,3 +8,7 @@ add_project_test(NAME tst_sqliteclass LABEL store
 add_project_test(NAME tst_storestress LABEL store
   SOURCES tst_storestress.cpp
   LIBS store)
+# Reads of a bank with a damaged page late in a table.
+add_project_test(NAME tst_damagedreads LABEL store
+  SOURCES tst_damagedreads.cpp
+  LIBS store)

@@ -180,6 +180,8 @@ private slots:
     void newBankVariants();
     void failedMergeLeavesLiveBank_data();
     void failedMergeLeavesLiveBank();
+    void misfitPackageRefused_data();
+    void misfitPackageRefused();
 
 private:
     SqliteClass *store() const { return SqliteClass::instance(); }
@@ -381,6 +383,62 @@ void TestMerge::failedMergeLeavesLiveBank()
     QCOMPARE(live.value(QStringLiteral("select userFav from tQue where queId = 1003")).toString(), QStringLiteral("1"));
     // The new bank is only read: a missing one is not created.
     QCOMPARE(QFile::exists(bank.filePath()), newBank != QLatin1String("missing"));
+}
+
+void TestMerge::misfitPackageRefused_data()
+{
+    QTest::addColumn<QString>("newBankSql");
+    QTest::addColumn<QString>("refusal");
+
+    // Names that, pasted into a statement, would name the user's own tables
+    // or columns.
+    QTest::newRow("trailing blank")
+        << QStringLiteral("CREATE TABLE \"ConfigTable \" (Key VARCHAR(50), V1 TEXT, V2 TEXT, V3 TEXT, V4 TEXT, V5 TEXT);"
+                          "CREATE TABLE \"tQueLog \" (queId INTEGER);")
+        << QStringLiteral("的表名[ConfigTable ]");
+    QTest::newRow("quotes") << QStringLiteral("CREATE TABLE \"\"\"tQueLog\"\"\" (queId INTEGER);")
+                            << QStringLiteral("的表名[\"tQueLog\"]");
+    QTest::newRow("brackets") << QStringLiteral("CREATE TABLE \"[ConfigTable]\" (Key TEXT);")
+                              << QStringLiteral("的表名[[ConfigTable]]");
+    QTest::newRow("semicolon") << QStringLiteral("CREATE TABLE \"ConfigTable;\" (Key TEXT);")
+                               << QStringLiteral("的表名[ConfigTable;]");
+    QTest::newRow("line feed") << QStringLiteral("CREATE TABLE \"tQueLog\n\" (queId INTEGER);")
+                               << QStringLiteral("的表名[tQueLog\n]");
+    QTest::newRow("column that clears the user's answers")
+        << QStringLiteral("ALTER TABLE tQue ADD COLUMN \"userAnswer=NULL,queCode\" TEXT;")
+        << QStringLiteral("的表[tQue]的字段名[userAnswer=NULL,queCode]");
+    QTest::newRow("user's table in another case") << QStringLiteral("ALTER TABLE tQueLog RENAME TO renamedLog;"
+                                                                 "ALTER TABLE renamedLog RENAME TO tquelog;")
+                                                  << QStringLiteral("表[tquelog]与题库的表[tQueLog]大小写不同");
+    QTest::newRow("user's column in another case")
+        << QStringLiteral("ALTER TABLE tQue RENAME COLUMN userNote TO USERNOTE;")
+        << QStringLiteral("表[tQue]的字段[USERNOTE]与题库的字段[userNote]大小写不同");
+    QTest::newRow("question table without its id first")
+        << QStringLiteral("ALTER TABLE ytQue RENAME COLUMN queId TO id;") << QStringLiteral("表[ytQue]的第一列不是queId");
+}
+
+// A package that does not fit is refused before anything is written: the
+// user's exam records, answer log and answers all stay.
+void TestMerge::misfitPackageRefused()
+{
+    QFETCH(QString, newBankSql);
+    QFETCH(QString, refusal);
+    MergePair pair(newBankSql);
+    QVERIFY2(pair.open(), qPrintable(pair.user.error() + pair.bank.error()));
+    const QByteArray userBytes = fileBytes(pair.target());
+
+    QCOMPARE(store()->mergeDatabase(pair.target(), pair.bank.filePath()), -1);
+    const QString error = store()->lastErrorText();
+    QVERIFY2(error.startsWith(QStringLiteral("[Error:]数据包与题库的结构不符,不能修复:")) && error.contains(refusal),
+             qPrintable(error));
+
+    BankReader merged(pair.target());
+    BankReader user(pair.user.filePath());
+    for (const char *table : {"ConfigTable", "tQueLog", "tQue"})
+        QCOMPARE(merged.dump(table), user.dump(table));
+    QVERIFY(merged.dump("ConfigTable").size() > 1);
+    QVERIFY(!merged.dump("tQueLog").isEmpty());
+    QCOMPARE(fileBytes(pair.target()), userBytes);
 }
 
 QTEST_GUILESS_MAIN(TestMerge)

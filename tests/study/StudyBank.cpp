@@ -20,6 +20,14 @@ StudyBank::StudyBank(const QString &sql)
                     == 2;
 }
 
+bool StudyBank::damageLastPages(const QString &table)
+{
+    SqliteClass::instance()->closeDatabase();
+    return bank.damageLastPages(table)
+           && SqliteClass::instance()->openDatabase(bank.path(), QString::fromLatin1(FixtureBank::builtinPhrase()), 0)
+                  == 2;
+}
+
 StudyBank::~StudyBank()
 {
     SqliteClass::instance()->closeDatabase();

@@ -24,6 +24,9 @@ public:
 
     bool isOpen() const { return opened; }
     QString error() const { return bank.error(); }
+    // FixtureBank::damageLastPages (the table filled by its pageFillingSql in
+    // sql), with the store closed meanwhile and open on the bank again after.
+    bool damageLastPages(const QString &table);
 
 private:
     TempWorkDir workDir;

@@ -3,9 +3,11 @@
 // revisits and failed reads.
 #include "ExamOutlineWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "FixtureBank.h"
 #include "LogCapture.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
 #include "TempWorkDir.h"
@@ -161,6 +163,7 @@ private slots:
     void leftMidFill();
     void failedTreeRead();
     void failedNodeRead();
+    void damagedPageTold();
 };
 
 void TestExamOutlineWidget::initTestCase()
@@ -397,6 +400,23 @@ void TestExamOutlineWidget::failedNodeRead()
     clickNode(page, QStringLiteral("002001"));
     QCOMPARE(viewerText(page), QStringLiteral("慢性阻塞性肺疾病"));
     QVERIFY2(log.contains(QStringLiteral("[Error:]")), qPrintable(log.lines().join(QLatin1Char('\n'))));
+}
+
+// A damaged page late in the syllabus: the page says so and shows no part
+// of the tree.
+void TestExamOutlineWidget::damagedPageTold()
+{
+    StudyBank bank(FixtureBank::pageFillingSql(QStringLiteral("examOutline")));
+    QVERIFY2(bank.isOpen() && bank.damageLastPages(QStringLiteral("examOutline")), qPrintable(bank.error()));
+    ExamOutlineWidget page;
+    page.resize(800, 500);
+    page.setSkinColor(green);
+    page.show();
+    LogCapture log;
+    loadTree(page);
+    QCOMPARE(tree(page)->topLevelItemCount(), 0);
+    QCOMPARE(shownNotice(), bankDamagedText());
+    QVERIFY2(log.contains(QStringLiteral("malformed")), qPrintable(log.lines().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestExamOutlineWidget)

@@ -2,11 +2,13 @@
 // section's sets, opening a set, refreshing and clearing its row.
 #include "ExamQuestionsWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "ClearQuestionsRecord.h"
 #include "DataToUiThreadClass.h"
 #include "ExamCellForm.h"
 #include "LogCapture.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -166,6 +168,8 @@ private slots:
     void newSectionSupersedesLoad();
     void deletedWithRowsQueued();
     void failedLoadIsLogged();
+    void damagedTreeTold();
+    void damagedRefreshTold();
     void opening_data();
     void opening();
     void nextSet();
@@ -367,6 +371,34 @@ void TestExamQuestionsWidget::failedLoadIsLogged()
     for (const QString &line : log.lines())
         logged = logged || (line.startsWith(QLatin1String("[Error:]")) && line.contains(QLatin1String("tCateList")));
     QVERIFY2(logged, qPrintable(log.lines().join(QLatin1Char('\n'))));
+}
+
+// A damaged page late in the chapters: the tree shows none of them.
+void TestExamQuestionsWidget::damagedTreeTold()
+{
+    PageOnBank onBank(FixtureBank::pageFillingSql(QStringLiteral("tCate")));
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    QVERIFY2(onBank.bank.damageLastPages(QStringLiteral("tCate")), qPrintable(onBank.bank.error()));
+    ExamQuestionsWidget page;
+    page.show();
+    QCOMPARE(tree(page)->topLevelItemCount(), 0);
+    QCOMPARE(shownNotice(), bankDamagedText());
+}
+
+// Damaged after a section was listed: the refresh of a visit takes its rows
+// away rather than keeping counts it could not read.
+void TestExamQuestionsWidget::damagedRefreshTold()
+{
+    PageOnBank onBank(FixtureBank::pageFillingSql(QStringLiteral("tCate")));
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    ExamQuestionsWidget &page = onBank.page;
+    QVERIFY(loadSection(page, "呼吸系统"));
+    QCOMPARE(table(page)->rowCount(), 2);
+    QVERIFY2(onBank.bank.damageLastPages(QStringLiteral("tCate")), qPrintable(onBank.bank.error()));
+    page.enterPage();
+    QVERIFY(finishLoad(page));
+    QCOMPARE(table(page)->rowCount(), 0);
+    QCOMPARE(shownNotice(), bankDamagedText());
 }
 
 void TestExamQuestionsWidget::opening_data()

@@ -3,10 +3,12 @@
 // in the page's one listing window.
 #include "QuickBackQuestions.h"
 
+#include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
 #include "LogCapture.h"
 #include "QuickBackQuestionsCell.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "PageDriving.h"
@@ -126,7 +128,9 @@ private slots:
 
     void cell();
     void tree_();
-    void failedTreeReadIsLogged();
+    void failedTreeReadIsTold();
+    void damagedTreeTold();
+    void damagedSectionTold();
     void chapterClickOnlyFolds();
     void sectionRows_data();
     void sectionRows();
@@ -198,17 +202,46 @@ void TestQuickBackQuestions::tree_()
     QVERIFY(!worker(page)->isRunning());
 }
 
-void TestQuickBackQuestions::failedTreeReadIsLogged()
+void TestQuickBackQuestions::failedTreeReadIsTold()
 {
     StudyBank bank(QStringLiteral("DROP TABLE tCate;"));
     QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
     LogCapture log;
     QuickBackQuestions page;
     QCOMPARE(tree(page)->topLevelItemCount(), 0);
+    QCOMPARE(shownNotice(), bankDamagedText());
     const QStringList lines = log.lines();
     QVERIFY2(std::any_of(lines.begin(), lines.end(),
-                         [](const QString &line) { return line.startsWith(QLatin1String("error:[Error:]")); }),
+                         [](const QString &line) { return line.startsWith(QLatin1String("[Error:]")); }),
              qPrintable(lines.join(QLatin1Char('\n'))));
+}
+
+// A damaged page late in the chapters: the tree that the page reads first
+// shows none of them.
+void TestQuickBackQuestions::damagedTreeTold()
+{
+    StudyBank bank(FixtureBank::pageFillingSql(QStringLiteral("tCate")));
+    QVERIFY2(bank.isOpen() && bank.damageLastPages(QStringLiteral("tCate")), qPrintable(bank.error()));
+    QuickBackQuestions page;
+    page.show();
+    QCOMPARE(tree(page)->topLevelItemCount(), 0);
+    QCOMPARE(shownNotice(), bankDamagedText());
+}
+
+// Damaged after the tree was read: a section's sets are not listed.
+void TestQuickBackQuestions::damagedSectionTold()
+{
+    StudyBank bank(FixtureBank::pageFillingSql(QStringLiteral("tCate")));
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    QuickBackQuestions page;
+    page.resize(800, 450);
+    page.show();
+    QVERIFY(loadSection(page, QStringLiteral("呼吸系统")));
+    QCOMPARE(titles(page).size(), 2);
+    QVERIFY2(bank.damageLastPages(QStringLiteral("tCate")), qPrintable(bank.error()));
+    QVERIFY(loadSection(page, QStringLiteral("循环系统")));
+    QCOMPARE(titles(page), QStringList());
+    QCOMPARE(shownNotice(), bankDamagedText());
 }
 
 void TestQuickBackQuestions::chapterClickOnlyFolds()

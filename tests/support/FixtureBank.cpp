@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -170,6 +173,115 @@ bool FixtureBank::exec(const QString &sql)
         return true;
     lastError = bank.error();
     return false;
+}
+
+QString FixtureBank::pageFillingSql(const QString &table)
+{
+    // %1 a hundred characters; "i" counts the rows from 1.
+    static const QMap<QString, QString> fillers = {
+        {QStringLiteral("tCate"), QStringLiteral("INSERT INTO tCate (cateId, cateName, faId, ord, choose) "
+                                                 "SELECT 10000 + i, '填充章节' || i || %1, 9999, i, '0' FROM n "
+                                                 "WHERE i <= 600;")},
+        {QStringLiteral("tCateList"), QStringLiteral("INSERT INTO tCateList (cateListId, cateId, queTypeId, "
+                                                     "publicQueText, ord) SELECT 30000 + i, 9999, 1, %1, i FROM n "
+                                                     "WHERE i <= 600;")},
+        {QStringLiteral("tQue"),
+         QStringLiteral("INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus) "
+                        "SELECT 20000 + i, 9999, '填充题目' || i || %1, 'A', '0', i, '0' FROM n WHERE i <= 600;")},
+        {QStringLiteral("tQueType"), QStringLiteral("INSERT INTO tQueType (queTypeId, queTypeName, memo) "
+                                                    "SELECT 1000 + i, '填充题型' || i, %1 FROM n WHERE i <= 400;")},
+        {QStringLiteral("sysConfig"),
+         QStringLiteral("INSERT INTO sysConfig (key, value, memo) SELECT 'pad' || i, %1, '' FROM n WHERE i <= 400;")},
+        {QStringLiteral("ConfigTable"),
+         QStringLiteral("INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) SELECT 1000 + i, '2014-01-01 00:00:00', "
+                        "'3', '<p>' || %1 || '</p>', '20,10,10', CAST(1000 + i AS TEXT) FROM n WHERE i <= 600;")},
+        {QStringLiteral("examOutline"), QStringLiteral("INSERT INTO examOutline (id, content, isLeaf) "
+                                                       "SELECT printf('9%05d', i), '填充大纲' || i || %1, '1' FROM n;")},
+    };
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) ")
+           + fillers.value(table).arg(QStringLiteral("replace(hex(zeroblob(50)), '0', '填')"));
+}
+
+namespace {
+
+// The b-trees of a table: its own and its indexes'.
+QStringList btreesOf(sqlite3 *db, const QString &table)
+{
+    QStringList names;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray name = table.toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE tbl_name = ?1 AND type IN ('table', 'index')",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK)
+        return names;
+    sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+// The number of leaf pages of a b-tree and the last of them in key order.
+QPair<int, int> lastLeaf(sqlite3 *db, const QString &btree)
+{
+    QPair<int, int> leaves{0, 0};
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray name = btree.toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT count(*) OVER (), pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' "
+                               "ORDER BY path DESC LIMIT 1",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK)
+        return leaves;
+    sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        leaves = {sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1)};
+    sqlite3_finalize(stmt);
+    return leaves;
+}
+
+} // namespace
+
+bool FixtureBank::damageLastPages(const QString &table)
+{
+    QList<int> pages;
+    int pageSize = 0;
+    {
+        BankFile bank;
+        if (!bank.open(filePath(), effectivePhrase())) {
+            lastError = bank.error();
+            return false;
+        }
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(bank.handle(), "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            pageSize = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        for (const QString &btree : btreesOf(bank.handle(), table)) {
+            const QPair<int, int> leaves = lastLeaf(bank.handle(), btree);
+            if (btree == table && leaves.first < 2) {
+                lastError = QStringLiteral("%1 has %2 pages of rows").arg(table).arg(leaves.first);
+                return false;
+            }
+            if (leaves.second > 1)
+                pages << leaves.second;
+        }
+    }
+    QFile file(filePath());
+    if (pageSize <= 0 || !file.open(QIODevice::ReadWrite)) {
+        lastError = QStringLiteral("cannot damage %1").arg(filePath());
+        return false;
+    }
+    // The first cipher block of the page: its header decrypts to noise.
+    for (const int page : qAsConst(pages)) {
+        const qint64 at = qint64(page - 1) * pageSize;
+        file.seek(at);
+        QByteArray block = file.read(16);
+        for (char &byte : block)
+            byte = char(~byte);
+        file.seek(at);
+        file.write(block);
+    }
+    return file.flush();
 }
 
 QByteArray FixtureBank::effectivePhrase() const

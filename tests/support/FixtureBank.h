@@ -48,6 +48,20 @@ public:
     // Runs SQL on the written bank, keyed as it was written.
     bool exec(const QString &sql);
 
+    // SQL that adds rows enough for several pages to one of the tables
+    // tCate, tCateList, tQue, tQueType, sysConfig, ConfigTable and
+    // examOutline, after the fixture's rows and shown in no list: chapters
+    // 10001-10600 under the missing 9999, groups 30001-30600 of it,
+    // questions 20001-20600 of the missing group 9999, types 1001-1400, keys
+    // "pad1"-"pad400", exam records of kind "3" numbered 1001-1600, syllabus
+    // ids "900001"-"902000".
+    static QString pageFillingSql(const QString &table);
+    // Damages the last page in key order of the written table and of each
+    // of its indexes, as a failing disk would: a read that reaches it fails,
+    // those before it read as ever. False with error() when the table has
+    // fewer than two pages of rows (add pageFillingSql first).
+    bool damageLastPages(const QString &table);
+
     QString path() const;          // the subject directory, without trailing "/"
     QString databaseDir() const;   // the same with a trailing "/", as the store keeps it
     QString filePath() const;      // path() + "/MedicalDB.db"

@@ -1,0 +1,49 @@
+#include "BankDamagedNotice.h"
+
+#include "MyMessageBox.h"
+
+#include <QApplication>
+#include <QDebug>
+
+namespace {
+
+const QString bankDamagedNoticeName = QStringLiteral("bankDamagedNotice");
+
+MyMessageBox *existingNotice()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == bankDamagedNoticeName)
+            return qobject_cast<MyMessageBox *>(window);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString bankDamagedText()
+{
+    return QStringLiteral("题库数据已损坏,请重新下载科目.");
+}
+
+void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)
+{
+    qWarning().noquote() << why;
+    MyMessageBox *box = existingNotice();
+    if (!box) {
+        // Without a parent, so that no page's style sheet reaches into it;
+        // it goes with the page that made it.
+        box = new MyMessageBox;
+        box->setObjectName(bankDamagedNoticeName);
+        box->setTitle(QStringLiteral("提示"));
+        box->setMessage(bankDamagedText());
+        box->setSkinColor(skinColor);
+        QObject::connect(page, &QObject::destroyed, box, [box] { delete box; });
+    }
+    box->show();
+    // Over the page's window when that is on screen; else (a page built at
+    // start-up) in the middle of the screen, where the main window comes up.
+    const QWidget *window = page->window();
+    if (window->isVisible())
+        box->move(window->frameGeometry().center() - box->rect().center());
+    box->raise();
+}
