@@ -17,6 +17,8 @@ QuestionAnswerCellForm::QuestionAnswerCellForm(QWidget *parent)
 {
     ui->setupUi(this);
     ui->label_text->setWordWrap(true);
+    // The store's HTML of the option text, never left to Qt's guess.
+    ui->label_text->setTextFormat(Qt::RichText);
     connect(ui->label_text, &Inherit_QLabel::sendclick, this, &QuestionAnswerCellForm::receiveclick);
     connect(ui->label_icon, &Inherit_QLabel::sendclick, this, &QuestionAnswerCellForm::receiveclick);
 }
