@@ -9,6 +9,7 @@
 #include "PageDriving.h"
 #include "ReviewRowFeed.h"
 #include "ScrollAreaCellForm.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
 
@@ -301,7 +302,7 @@ void TestNewKnowWidget::tenAnswers()
         if (bucket.slotLabel == QLatin1String("06"))
             june = bucket.totalCount;
     QCOMPARE(june, 6); // June of both years
-    QCOMPARE(table(page)->item(8, 0)->toolTip(), rows(page).at(8));
+    QCOMPARE(shownToolTip(table(page)->item(8, 0)->toolTip()).text, rows(page).at(8));
 }
 
 // Rows arrive one by one, numbered by arrival without image references;
@@ -325,7 +326,7 @@ void TestNewKnowWidget::rowsDuringLoad()
     QCOMPARE(expected.at(8), QStringLiteral("[9]下列图片中显示房颤的是"));
     expected << listed({7, 8, 9});
     QCOMPARE(written, expected);
-    QCOMPARE(tips.at(8), QStringLiteral("[9]") + texts.at(8));
+    QCOMPARE(shownToolTip(tips.at(8)).text, QStringLiteral("[9]") + texts.at(8));
 }
 
 void TestNewKnowWidget::periodButtonStyles_data()
