@@ -1,6 +1,7 @@
 #include "QuestionAnswerCellForm.h"
 #include "ui_QuestionAnswerCellForm.h"
 
+#include "QuestionCellBase.h"
 #include "SqliteClass.h"
 
 namespace {
@@ -17,8 +18,7 @@ QuestionAnswerCellForm::QuestionAnswerCellForm(QWidget *parent)
 {
     ui->setupUi(this);
     ui->label_text->setWordWrap(true);
-    // The store's HTML of the option text, never left to Qt's guess.
-    ui->label_text->setTextFormat(Qt::RichText);
+    QuestionCellBase::showAsHtml({ui->label_text});
     connect(ui->label_text, &Inherit_QLabel::sendclick, this, &QuestionAnswerCellForm::receiveclick);
     connect(ui->label_icon, &Inherit_QLabel::sendclick, this, &QuestionAnswerCellForm::receiveclick);
 }
