@@ -45,24 +45,6 @@ QList<QRegularExpressionMatch> imageMatches(const QString &text)
     return found;
 }
 
-// Plain text as HTML text: its "&", "<" and ">" are characters, never markup.
-QString escapedText(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('&'))
-            escaped += QLatin1String("&amp;");
-        else if (c == QLatin1Char('<'))
-            escaped += QLatin1String("&lt;");
-        else if (c == QLatin1Char('>'))
-            escaped += QLatin1String("&gt;");
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 // What lies between the references: plain bank text, or HTML already.
 enum class Between { PlainText, Html };
 
@@ -73,7 +55,10 @@ enum class Between { PlainText, Html };
 // lastHeight.
 QString placeImages(const QString &text, const QString &bankDir, Between between, int *lastHeight = nullptr)
 {
-    const auto asHtml = [between](const QString &run) { return between == Between::PlainText ? escapedText(run) : run; };
+    // Plain text's "&", "<" and ">" are characters, never markup.
+    const auto asHtml = [between](const QString &run) {
+        return between == Between::PlainText ? run.toHtmlEscaped() : run;
+    };
     QHash<QString, QString> images;
     int height = 0;
     QString html;
