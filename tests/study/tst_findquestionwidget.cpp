@@ -125,6 +125,7 @@ private slots:
     void tooltipsPaintWhatWasFound_data();
     void tooltipsPaintWhatWasFound();
     void hitShownWithKeyword();
+    void hitPaintsWhatWasFound();
     void answeredHitLeavesRecords();
     void typeMissingFromLoadedMap();
     void resetPage();
@@ -307,6 +308,26 @@ void TestFindQuestionWidget::hitShownWithKeyword()
     // The chapter column shows the same hit.
     clickRow(table(page), 1, 1);
     QVERIFY(cellShows(shownCell(page), QStringLiteral("半衰期")));
+}
+
+// The hit's question shows as written, with the letters the search found
+// painted whatever their case.
+void TestFindQuestionWidget::hitPaintsWhatWasFound()
+{
+    PageOnBank onBank(searchSql + markupSql);
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    FindQuestionWidget &page = onBank.page;
+    QVERIFY(search(page, QStringLiteral("ASPIRIN")));
+    clickRow(table(page), 0);
+    ShownText title = shownLabel(child<QLabel>(shownCell(page), "textEdit_title"));
+    QCOMPARE(title.text, QStringLiteral("阿司匹林（Aspirin）的主要不良反应是"));
+    QCOMPARE(title.painted, QStringList{"Aspirin"});
+    QVERIFY(search(page, QStringLiteral("lt")));
+    clickRow(table(page), 0);
+    title = shownLabel(child<QLabel>(shownCell(page), "textEdit_title"));
+    QCOMPARE(title.text, markupShown + QChar(QChar::ObjectReplacementCharacter));
+    QCOMPARE(title.images, QStringList{"img100.png"});
+    QCOMPARE(title.painted, QStringList{"lt"});
 }
 
 void TestFindQuestionWidget::answeredHitLeavesRecords()
