@@ -202,7 +202,8 @@ void SimulatedExaminatinWidget::receiveAlltCate(int index, int towindex, int thr
             auto *leaf = new QTreeWidgetItem(section);
             leaf->setText(0, row->text1);
             leaf->setText(1, row->text0);
-            leaf->setToolTip(0, QStringLiteral("%1 共<font color=\"#00aaff\">%2</font>题").arg(row->text1, row->text2));
+            leaf->setToolTip(0, QStringLiteral("%1 共<font color=\"#00aaff\">%2</font>题")
+                                    .arg(row->text1.toHtmlEscaped(), row->text2));
             const QString choose = row->text7;
             setTick(leaf, choose == QLatin1String("1") || choose == QLatin1String("2") ? choose : QStringLiteral("0"));
         }

@@ -88,6 +88,20 @@ QString typeMemo(const MainQuestion &group)
     return group.queType ? group.queType->memo : QString();
 }
 
+// A paragraph of bank text as written, as QTextEdit::append adds plain text:
+// append itself would take a text such as "a<b>c" for HTML.
+void appendText(QTextEdit *edit, const QString &text)
+{
+    const QTextCursor typing = edit->textCursor();
+    QTextCursor end(edit->document());
+    end.movePosition(QTextCursor::End);
+    if (edit->document()->isEmpty())
+        end.setCharFormat(typing.charFormat());
+    else
+        end.insertBlock(typing.blockFormat(), typing.charFormat());
+    end.insertText(text);
+}
+
 } // namespace
 
 ViewReport::ViewReport(QWidget *parent)
@@ -211,21 +225,21 @@ void ViewReport::appendGroup(const MainQuestion &group)
 {
     QTextEdit *text = ui->textEdit;
     if (group.queTypeId != lastType)
-        text->append(QStringLiteral("  ") + typeMemo(group));
+        appendText(text, QStringLiteral("  ") + typeMemo(group));
     if (group.cateListId != lastGroup) {
-        text->append(group.publicQueText);
+        appendText(text, group.publicQueText);
         lastGroup = group.cateListId;
     }
     lastType = group.queTypeId;
     int number = 0;
     for (const QuestionData *question : group.questions) {
-        text->append(QStringLiteral("\t(%1) %2").arg(++number).arg(question->queText));
+        appendText(text, QStringLiteral("\t(%1) %2").arg(++number).arg(question->queText));
         ++questionCount;
         for (const QChar letter : question->answer)
             for (const OptionData *option : question->options)
                 if (option->optName == QString(letter))
-                    text->append(QStringLiteral("\t\t●%1").arg(option->optText));
-        text->append(QStringLiteral("\n"));
+                    appendText(text, QStringLiteral("\t\t●%1").arg(option->optText));
+        appendText(text, QStringLiteral("\n"));
     }
 }
 
@@ -289,17 +303,17 @@ void ViewReport::appendReportEntry(const MainQuestion &entry, int number)
 {
     QTextEdit *text = ui->textEdit;
     if (entry.queTypeId != lastType)
-        text->append(typeMemo(entry));
+        appendText(text, typeMemo(entry));
     lastType = entry.queTypeId;
     if (entry.cateListId != lastGroup) {
-        text->append(QStringLiteral("\n") + entry.publicQueText);
+        appendText(text, QStringLiteral("\n") + entry.publicQueText);
         lastGroup = entry.cateListId;
     }
     const QuestionData *question = entry.questions.first();
-    text->append(QStringLiteral("\t(%1) %2").arg(number).arg(question->queText));
+    appendText(text, QStringLiteral("\t(%1) %2").arg(number).arg(question->queText));
     for (const OptionData *option : question->options)
-        text->append(QStringLiteral("\t\t%1\n").arg(QStringLiteral("%1%2").arg(option->optName, option->optText)));
-    text->append(QStringLiteral("\t\t正确答案：%1 您的答案：%2\n").arg(question->answer, question->userAnswer));
+        appendText(text, QStringLiteral("\t\t%1\n").arg(QStringLiteral("%1%2").arg(option->optName, option->optText)));
+    appendText(text, QStringLiteral("\t\t正确答案：%1 您的答案：%2\n").arg(question->answer, question->userAnswer));
 }
 
 int ViewReport::saveExamRecord(int mode)

@@ -30,6 +30,8 @@ B1CellForm::B1CellForm(QWidget *parent) : QWidget(parent), ui(new Ui::B1CellForm
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->viewport()->installEventFilter(this);
+    QuestionCellBase::showAsHtml({ui->textEdit_questiontypename});
+    ui->label_typename->setTextFormat(Qt::PlainText);
 }
 
 // The sub-questions are children of the form and go with it.
@@ -90,6 +92,7 @@ void B1CellForm::fillOptionTable(const QList<OptionData *> &options)
         auto *text = new QLabel(SqliteClass::instance()->questionTextToHtml(
             QStringLiteral("%1. %2").arg(option->optName, option->optText)));
         text->setWordWrap(true);
+        QuestionCellBase::showAsHtml({text});
         table->setCellWidget(i, 0, text);
         letters << option->optName;
     }

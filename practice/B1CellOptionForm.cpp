@@ -40,6 +40,7 @@ B1CellOptionForm::B1CellOptionForm(QWidget *parent)
     shared.note = ui->pushButton_note;
     shared.outlined = {ui->pushButton_showanswer, ui->pushButton_mark, ui->pushButton_note, ui->pushButton_error};
     attachWidgets(shared);
+    showAsHtml({ui->label_title, ui->textEdit_prompt, ui->label_rigthanswer});
     ui->widget_answer->hide();
     ui->label_rigthanswer->hide();
     ui->textEdit_prompt->hide();
@@ -85,7 +86,7 @@ void B1CellOptionForm::setData(int sourceKind, const QString &numberText, int nu
     keyword = keyword.simplified();
     ui->label_title->setText(questionHtml(shown));
     ui->textEdit_prompt->setText(QStringLiteral("解析:%1").arg(textHtml(analysis)));
-    ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answer));
+    ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answer.toHtmlEscaped()));
     takeUserMarks(*question);
     restoreAnswer(question->userAnswer);
 }

@@ -24,7 +24,7 @@ QString BLANKCellForm::answerLine(const QString &stored)
 
 void BLANKCellForm::takeAnswers(const QuestionData &question)
 {
-    ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answerLine(answer)));
+    ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answerLine(answer).toHtmlEscaped()));
     restoreTypedAnswer(question);
 }
 

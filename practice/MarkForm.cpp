@@ -2,11 +2,14 @@
 #include "ui_MarkForm.h"
 
 #include <QEvent>
+#include <QTextDocument>
 
 MarkForm::MarkForm(QWidget *parent) : QWidget(parent), ui(new Ui::MarkForm)
 {
     ui->setupUi(this);
     title = ui->label_title->text();
+    // The title is the question's text as written.
+    ui->label_title->setTextFormat(Qt::PlainText);
     ui->label_title->installEventFilter(this);
 }
 
@@ -45,7 +48,8 @@ void MarkForm::setStateIcon(int state)
 void MarkForm::setTitle(const QString &text)
 {
     title = text;
-    ui->label_title->setToolTip(text);
+    // A tooltip is read as rich text when its start looks like markup.
+    ui->label_title->setToolTip(Qt::convertFromPlainText(text));
     showTitle();
 }
 

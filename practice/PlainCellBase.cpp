@@ -47,6 +47,7 @@ void PlainCellBase::attachPlainWidgets(const PlainWidgets &widgets)
     shared.note = plain.note;
     shared.outlined = {plain.mark, plain.note, plain.showAnswer, plain.error};
     attachWidgets(shared);
+    showAsHtml({plain.stem, plain.title, plain.rightAnswer, plain.prompt});
     // These cells send no error reports: the button never shows.
     for (QWidget *hidden : std::initializer_list<QWidget *>{plain.rightAnswer, plain.prompt, plain.error})
         hidden->hide();

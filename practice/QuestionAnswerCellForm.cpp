@@ -1,6 +1,7 @@
 #include "QuestionAnswerCellForm.h"
 #include "ui_QuestionAnswerCellForm.h"
 
+#include "QuestionCellBase.h"
 #include "SqliteClass.h"
 
 namespace {
@@ -17,6 +18,7 @@ QuestionAnswerCellForm::QuestionAnswerCellForm(QWidget *parent)
 {
     ui->setupUi(this);
     ui->label_text->setWordWrap(true);
+    QuestionCellBase::showAsHtml({ui->label_text});
     connect(ui->label_text, &Inherit_QLabel::sendclick, this, &QuestionAnswerCellForm::receiveclick);
     connect(ui->label_icon, &Inherit_QLabel::sendclick, this, &QuestionAnswerCellForm::receiveclick);
 }

@@ -65,6 +65,12 @@ void QuestionCellBase::styleHeading(QLabel *number, QLabel *typeName, const QStr
         typeName->setStyleSheet(QStringLiteral("font: 75 14pt \"微软雅黑\";color: rgb(%1);").arg(skin));
 }
 
+void QuestionCellBase::showAsHtml(std::initializer_list<QLabel *> labels)
+{
+    for (QLabel *label : labels)
+        label->setTextFormat(Qt::RichText);
+}
+
 void QuestionCellBase::attachWidgets(const Widgets &attached)
 {
     widgets = attached;

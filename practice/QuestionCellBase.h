@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 class NoteDialog;
 class QLabel;
 class QPushButton;
@@ -49,6 +51,9 @@ public:
     static QString buttonStyle(bool filled, const QString &skin, FilledHover hover);
     // The number and type labels in the skin colour; either may be null.
     static void styleHeading(QLabel *number, QLabel *typeName, const QString &skin);
+    // Labels that show the store's HTML of bank text take it as rich text
+    // always: left to guess, Qt would read "<90<br>" as plain text.
+    static void showAsHtml(std::initializer_list<QLabel *> labels);
 
 public slots:
     // Saves the note written in the editor; the note button shows the outcome.

@@ -39,6 +39,8 @@ QuestionCellForm::QuestionCellForm(QWidget *parent)
     shared.outlined = {ui->pushButton_downquestion, ui->pushButton_upquestion, ui->pushButton_mark,
                        ui->pushButton_note,         ui->pushButton_showanswer, ui->pushButton_error};
     attachWidgets(shared);
+    showAsHtml({ui->textEdit_questiontypename, ui->textEdit_title, ui->textEdit_prompt, ui->label_rigthanswer});
+    ui->label_typename->setTextFormat(Qt::PlainText);
 
     for (QWidget *hidden : std::initializer_list<QWidget *>{ui->textEdit_prompt, ui->pushButton_downquestion,
                                                            ui->pushButton_upquestion, ui->label_rigthanswer,
@@ -269,7 +271,7 @@ void QuestionCellForm::showAnswer()
     ui->widget_answer->show();
     answered = true;
     ui->label_rigthanswer->show();
-    ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answer));
+    ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answer.toHtmlEscaped()));
     if (!analysis.isEmpty()) {
         ui->textEdit_prompt->setText(QStringLiteral("题目解析:%1").arg(textHtml(analysis)));
         ui->textEdit_prompt->show();

@@ -38,7 +38,7 @@ YNCellForm::~YNCellForm()
 // A saved answer naming neither option checks none and counts as not answered.
 void YNCellForm::takeAnswers(const QuestionData &question)
 {
-    ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answer));
+    ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answer.toHtmlEscaped()));
     optionAName = takeOption(ui->radioButton, QStringLiteral("A."), question.options.value(0));
     optionBName = takeOption(ui->radioButton_2, QStringLiteral("B."), question.options.value(1));
     userAnswer = question.userAnswer;

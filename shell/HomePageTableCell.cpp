@@ -8,6 +8,8 @@ HomePageTableCell::HomePageTableCell(QWidget *parent)
     : QWidget(parent), ui(new Ui::HomePageTableCell)
 {
     ui->setupUi(this);
+    // Chapter names and the question's text as written.
+    ui->label_text->setTextFormat(Qt::PlainText);
 }
 
 HomePageTableCell::~HomePageTableCell()

@@ -165,21 +165,25 @@ public:
 
     // ---- Question text to HTML and list styles -----------------------------
     //
-    // Bank texts name their pictures as "[file.png]"; these turn them into
-    // HTML images from the bank's "images" folder, inline up to 100 pixels
-    // high, else on a line of their own. They touch no database.
+    // Bank texts are plain text that names its pictures as "[file.png]";
+    // these turn them into HTML with images from the bank's "images" folder,
+    // inline up to 100 pixels high, else on a line of their own. A name with
+    // a path separator or ".." is no picture of the bank and stays text.
+    // What they return is rich text: show it as such. They touch no database.
 
-    // Images placed, line feeds as "<br>", one trailing "<br>" cut. The
-    // second argument is not read.
+    // The text's "&", "<" and ">" escaped, images placed, line feeds as
+    // "<br>", one trailing "<br>" cut. The second argument is not read.
     QString questionTextToHtml(const QString &text, int unused = 0) const;
-    // Images placed, line breaks removed; keeps the height of the last
-    // image placed (0 without any) for lastImageHeight.
+    // The text escaped, images placed, line breaks removed; keeps the height
+    // of the last image placed (0 without any) for lastImageHeight.
     QString optionTextToHtml(const QString &text);
     // Images placed in the exam report's HTML, nothing else changed.
     QString reportImagesToHtml(const QString &html) const;
-    // Paints the keyword (literal text, never inside tags) red and turns
-    // line feeds into "<br>"; an empty keyword leaves the text unchanged.
-    static QString highlightKeyword(const QString &text, const QString &keyword);
+    // Paints the keyword red in HTML text: literal, only between tags and
+    // never inside an entity, ASCII letters in either case as the bank
+    // search finds them, each occurrence in its own letters. Then turns line
+    // feeds into "<br>"; an empty keyword leaves the HTML unchanged.
+    static QString highlightKeyword(const QString &html, const QString &keyword);
     // Every image reference removed, for one-line list entries.
     static QString stripImageRefs(const QString &text);
     // Style sheets of the review tables and trees: the item text is the same

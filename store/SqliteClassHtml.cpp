@@ -1,5 +1,6 @@
 #include "SqliteClass.h"
 
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -17,41 +18,161 @@ const int inlineImageMaxHeight = 100;
 
 const QString lineBreak = QStringLiteral("<br>");
 
-// The distinct image references of text, in order of first appearance.
-QStringList imageReferences(const QString &text)
+// The file name inside a reference's brackets.
+QString imageName(const QString &reference)
 {
-    QStringList references;
-    QRegularExpressionMatchIterator matches = imageRefPattern.globalMatch(text);
-    while (matches.hasNext()) {
-        const QString reference = matches.next().captured();
-        if (!references.contains(reference))
-            references << reference;
-    }
-    return references;
+    return reference.mid(1, reference.size() - 2);
 }
 
-// Replaces every image reference by an HTML image from the bank's "images"
-// folder; tall pictures go on a line of their own. A missing or unreadable
-// file measures 0 and stays inline. Gives the height of the last distinct
-// reference (0 without any) through lastHeight.
-QString placeImages(QString text, const QString &bankDir, int *lastHeight = nullptr)
+// Only a file of the bank's own "images" folder is one of its pictures: a
+// name that climbs out of it or reaches into another folder is text.
+bool isBankImage(const QString &reference)
 {
-    int height = 0;
-    for (const QString &reference : imageReferences(text)) {
-        const QString path = QStringLiteral("%1images/%2").arg(bankDir, reference.mid(1, reference.size() - 2));
-        height = QImage(path).height();
-        const QString image = QStringLiteral("<img src=\"%1\" />").arg(path);
-        text.replace(reference, height <= inlineImageMaxHeight ? image : QStringLiteral("<br><br/>") + image);
+    const QString name = imageName(reference);
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String(".."));
+}
+
+// The bank's image references of text, each match in order.
+QList<QRegularExpressionMatch> imageMatches(const QString &text)
+{
+    QList<QRegularExpressionMatch> found;
+    QRegularExpressionMatchIterator matches = imageRefPattern.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (isBankImage(match.captured()))
+            found << match;
     }
+    return found;
+}
+
+// What lies between the references: plain bank text, or HTML already.
+enum class Between { PlainText, Html };
+
+// Replaces every image reference by an HTML image from the bank's "images"
+// folder; tall pictures go on a line of their own. Each distinct picture is
+// measured once; a missing or unreadable file measures 0 and stays inline.
+// Gives the height of the last distinct reference (0 without any) through
+// lastHeight.
+QString placeImages(const QString &text, const QString &bankDir, Between between, int *lastHeight = nullptr)
+{
+    // Plain text's "&", "<" and ">" are characters, never markup.
+    const auto asHtml = [between](const QString &run) {
+        return between == Between::PlainText ? run.toHtmlEscaped() : run;
+    };
+    QHash<QString, QString> images;
+    int height = 0;
+    QString html;
+    int from = 0;
+    for (const QRegularExpressionMatch &match : imageMatches(text)) {
+        const QString reference = match.captured();
+        auto image = images.constFind(reference);
+        if (image == images.constEnd()) {
+            const QString path = QStringLiteral("%1images/%2").arg(bankDir, imageName(reference));
+            height = QImage(path).height();
+            const QString tag = QStringLiteral("<img src=\"%1\" />").arg(path.toHtmlEscaped());
+            image = images.insert(reference, height <= inlineImageMaxHeight ? tag : QStringLiteral("<br><br/>") + tag);
+        }
+        html += asHtml(text.mid(from, match.capturedStart() - from)) + *image;
+        from = match.capturedEnd();
+    }
+    html += asHtml(text.mid(from));
     if (lastHeight)
         *lastHeight = height;
-    return text;
+    return html;
 }
 
 // Line feeds as HTML breaks; carriage returns dropped.
 QString breakLines(QString text)
 {
     return text.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), lineBreak);
+}
+
+// One character as HTML text reads it, and where its source (the character
+// itself or an entity) lies in the run. An entity that is not known reads as
+// nothing a keyword holds.
+struct ShownChar {
+    QChar shown;
+    int from = 0;
+    int length = 1;
+};
+
+QChar entityChar(const QString &name)
+{
+    static const QHash<QString, QChar> named{{QStringLiteral("lt"), QLatin1Char('<')},
+                                              {QStringLiteral("gt"), QLatin1Char('>')},
+                                              {QStringLiteral("amp"), QLatin1Char('&')},
+                                              {QStringLiteral("quot"), QLatin1Char('"')},
+                                              {QStringLiteral("apos"), QLatin1Char('\'')},
+                                              {QStringLiteral("nbsp"), QChar(QChar::Nbsp)}};
+    if (!name.startsWith(QLatin1Char('#')))
+        return named.value(name);
+    bool ok = false;
+    const bool hex = name.size() > 1 && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'));
+    const uint code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+    return ok && code > 0 && code <= 0xFFFF ? QChar(code) : QChar();
+}
+
+// The characters of a run of HTML text, a run that holds no tag.
+QVector<ShownChar> shownChars(const QString &run)
+{
+    static const QRegularExpression entity(QStringLiteral("&(#[0-9]+|#[xX][0-9A-Fa-f]+|[A-Za-z][A-Za-z0-9]*);"));
+    QVector<ShownChar> chars;
+    chars.reserve(run.size());
+    for (int i = 0; i < run.size();) {
+        const QRegularExpressionMatch match = run.at(i) == QLatin1Char('&')
+            ? entity.match(run, i, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption)
+            : QRegularExpressionMatch();
+        if (match.hasMatch()) {
+            chars.append({entityChar(match.captured(1)), i, match.capturedLength()});
+            i += match.capturedLength();
+        } else {
+            chars.append({run.at(i), i, 1});
+            ++i;
+        }
+    }
+    return chars;
+}
+
+// As the bank search compares: ASCII letters without case, all else exactly.
+bool sameAsSearched(QChar shown, QChar typed)
+{
+    if (shown.isNull())
+        return false;
+    if (shown.unicode() < 128 && typed.unicode() < 128)
+        return shown.toLower() == typed.toLower();
+    return shown == typed;
+}
+
+bool keywordAt(const QVector<ShownChar> &chars, int at, const QString &keyword)
+{
+    if (at + keyword.size() > chars.size())
+        return false;
+    for (int i = 0; i < keyword.size(); ++i) {
+        if (!sameAsSearched(chars.at(at + i).shown, keyword.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// The run with every occurrence of the keyword painted red, in the run's
+// own letters and entities.
+QString paintKeyword(const QString &run, const QString &keyword)
+{
+    const QVector<ShownChar> chars = shownChars(run);
+    QString html;
+    for (int i = 0; i < chars.size();) {
+        if (keywordAt(chars, i, keyword)) {
+            const ShownChar &last = chars.at(i + keyword.size() - 1);
+            const int from = chars.at(i).from;
+            html += QLatin1String("<font color=\"#FF0000\">") + run.mid(from, last.from + last.length - from)
+                + QLatin1String("</font>");
+            i += keyword.size();
+        } else {
+            html += run.mid(chars.at(i).from, chars.at(i).length);
+            ++i;
+        }
+    }
+    return html;
 }
 
 // The review lists keep one grey item text whatever the skin.
@@ -64,7 +185,7 @@ QString listStyle(const char *sheet)
 
 QString SqliteClass::questionTextToHtml(const QString &text, int) const
 {
-    QString html = breakLines(placeImages(text, databaseDir()));
+    QString html = breakLines(placeImages(text, databaseDir(), Between::PlainText));
     if (html.endsWith(lineBreak))
         html.chop(lineBreak.size());
     return html;
@@ -74,7 +195,7 @@ QString SqliteClass::optionTextToHtml(const QString &text)
 {
     // The files are read outside the lock: conversions touch no database.
     int height = 0;
-    QString html = placeImages(text, databaseDir(), &height);
+    QString html = placeImages(text, databaseDir(), Between::PlainText, &height);
     {
         const StoreLocker locker(storeMutex);
         imageHeight = height;
@@ -84,30 +205,28 @@ QString SqliteClass::optionTextToHtml(const QString &text)
 
 QString SqliteClass::reportImagesToHtml(const QString &html) const
 {
-    return placeImages(html, databaseDir());
+    return placeImages(html, databaseDir(), Between::Html);
 }
 
-QString SqliteClass::highlightKeyword(const QString &text, const QString &keyword)
+QString SqliteClass::highlightKeyword(const QString &html, const QString &keyword)
 {
     if (keyword.isEmpty())
-        return text;
+        return html;
 
-    // The keyword is literal text, painted only between tags so that a
-    // keyword such as "img" cannot break the markup. A tag opens with a
-    // letter, "/" or "!": the "<" and ">" of values such as "<3.9" are text.
-    static const QRegularExpression tag(QStringLiteral("<[A-Za-z/!][^>]*>"));
-    const QString painted = QStringLiteral("<font color=\"#FF0000\">%1</font>").arg(keyword.toHtmlEscaped());
-    QString html;
+    // The keyword is what the user typed, painted only in the text between
+    // tags and never inside an entity, so that a keyword such as "img",
+    // "br" or "lt" cannot break the markup.
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString painted;
     int from = 0;
-    QRegularExpressionMatchIterator tags = tag.globalMatch(text);
+    QRegularExpressionMatchIterator tags = tag.globalMatch(html);
     while (tags.hasNext()) {
         const QRegularExpressionMatch match = tags.next();
-        html += text.mid(from, match.capturedStart() - from).replace(keyword, painted);
-        html += match.captured();
+        painted += paintKeyword(html.mid(from, match.capturedStart() - from), keyword) + match.captured();
         from = match.capturedEnd();
     }
-    html += text.mid(from).replace(keyword, painted);
-    return breakLines(html);
+    painted += paintKeyword(html.mid(from), keyword);
+    return breakLines(painted);
 }
 
 QString SqliteClass::stripImageRefs(const QString &text)
@@ -115,10 +234,13 @@ QString SqliteClass::stripImageRefs(const QString &text)
     // Lists make their rows' texts on every paint: most have no reference.
     if (!text.contains(QLatin1Char('[')))
         return text;
-    QString stripped = text;
-    for (const QString &reference : imageReferences(text))
-        stripped.remove(reference);
-    return stripped;
+    QString stripped;
+    int from = 0;
+    for (const QRegularExpressionMatch &match : imageMatches(text)) {
+        stripped += text.mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+    }
+    return stripped + text.mid(from);
 }
 
 QString SqliteClass::tableWidgetStyle(const QString &)

@@ -128,7 +128,10 @@ void FindQuestionWidget::recieveFindQuestion(SqliteData *data)
     table->insertRow(row);
     const QString text = SqliteClass::stripImageRefs(data->text1);
     auto *question = new QTableWidgetItem(text);
-    question->setToolTip(SqliteClass::highlightKeyword(text, searchedKeyword));
+    // In a paragraph, so that the tooltip is always read as rich text.
+    const QString html = SqliteClass::instance()->questionTextToHtml(text);
+    question->setToolTip(QLatin1String("<p>") + SqliteClass::highlightKeyword(html, searchedKeyword)
+                         + QLatin1String("</p>"));
     table->setItem(row, 0, question);
     table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("【%1】").arg(data->text0)));
 }

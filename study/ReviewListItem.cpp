@@ -2,6 +2,8 @@
 
 #include "SqliteClass.h"
 
+#include <QTextDocument>
+
 ReviewListItem::ReviewListItem(Look look, int number, const QString &text)
     : look(look), number(number), text(text)
 {
@@ -11,8 +13,10 @@ QVariant ReviewListItem::data(int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return shownText();
+    // The question's text as written: left to itself, a tooltip whose
+    // start looks like markup is read as rich text.
     if (role == Qt::ToolTipRole && look != Numbered)
-        return tip();
+        return Qt::convertFromPlainText(tip());
     return QTableWidgetItem::data(role);
 }
 

@@ -4,6 +4,7 @@
 #include "NewTalkExamCell.h"
 
 #include "Resources.h"
+#include "ShownText.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -213,6 +214,14 @@ private slots:
         QVERIFY(!fold->isChecked());
         QVERIFY(iconShows(fold->icon(), arrowDown));
         QCOMPARE(section.questionCount(), 0);
+    }
+
+    // A part's name from the bank reads as written.
+    void titleAsWritten()
+    {
+        NewTalkExamCell section;
+        section.setTitle(QStringLiteral("a<b>c型题"));
+        QCOMPARE(shownLabel(section.findChild<QLabel *>(QStringLiteral("label_title"))).text, QStringLiteral("a<b>c型题"));
     }
 
     void collapseAndExpandKeepButtonsAndStates()

@@ -10,6 +10,7 @@
 #include "QueTypeData.h"
 #include "QuestionData.h"
 #include "Resources.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
 
@@ -215,6 +216,8 @@ private slots:
     void failedInsertIsLogged();
     void counts_data();
     void counts();
+    void bankTextAsWritten_data();
+    void bankTextAsWritten();
 
 private:
     void openBank(bool withFixture);
@@ -419,6 +422,49 @@ void TestExamReport::counts()
     QCOMPARE(record.wrong(), wrong);
     if (read)
         QCOMPARE(record.countsText(), text);
+}
+
+void TestExamReport::bankTextAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("images");
+
+    const QChar picture = QChar::ObjectReplacementCharacter;
+    QTest::newRow("less than") << "收缩压<90mmHg" << "收缩压<90mmHg" << QStringList();
+    QTest::newRow("a tag in the text") << "a<b>c" << "a<b>c" << QStringList();
+    QTest::newRow("ampersand and an entity") << "A&B&lt;" << "A&B&lt;" << QStringList();
+    QTest::newRow("a break typed") << "<br>题" << "<br>题" << QStringList();
+    QTest::newRow("less than before a picture")
+        << "<0.5 [img50.png]" << QStringLiteral("<0.5 ") + picture << QStringList{"img50.png"};
+    QTest::newRow("less than before a line break") << "Hb<110g/L\n贫血" << "Hb<110g/L\n贫血" << QStringList();
+    QTest::newRow("outside the images folder") << "[../outside.png]" << "[../outside.png]" << QStringList();
+}
+
+// Stem, question, options and answers of the report, as the past exams page
+// shows the saved record: as written, the bank's pictures placed.
+void TestExamReport::bankTextAsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, images);
+    Paper paper;
+    ExamSection *section = paper.addSection(3);
+    paper.add(section, {501, text, text, {text, QStringLiteral("二")}, text, text, 2});
+    ViewReport viewer;
+    viewer.buildExamReport(paper.sections, 1);
+
+    QString report, counts;
+    QCOMPARE(store()->readExamRecord(storedRecords().last().at(0).toInt(), report, counts), 0);
+    const QStringList paragraphs{memo(3), QStringLiteral("\n") + shown, QStringLiteral("\t(1) ") + shown,
+                                 QStringLiteral("\t\tA%1\n").arg(shown), QStringLiteral("\t\tB二\n"),
+                                 QStringLiteral("\t\t正确答案：%1 您的答案：%1\n").arg(shown)};
+    const ShownText read = shownHtml(report);
+    QCOMPARE(read.text.split(QLatin1Char('\n')), paragraphs.join(QLatin1Char('\n')).split(QLatin1Char('\n')));
+    QStringList pictures;
+    for (int i = 0; i < 5; ++i)
+        pictures << images;
+    QCOMPARE(read.images, pictures);
 }
 
 QTEST_MAIN(TestExamReport)

@@ -8,6 +8,7 @@
 #include "MyMessageBox.h"
 #include "NewTalkExamForm.h"
 #include "ShownNotice.h"
+#include "ShownText.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
@@ -143,6 +144,7 @@ class TestSimulatedExaminatinWidget : public QObject
 private slots:
     void form();
     void tree();
+    void setNameInTipAsWritten();
     void readsTheBankWhenFirstShown();
     void ticks_data();
     void ticks();
@@ -185,6 +187,19 @@ void TestSimulatedExaminatinWidget::form()
     QCOMPARE(chapterTree(p.page.get())->focusPolicy(), Qt::NoFocus);
     QVERIFY(button->styleSheet().contains(QStringLiteral("rgb(80,153,2,255)")));
     QVERIFY(button->styleSheet().contains(QStringLiteral("rgb(100,173,2,255)")));
+}
+
+// A set's name goes into its rich tooltip as text.
+void TestSimulatedExaminatinWidget::setNameInTipAsWritten()
+{
+    Session s;
+    QVERIFY(s.open(QStringLiteral("UPDATE tCate SET cateName = 'a<b>c & 练习' WHERE cateId = 111;")));
+    Page p;
+    QVERIFY(loaded(p.page.get()));
+    QTreeWidgetItem *leaf = chapterTree(p.page.get())->topLevelItem(1)->child(1)->child(1);
+    QCOMPARE(leaf->text(1), QStringLiteral("111"));
+    const ShownText tip = shownToolTip(leaf->toolTip(0));
+    QVERIFY2(tip.text.startsWith(QStringLiteral("a<b>c & 练习 共")), qPrintable(tip.text));
 }
 
 void TestSimulatedExaminatinWidget::readsTheBankWhenFirstShown()

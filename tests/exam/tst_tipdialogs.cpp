@@ -8,6 +8,7 @@
 #include "QuestionTypeTipDialog5.h"
 
 #include "Resources.h"
+#include "ShownText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -363,6 +364,39 @@ private slots:
         flushDeletes();
         QVERIFY(!help.isNull());
         delete help;
+    }
+
+    // Part names and type descriptions from the bank read as written.
+    void bankTextsAsWritten()
+    {
+        const QString name = QStringLiteral("a<b>c型题");
+        const QString description = QStringLiteral("每题<b>一个</b>最佳答案，收缩压<90mmHg\n<br>与&lt;照写");
+
+        QPointer<QuestionTypeTipDialog> paper = new QuestionTypeTipDialog;
+        paper->setPartNames({name});
+        paper->setPartDescriptions({description});
+        QCOMPARE(shownLabel(label(paper, "content")).text, QStringLiteral("第1部分：") + name);
+        showAndWait(paper);
+        QTest::mouseClick(button(paper, "btn_confirm"), Qt::LeftButton);
+        QCOMPARE(shownLabel(label(paper, "content")).text, description + QStringLiteral("\n\n"));
+        paper->close();
+        flushDeletes();
+
+        QuestionTypeTipDialog2 next;
+        next.setAttribute(Qt::WA_DeleteOnClose, false);
+        next.setTexts(description, QStringLiteral("<i>前</i>"), name);
+        QCOMPARE(shownLabel(label(&next, "content")).text,
+                 QStringLiteral("进入[%1]后，[<i>前</i>]部分已答题目无法修改。\n\n%2\n\n是否进[%1]答题？").arg(name, description));
+
+        QuestionTypeTipDialog5 notice;
+        notice.setAttribute(Qt::WA_DeleteOnClose, false);
+        const QString refused = QStringLiteral("当前题型[%1]还有未答完的题，不能进入[<i>后</i>]！").arg(name);
+        notice.setText(refused);
+        QCOMPARE(shownLabel(label(&notice, "content")).text, refused);
+
+        HelpDialog help;
+        help.setText(description);
+        QCOMPARE(shownLabel(label(&help, "label_text")).text, description);
     }
 
 public slots:

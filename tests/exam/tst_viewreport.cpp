@@ -10,6 +10,7 @@
 #include "MainQuestion.h"
 #include "QueTypeData.h"
 #include "Resources.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
 #include "WaitingForm.h"
@@ -60,6 +61,12 @@ INSERT INTO tQueOpt (optName, optText, queId) VALUES
   ('A', '甲', 3004), ('B', '乙', 3004),
   ('A', '甲', 3005), ('B', '乙', 3005),
   ('A', '甲', 3007);
+INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (132, '照写', 13, 2, '1');
+INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES (311, 132, 1, 'a<b>c & 见<br>', 1);
+INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
+  (3011, 311, '收缩压<90mmHg' || char(10) || '见图<[img50.png]', 'B', '', '0', 1, 'W1', '2015-06-01 08:00:00', '0');
+INSERT INTO tQueOpt (optName, optText, queId) VALUES
+  ('A', '&lt;', 3011), ('B', 'P<0.05 [../outside.png]', 3011);
 )";
 
 using Check = std::function<bool(const QTextCharFormat &, const QTextBlockFormat &)>;
@@ -215,6 +222,7 @@ private slots:
     void listing();
     void closedWithRowsOnTheWay();
     void listingPlacesImages();
+    void listingShowsTextAsWritten();
     void failedListingKeepsWhatCame();
     void wheelOverTheText();
     void drag_data();
@@ -539,6 +547,24 @@ void TestViewReport::listingPlacesImages()
     QCOMPARE(part<QLabel>(viewer, "label")->text(), QStringLiteral("\t总题：8题  "));
     const QString plain = textOf(viewer)->toPlainText();
     QVERIFY(plain.contains(QStringLiteral("\t\t●沙丁胺醇\n\t\t●特布他林\n\t\t●福莫特罗\n")));
+}
+
+// Bank text that reads like markup is listed as written; only the bank's own
+// pictures become pictures.
+void TestViewReport::listingShowsTextAsWritten()
+{
+    TempWorkDir dir;
+    ViewReport viewer;
+    viewer.show();
+    viewer.showChapterQuestions(132);
+    waitForListing(viewer);
+    const ShownText shown = shownHtml(textOf(viewer)->toHtml());
+    const QStringList paragraphs{QStringLiteral("  ") + memo(1), QStringLiteral("a<b>c & 见<br>"),
+                                 QStringLiteral("\t(1) 收缩压<90mmHg"),
+                                 QStringLiteral("见图<") + QChar(QChar::ObjectReplacementCharacter),
+                                 QStringLiteral("\t\t●P<0.05 [../outside.png]"), QStringLiteral("\n")};
+    QCOMPARE(shown.text.split(QLatin1Char('\n')), paragraphs.join(QLatin1Char('\n')).split(QLatin1Char('\n')));
+    QCOMPARE(shown.images, QStringList{QStringLiteral("img50.png")});
 }
 
 void TestViewReport::failedListingKeepsWhatCame()

@@ -200,6 +200,53 @@ void savePlainCells(const QDir &dir)
     }
 }
 
+// Every text of the group's questions and options, and its stem, as given;
+// "%1" of an option text is its letter.
+void giveTexts(int cateListId, const QString &stem, const QString &text, const QString &analysis,
+               const QString &option, const QString &answer = QString())
+{
+    sqlRow(QStringLiteral("update tCateList set publicQueText = ? where cateListId = ?"), {stem, cateListId});
+    sqlRow(QStringLiteral("update tQue set queText = ?, prompt = ? where cateListId = ?"), {text, analysis, cateListId});
+    if (!answer.isEmpty())
+        sqlRow(QStringLiteral("update tQue set answer = ? where cateListId = ?"), {answer, cateListId});
+    if (!option.isEmpty())
+        sqlRow(QStringLiteral("update tQueOpt set optText = replace(?, '%1', optName) where queId in "
+                              "(select queId from tQue where cateListId = ?)"),
+               {option, cateListId});
+}
+
+// Bank text that reads like markup, in every kind of cell: "<" before a
+// number, a picture and a line break, "a<b>c", "&", a typed "<br>", and a
+// picture name outside the images folder.
+void saveMarkupLikeTexts(const QDir &dir)
+{
+    const QString stem = QStringLiteral("男，60岁。血压<90/60mmHg，心率>120次/分，Hb<110g/L。\n心电图如下<[ecg_sinus.png]");
+    const QString text = QStringLiteral("休克时收缩压<90mmHg，a<b>c 与 & 照写，<br>不换行\n最可能的诊断是");
+    const QString analysis = QStringLiteral("P<0.05有统计学意义；PaO2<60mmHg伴PaCO2>50mmHg为Ⅱ型呼吸衰竭。[../outside.png]");
+    const QString option = QStringLiteral("选项%1：PaO2<60mmHg & <br> [ecg_sinus.png]");
+    const int choice = firstGroup(3);
+    giveTexts(choice, stem, text, analysis, option);
+    const int shared = sqlCount(QStringLiteral("select min(cateListId) from tCateList where queTypeId = 7"));
+    giveTexts(shared, QStringLiteral("以下<b>共用</b>备选答案，血压<90mmHg"), QStringLiteral("收缩压<90mmHg时应选"), analysis,
+              option);
+    const int trueFalse = firstGroup(11);
+    giveTexts(trueFalse, QString(), QStringLiteral("收缩压<90mmHg即可诊断休克，a<b>c。"), analysis, QString());
+    const int fillIn = firstGroup(10);
+    giveTexts(fillIn, QString(), QStringLiteral("成人男性贫血：Hb<____g/L；<br>照写"), analysis, QString(),
+              QStringLiteral("120||<130"));
+    const int caseAnalysis = firstGroup(14);
+    giveTexts(caseAnalysis, stem, text, analysis, QString(), QStringLiteral("休克：收缩压<90mmHg & a<b>c\n见图<[ecg_sinus.png]"));
+    saveCell(choice, 0, Fill::Practice, {0}, dir, QStringLiteral("markup_choice_practice"));
+    saveCell(choice, 0, Fill::Exam, {1}, dir, QStringLiteral("markup_choice_exam"));
+    saveSharedOptions(shared, Fill::Practice, true, dir, QStringLiteral("markup_b1_practice"));
+    for (Fill fill : {Fill::Practice, Fill::Exam}) {
+        const QString mode = fill == Fill::Exam ? QStringLiteral("exam") : QStringLiteral("practice");
+        savePlainCell<YNCellForm>(trueFalse, fill, dir, QStringLiteral("markup_yn_%1").arg(mode));
+        savePlainCell<BLANKCellForm>(fillIn, fill, dir, QStringLiteral("markup_blank_%1").arg(mode));
+        savePlainCell<SIMPLE_CASE_EXPLAINECellForm>(caseAnalysis, fill, dir, QStringLiteral("markup_case_%1").arg(mode));
+    }
+}
+
 bool openBank(const QString &path)
 {
     SqliteClass *store = SqliteClass::instance();
@@ -226,6 +273,7 @@ void saveCells(const QDir &dir)
         saveSharedOptions(sharedGroup, Fill::Exam, false, dir, QStringLiteral("b1_exam"));
         saveSharedOptions(sharedGroup, Fill::Exam, true, dir, QStringLiteral("b1_exam_answers_shown"));
         savePlainCells(dir);
+        saveMarkupLikeTexts(dir);
     }
     FixtureBank fixture;
     // Group 106 with a long sub-question, a long option and a picture option.

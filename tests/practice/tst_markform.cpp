@@ -2,6 +2,7 @@
 #include "MarkForm.h"
 
 #include "Resources.h"
+#include "ShownText.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -116,6 +117,9 @@ void TestMarkForm::titleAndTooltip_data()
     QTest::newRow("short") << QStringLiteral("【1】.最可能的诊断是");
     QTest::newRow("long") << QStringLiteral("【12】.男，65岁，反复咳嗽、咳痰20年，气急5年，近一周咳嗽加重，痰呈黄色脓性，"
                                             "伴发热，最可能的诊断是下列哪一项");
+    QTest::newRow("reads like markup") << QStringLiteral("【3】.a<b>c与&lt;");
+    QTest::newRow("long, reads like markup")
+        << QStringLiteral("【4】.<br>休克时收缩压<90mmHg，脉压<20mmHg，尿量<17ml/h，最可能的诊断是下列哪一项");
 }
 
 // The tooltip holds the whole text; the label what fits, with an ellipsis
@@ -129,8 +133,8 @@ void TestMarkForm::titleAndTooltip()
     row.show();
     QVERIFY(QTest::qWaitForWindowExposed(&row));
     QLabel *text = label(row, "label_title");
-    QCOMPARE(text->toolTip(), title);
-    const QString shown = text->text();
+    QCOMPARE(shownToolTip(text->toolTip()).text, title);
+    const QString shown = shownLabel(text).text;
     if (text->fontMetrics().horizontalAdvance(title) <= text->contentsRect().width()) {
         QCOMPARE(shown, title);
     } else {

@@ -13,6 +13,7 @@
 #include "QuestionCellFactory.h"
 #include "QuestionCellForm.h"
 #include "Resources.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "TempWorkDir.h"
@@ -311,7 +312,7 @@ void TestQuestionsForm::loadFillsBothTables()
         MarkForm *row = sideRow(form, r);
         QVERIFY2(row, qPrintable(where));
         const QString title = QStringLiteral("【%1】.%2").arg(r + 1).arg(QString::fromUtf8(stored.text));
-        QCOMPARE(child<QLabel>(row, "label_title")->toolTip(), title);
+        QCOMPARE(shownToolTip(child<QLabel>(row, "label_title")->toolTip()).text, title);
         QCOMPARE(row->state(), stored.state);
         QCOMPARE(stateMark(row), QString(stored.state == 1 ? "R" : stored.state == 2 ? "W" : "-"));
         QCOMPARE(marked(row, "label_ismark", "favorite_icon.png"), stored.favourite);
@@ -507,7 +508,7 @@ void TestQuestionsForm::freeTextQuestionsHaveTheirOwnCells()
     // Each question of the group in its own cell.
     QVERIFY(label(cellAt(form, 2), "textEdit_title")->text().contains(QStringLiteral("简述慢性阻塞性肺疾病的诊断要点")));
     QVERIFY(label(cellAt(form, 3), "textEdit_title")->text().contains(QStringLiteral("简述支气管哮喘的治疗原则")));
-    QCOMPARE(child<QLabel>(sideRow(form, 3), "label_title")->toolTip(),
+    QCOMPARE(shownToolTip(child<QLabel>(sideRow(form, 3), "label_title")->toolTip()).text,
              QStringLiteral("【4】.简述支气管哮喘的治疗原则。"));
     QCOMPARE(stateMark(sideRow(form, 0)), QStringLiteral("W")); // the fill-in answered before
 

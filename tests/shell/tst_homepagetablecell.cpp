@@ -2,6 +2,7 @@
 #include "HomePageTableCell.h"
 
 #include "Resources.h"
+#include "ShownText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +74,15 @@ private slots:
         cell.setData(0, parentName, chapterName, questionText, time);
         QCOMPARE(label(&cell, "label_text")->text(), text);
         QCOMPARE(label(&cell, "label_time")->text(), timeText);
+    }
+
+    // A question text that reads like markup shows as written.
+    void textAsWritten()
+    {
+        HomePageTableCell cell;
+        cell.setData(0, QStringLiteral("内科学"), QStringLiteral("a<b>c"), QStringLiteral("收缩压<90mmHg，<br>照写&lt;"),
+                     QDateTime::currentDateTime());
+        QCOMPARE(shownLabel(label(&cell, "label_text")).text, QStringLiteral("内科学 > a<b>c > 收缩压<90mmHg，<br>照写&lt;"));
     }
 
     void longTextEndsBeforeTheButton()

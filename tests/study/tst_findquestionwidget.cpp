@@ -9,6 +9,7 @@
 #include "QuestionAnswerCellForm.h"
 #include "QuestionCellBase.h"
 #include "Resources.h"
+#include "ShownText.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
@@ -36,6 +37,13 @@ const QString searchSql = QStringLiteral(
     "(1055, 113, '5%葡萄糖注射液的用途是', 'A', '0', 8, '0'),"
     "(1056, 113, '第5题：关于葡萄糖的说法', 'A', '0', 9, '0'),"
     "(1057, 113, '血液pH<7.35称为', 'A', '0', 10, '0');");
+
+// A question whose text holds what reads as markup: a typed "<br>", a "<",
+// "lt" in a word, a picture.
+const QString markupSql = QStringLiteral(
+    "INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus) VALUES "
+    "(1055, 113, '结果<br>：PaO2<60mmHg，alt升高[img100.png]', 'A', '0', 8, '0');");
+const QString markupShown = QStringLiteral("结果<br>：PaO2<60mmHg，alt升高");
 
 const QString red = QStringLiteral("<font color=\"#FF0000\">%1</font>");
 
@@ -117,8 +125,10 @@ private slots:
     void searchingHeader();
     void secondClickWhileSearching();
     void returnKeyClicksLater();
-    void tooltipsInKeywordCase();
+    void tooltipsPaintWhatWasFound_data();
+    void tooltipsPaintWhatWasFound();
     void hitShownWithKeyword();
+    void hitPaintsWhatWasFound();
     void answeredHitLeavesRecords();
     void typeMissingFromLoadedMap();
     void resetPage();
@@ -249,16 +259,44 @@ void TestFindQuestionWidget::returnKeyClicksLater()
     QCOMPARE(table(page)->rowCount(), 2);
 }
 
-void TestFindQuestionWidget::tooltipsInKeywordCase()
+void TestFindQuestionWidget::tooltipsPaintWhatWasFound_data()
 {
-    PageOnBank onBank;
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("painted");
+
+    QTest::newRow("Latin letters in either case")
+        << "aspirin" << QStringList{"阿司匹林（Aspirin）的主要不良反应是", "对aspirin过敏者应避免使用的是"}
+        << QStringList{"Aspirin", "aspirin"};
+    QTest::newRow("simplified") << "  药  " << QStringList{"药物的首过效应发生在", "药物的半衰期与给药剂量无关（一级动力学）。"}
+                                << QStringList{"药", "药", "药"};
+    QTest::newRow("lt") << "lt" << QStringList{markupShown} << QStringList{"lt"};
+    QTest::newRow("br") << "br" << QStringList{markupShown} << QStringList{"br"};
+    QTest::newRow("img, found in picture names only")
+        << "img" << QStringList{"下列图片中显示房颤的是", "编号a_b的检查项目是", markupShown} << QStringList();
+    QTest::newRow("less-than sign") << "<" << QStringList{markupShown} << QStringList{"<", "<"};
+}
+
+// Each hit's tooltip shows its text as written, pictures left out, with what
+// the search found painted red in the text's own letters.
+void TestFindQuestionWidget::tooltipsPaintWhatWasFound()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, painted);
+    PageOnBank onBank(searchSql + markupSql);
     QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
     FindQuestionWidget &page = onBank.page;
-    QVERIFY(search(page, QStringLiteral("aspirin")));
-    QCOMPARE(table(page)->item(0, 0)->toolTip(), QStringLiteral("阿司匹林（Aspirin）的主要不良反应是"));
-    QCOMPARE(table(page)->item(1, 0)->toolTip(), QStringLiteral("对") + red.arg("aspirin") + QStringLiteral("过敏者应避免使用的是"));
-    QVERIFY(search(page, QStringLiteral("  药  ")));
-    QCOMPARE(table(page)->item(0, 0)->toolTip(), red.arg("药") + QStringLiteral("物的首过效应发生在"));
+    QVERIFY(search(page, keyword));
+    QStringList tips;
+    QStringList red;
+    for (int row = 0; row < table(page)->rowCount(); ++row) {
+        const ShownText tip = shownToolTip(table(page)->item(row, 0)->toolTip());
+        tips << tip.text;
+        red << tip.painted;
+    }
+    QCOMPARE(tips, shown);
+    QCOMPARE(red, painted);
 }
 
 void TestFindQuestionWidget::hitShownWithKeyword()
@@ -277,6 +315,26 @@ void TestFindQuestionWidget::hitShownWithKeyword()
     // The chapter column shows the same hit.
     clickRow(table(page), 1, 1);
     QVERIFY(cellShows(shownCell(page), QStringLiteral("半衰期")));
+}
+
+// The hit's question shows as written, with the letters the search found
+// painted whatever their case.
+void TestFindQuestionWidget::hitPaintsWhatWasFound()
+{
+    PageOnBank onBank(searchSql + markupSql);
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    FindQuestionWidget &page = onBank.page;
+    QVERIFY(search(page, QStringLiteral("ASPIRIN")));
+    clickRow(table(page), 0);
+    ShownText title = shownLabel(child<QLabel>(shownCell(page), "textEdit_title"));
+    QCOMPARE(title.text, QStringLiteral("阿司匹林（Aspirin）的主要不良反应是"));
+    QCOMPARE(title.painted, QStringList{"Aspirin"});
+    QVERIFY(search(page, QStringLiteral("lt")));
+    clickRow(table(page), 0);
+    title = shownLabel(child<QLabel>(shownCell(page), "textEdit_title"));
+    QCOMPARE(title.text, markupShown + QChar(QChar::ObjectReplacementCharacter));
+    QCOMPARE(title.images, QStringList{"img100.png"});
+    QCOMPARE(title.painted, QStringList{"lt"});
 }
 
 void TestFindQuestionWidget::answeredHitLeavesRecords()

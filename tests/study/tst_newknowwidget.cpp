@@ -12,6 +12,7 @@
 #include "ProgramFont.h"
 #include "ReviewRowFeed.h"
 #include "ScrollAreaCellForm.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
 
@@ -308,7 +309,7 @@ void TestNewKnowWidget::tenAnswers()
         if (bucket.slotLabel == QLatin1String("06"))
             june = bucket.totalCount;
     QCOMPARE(june, 6); // June of both years
-    QCOMPARE(table(page)->item(8, 0)->toolTip(), rows(page).at(8));
+    QCOMPARE(shownToolTip(table(page)->item(8, 0)->toolTip()).text, rows(page).at(8));
 }
 
 // Rows arrive one by one, numbered by arrival without image references;
@@ -332,7 +333,7 @@ void TestNewKnowWidget::rowsDuringLoad()
     QCOMPARE(expected.at(8), QStringLiteral("[9]下列图片中显示房颤的是"));
     expected << listed({7, 8, 9});
     QCOMPARE(written, expected);
-    QCOMPARE(tips.at(8), QStringLiteral("[9]") + texts.at(8));
+    QCOMPARE(shownToolTip(tips.at(8)).text, QStringLiteral("[9]") + texts.at(8));
 }
 
 void TestNewKnowWidget::periodButtonStyles_data()
