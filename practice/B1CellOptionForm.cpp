@@ -1,6 +1,7 @@
 #include "B1CellOptionForm.h"
 #include "ui_B1CellOptionForm.h"
 
+#include "ChoiceAnswer.h"
 #include "QuestionData.h"
 
 #include <QAbstractScrollArea>
@@ -145,7 +146,7 @@ void B1CellOptionForm::choose(int item, Choice how)
             recordAnswer(userAnswer, userStatus);
     } else {
         userAnswer = ui->comboBox_answer->itemText(item);
-        userStatus = userAnswer == answer ? 1 : 2;
+        userStatus = ChoiceAnswer::isRight(userAnswer, answer) ? 1 : 2;
         if (mode == PracticeMode) {
             showAnswer();
             if (how == Choice::ByUser)
@@ -156,13 +157,17 @@ void B1CellOptionForm::choose(int item, Choice how)
 }
 
 // A saved letter comes back judged and reported as a choice, never recorded
-// again; a saved text that names no letter changes nothing.
+// again; a saved text that names no letter changes nothing. Letters are
+// read as the stored answer is.
 void B1CellOptionForm::restoreAnswer(const QString &saved)
 {
-    const int item = saved.isEmpty()
-        ? -1
-        : ui->comboBox_answer->findText(saved, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (item <= placeholderItem)
+    const QString letter = ChoiceAnswer::letters(saved);
+    int item = -1;
+    for (int i = placeholderItem + 1; !letter.isEmpty() && item < 0 && i < ui->comboBox_answer->count(); ++i) {
+        if (ChoiceAnswer::letters(ui->comboBox_answer->itemText(i)) == letter)
+            item = i;
+    }
+    if (item < 0)
         return;
     {
         const QSignalBlocker quiet(ui->comboBox_answer);
