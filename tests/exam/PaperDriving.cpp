@@ -7,6 +7,7 @@
 #include "QuestionTypeTipDialog3.h"
 #include "QuestionTypeTipDialog5.h"
 #include "ScrollAreaCellForm.h"
+#include "TypeText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -64,7 +65,7 @@ bool chooseRow(NewTalkExamForm *window, int row)
         return false;
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(8, option->height() / 2));
     // The click reaches the cell once the release is done with.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents();
     return true;
 }
 
@@ -100,7 +101,7 @@ bool step(NewTalkExamForm *window, const QString &action)
         return false;
     box->setFocus();
     if (kind == QLatin1String("type")) {
-        QTest::keyClicks(box, value);
+        typeText(box, value);
         return true;
     }
     for (int i = 0; i < value.toInt(); ++i)

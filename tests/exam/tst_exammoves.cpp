@@ -236,6 +236,8 @@ private slots:
     void predictionAnswersStayInPaper();
     void grading_data();
     void grading();
+    void predictionFillInOfSeveralBlanks_data();
+    void predictionFillInOfSeveralBlanks();
     void staleEntryConfirmation();
     void repeatedEntryConfirmation();
     void wholePaperSubmitted_data();
@@ -681,6 +683,14 @@ void TestExamMoves::grading_data()
     QTest::newRow("10 one letter changed") << 10 << "abc" << QStringList{"type:abd"} << 2;
     QTest::newRow("10 empty") << 10 << "abc" << QStringList() << 0;
     QTest::newRow("10 typed and erased") << 10 << "abc" << QStringList{"type:ab", "erase:2"} << 0;
+    // Several blanks, typed in order with any separator a user types.
+    for (const QString &separator : {",", "，", "、", ";", "；", " ", "\u3000"})
+        QTest::newRow(qPrintable(QStringLiteral("10 two blanks, \"%1\"").arg(separator)))
+            << 10 << "ab||cd" << QStringList{QStringLiteral("type:ab%1cd").arg(separator)} << 1;
+    QTest::newRow("10 two blanks stored with a full-width blank") << 10 << "ab\u3000cd" << QStringList{"type:ab,cd"} << 1;
+    QTest::newRow("10 three blanks") << 10 << "ab||cd||ef" << QStringList{"type:ab, cd；ef"} << 1;
+    QTest::newRow("10 a part missing") << 10 << "ab||cd" << QStringList{"type:ab"} << 2;
+    QTest::newRow("10 parts swapped") << 10 << "ab||cd" << QStringList{"type:cd,ab"} << 2;
     QTest::newRow("12 typed") << 12 << "abc" << QStringList{"type:other"} << 2;
     QTest::newRow("12 empty") << 12 << "abc" << QStringList() << 0;
     QTest::newRow("12 stored answer typed") << 12 << "abc" << QStringList{"type:abc"} << 1;
@@ -732,6 +742,38 @@ void TestExamMoves::grading()
     const int card[] = {0, 2, 1}; // graded state → button state
     QCOMPARE(states(sections(window).first()), QList<int>({card[graded]}));
     QCOMPARE(savedCounts(), QStringLiteral("1/%1/%2").arg(right).arg(none));
+    delete window;
+}
+
+void TestExamMoves::predictionFillInOfSeveralBlanks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("as the answer line shows it") << "ab,cd" << "本次共[1]题\n正确: 1题  错误: 0题  未答: 0题";
+    QTest::newRow("with a Chinese comma") << "ab，cd" << "本次共[1]题\n正确: 1题  错误: 0题  未答: 0题";
+    QTest::newRow("parts swapped") << "cd,ab" << "本次共[1]题\n正确: 0题  错误: 1题  未答: 0题";
+}
+
+// A prediction paper grades a fill-in of two blanks as the practice page does.
+void TestExamMoves::predictionFillInOfSeveralBlanks()
+{
+    QFETCH(QString, typed);
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .raw(QStringLiteral("INSERT INTO tQueType (queTypeId, queTypeName, memo) VALUES (10, '填空题', '');"))
+                             .paper(1)
+                             .paperGroups(1, 10, {1})
+                             .raw(QStringLiteral("UPDATE ytQue SET answer = 'ab||cd';"))
+                             .text()));
+    auto *created = new NewTalkExamForm;
+    created->show();
+    created->startPredictionPaper(1, 2);
+    QPointer<NewTalkExamForm> window = awaitPaper(created);
+    QVERIFY(step(window, QStringLiteral("type:") + typed));
+    window->on_btn_submit_clicked();
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    QVERIFY(ask);
+    QTEST(confirmSubmission(ask), "result");
     delete window;
 }
 
