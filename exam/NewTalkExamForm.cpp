@@ -408,6 +408,8 @@ int NewTalkExamForm::currentPartType() const
 
 void NewTalkExamForm::receiveNewTalkExam(int type, int id, QString number)
 {
+    // An option clicked before this move belongs to the question shown.
+    ui->widget_cellform->deliverPendingClicks();
     // No section is kept before loading ends: the card's buttons, which take
     // the keyboard under the overlay, move nothing until then.
     if (type < 0 || type >= TempExamSectionList.size() || type >= TempNewTalkExamCellList.size())
@@ -567,6 +569,7 @@ void NewTalkExamForm::on_btn_last_clicked()
 {
     if (!paperReady())
         return;
+    ui->widget_cellform->deliverPendingClicks();
     if (currentIndex == 0) {
         if (currentSection == 0)
             return;
@@ -590,6 +593,7 @@ void NewTalkExamForm::on_btn_next_clicked()
 {
     if (!paperReady())
         return;
+    ui->widget_cellform->deliverPendingClicks();
     NewTalkExamCell *section = TempNewTalkExamCellList.at(currentSection);
     if (currentIndex < section->questionCount() - 1) {
         const int partType = currentPartType();
@@ -620,6 +624,7 @@ void NewTalkExamForm::on_btn_submit_clicked()
 {
     if (!paperReady())
         return;
+    ui->widget_cellform->deliverPendingClicks();
     if (submitted) {
         QMessageBox::about(nullptr, QStringLiteral("提示"), QStringLiteral("您已经提交过了。"));
         return;

@@ -45,11 +45,11 @@ QString takeNotice()
     return text;
 }
 
-bool chooseRow(NewTalkExamForm *window, int row)
+QWidget *optionText(NewTalkExamForm *window, int row)
 {
     auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
     QWidget *option = nullptr;
-    const bool found = QTest::qWaitFor([&] {
+    QTest::qWaitFor([&] {
         QList<QuestionAnswerCellForm *> rows;
         for (QuestionAnswerCellForm *row : view->findChildren<QuestionAnswerCellForm *>()) {
             if (row->isVisible())
@@ -61,7 +61,13 @@ bool chooseRow(NewTalkExamForm *window, int row)
         option = rows.size() <= row ? nullptr : rows.at(row)->findChild<QWidget *>(QStringLiteral("label_text"));
         return option != nullptr;
     }, 5000);
-    if (!found)
+    return option;
+}
+
+bool chooseRow(NewTalkExamForm *window, int row)
+{
+    QWidget *option = optionText(window, row);
+    if (!option)
         return false;
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(8, option->height() / 2));
     // The click reaches the cell once the release is done with.

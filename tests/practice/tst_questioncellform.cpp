@@ -204,6 +204,8 @@ private slots:
     void letterKeyOneCell();
     void letterKeysOfTwoCellsAreAmbiguous();
     void fourteenOptionsBindThirteenKeys();
+    void pressAndRelease_data();
+    void pressAndRelease();
     void optionsOutOfLetterOrder_data();
     void optionsOutOfLetterOrder();
 
@@ -817,6 +819,44 @@ void TestQuestionCellForm::fourteenOptionsBindThirteenKeys()
     QCOMPARE(checkedLetters(cell), QStringLiteral("M"));
     clickRow(cell, 13);   // the last row still answers by mouse
     QCOMPARE(checkedLetters(cell), QStringLiteral("N"));
+}
+
+void TestQuestionCellForm::pressAndRelease_data()
+{
+    QTest::addColumn<int>("pressRow");
+    QTest::addColumn<QString>("pressOn");
+    QTest::addColumn<int>("releaseRow");   // -1: on the question text
+    QTest::addColumn<QString>("releaseOn");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("on A") << 0 << "label_text" << 0 << "label_text" << "2|A";
+    QTest::newRow("on the mark of A") << 0 << "label_icon" << 0 << "label_icon" << "2|A";
+    QTest::newRow("pressed on A, released over C") << 0 << "label_text" << 2 << "label_text" << "0|NULL";
+    QTest::newRow("pressed on the mark of A, released over C") << 0 << "label_icon" << 2 << "label_icon" << "0|NULL";
+    QTest::newRow("pressed on A, released over the question") << 0 << "label_text" << -1 << "" << "0|NULL";
+}
+
+// As with a push button, only a release inside the pressed option clicks
+// it. The window hands the release to the pressed label, wherever it lies.
+void TestQuestionCellForm::pressAndRelease()
+{
+    QFETCH(int, pressRow);
+    QFETCH(QString, pressOn);
+    QFETCH(int, releaseRow);
+    QFETCH(QString, releaseOn);
+    CellFixture bank(freshQuestion(1001, QStringLiteral("B")));
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    Page page;
+    QuestionCellForm *cell = page.add(bank.group(101), 0);
+    QVERIFY(page.showActive());
+    const auto at = [&](QWidget *target) { return target->mapTo(&page.window, target->rect().center()); };
+    QWidget *pressed = rowLabel(cell, pressRow, qPrintable(pressOn));
+    QWidget *over = releaseRow < 0 ? label(cell, "textEdit_title") : rowLabel(cell, releaseRow, qPrintable(releaseOn));
+    QWindow *window = page.window.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(pressed));
+    QTest::mouseMove(window, at(over));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(over));
+    QCoreApplication::sendPostedEvents();
+    QTEST(CellFixture::userColumns(1001), "user");
 }
 
 void TestQuestionCellForm::optionsOutOfLetterOrder_data()
