@@ -9,6 +9,7 @@
 #include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "QueTypeData.h"
+#include "QuestionCellFactory.h"
 #include "QuestionTypeTipDialog.h"
 #include "QuestionTypeTipDialog2.h"
 #include "QuestionTypeTipDialog3.h"
@@ -256,11 +257,20 @@ void NewTalkExamForm::receiveTalkQuestion(int type, QList<MainQuestion *> list)
         return;
     }
 
+    // A question no cell can take an answer for (no options, a type without
+    // a cell) would hold every later part: it is left out of the paper.
+    QList<MainQuestion *> answerable;
+    for (MainQuestion *question : qAsConst(list)) {
+        if (QuestionCellFactory::canAnswer(type, *question))
+            answerable.append(question);
+        else
+            delete question;
+    }
     ExamSection *part = TempExamSectionList.at(index);
     NewTalkExamCell *section = NewTalkExamCellList.at(index);
-    part->questions.append(list);
+    part->questions.append(answerable);
     const MainQuestion *before = nullptr;
-    for (MainQuestion *question : qAsConst(list)) {
+    for (MainQuestion *question : qAsConst(answerable)) {
         section->setPendingNumber(nextNumberText(type, question, before));
         section->addNumber(buttonIdCounter);
         ++buttonIdCounter;
