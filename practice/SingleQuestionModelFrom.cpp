@@ -213,6 +213,7 @@ void SingleQuestionModelFrom::receiveQuestionBycateIdBycount(QList<MainQuestion 
         return;
     }
     clearCells();
+    const bool firstPage = firstNumber == 0;
     firstNumber = index + 1;
     for (int i = 0; i < quelist.size(); ++i) {
         MainQuestion *record = quelist.at(i);
@@ -220,6 +221,10 @@ void SingleQuestionModelFrom::receiveQuestionBycateIdBycount(QList<MainQuestion 
         lastNumber = number;
         addQuestionCell(record, number, QString::number(number), record->queTypeId);
     }
+    // The keyboard belongs to the questions from the start: the letter keys
+    // answer at once, whatever held the focus before the set was opened.
+    if (firstPage)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void SingleQuestionModelFrom::addQuestionCell(MainQuestion *record, int number, const QString &numberText,
