@@ -162,16 +162,16 @@ void B1CellOptionForm::choose(int item, Choice how)
 void B1CellOptionForm::restoreAnswer(const QString &saved)
 {
     const QString letter = ChoiceAnswer::letters(saved);
-    int item = -1;
-    for (int i = placeholderItem + 1; !letter.isEmpty() && item < 0 && i < ui->comboBox_answer->count(); ++i) {
-        if (ChoiceAnswer::letters(ui->comboBox_answer->itemText(i)) == letter)
-            item = i;
-    }
-    if (item < 0)
+    if (letter.isEmpty())
         return;
-    {
-        const QSignalBlocker quiet(ui->comboBox_answer);
-        ui->comboBox_answer->setCurrentIndex(item);
+    for (int item = placeholderItem + 1; item < ui->comboBox_answer->count(); ++item) {
+        if (ChoiceAnswer::letters(ui->comboBox_answer->itemText(item)) != letter)
+            continue;
+        {
+            const QSignalBlocker quiet(ui->comboBox_answer);
+            ui->comboBox_answer->setCurrentIndex(item);
+        }
+        choose(item, Choice::Restore);
+        return;
     }
-    choose(item, Choice::Restore);
 }
