@@ -8,6 +8,7 @@
 #include "DataToUiThreadClass.h"
 #include "ErrorReport.h"
 #include "FontBk.h"
+#include "Inherit_QLabel.h"
 #include "InterpretationForm.h"
 #include "MainQuestion.h"
 #include "MyMessageBox.h"
@@ -290,6 +291,9 @@ void SingleQuestionModelFrom::receiveTimeOut()
 
 void SingleQuestionModelFrom::on_pushButton_down_clicked()
 {
+    // The end of the set counts the answers at once: an option clicked just
+    // before counts too.
+    Inherit_QLabel::deliverPendingClicks();
     if (lastNumber < total)
         loadPage(cateId, lastNumber, perPage);
     else
