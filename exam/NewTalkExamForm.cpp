@@ -9,6 +9,7 @@
 #include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "QueTypeData.h"
+#include "QuestionCellFactory.h"
 #include "QuestionTypeTipDialog.h"
 #include "QuestionTypeTipDialog2.h"
 #include "QuestionTypeTipDialog3.h"
@@ -256,11 +257,20 @@ void NewTalkExamForm::receiveTalkQuestion(int type, QList<MainQuestion *> list)
         return;
     }
 
+    // A question no cell can take an answer for (no options, a type without
+    // a cell) would hold every later part: it is left out of the paper.
+    QList<MainQuestion *> answerable;
+    for (MainQuestion *question : qAsConst(list)) {
+        if (QuestionCellFactory::canAnswer(type, *question))
+            answerable.append(question);
+        else
+            delete question;
+    }
     ExamSection *part = TempExamSectionList.at(index);
     NewTalkExamCell *section = NewTalkExamCellList.at(index);
-    part->questions.append(list);
+    part->questions.append(answerable);
     const MainQuestion *before = nullptr;
-    for (MainQuestion *question : qAsConst(list)) {
+    for (MainQuestion *question : qAsConst(answerable)) {
         section->setPendingNumber(nextNumberText(type, question, before));
         section->addNumber(buttonIdCounter);
         ++buttonIdCounter;
@@ -408,6 +418,8 @@ int NewTalkExamForm::currentPartType() const
 
 void NewTalkExamForm::receiveNewTalkExam(int type, int id, QString number)
 {
+    // An option clicked before this move belongs to the question shown.
+    ui->widget_cellform->deliverPendingClicks();
     // No section is kept before loading ends: the card's buttons, which take
     // the keyboard under the overlay, move nothing until then.
     if (type < 0 || type >= TempExamSectionList.size() || type >= TempNewTalkExamCellList.size())
@@ -567,6 +579,7 @@ void NewTalkExamForm::on_btn_last_clicked()
 {
     if (!paperReady())
         return;
+    ui->widget_cellform->deliverPendingClicks();
     if (currentIndex == 0) {
         if (currentSection == 0)
             return;
@@ -590,6 +603,7 @@ void NewTalkExamForm::on_btn_next_clicked()
 {
     if (!paperReady())
         return;
+    ui->widget_cellform->deliverPendingClicks();
     NewTalkExamCell *section = TempNewTalkExamCellList.at(currentSection);
     if (currentIndex < section->questionCount() - 1) {
         const int partType = currentPartType();
@@ -620,6 +634,7 @@ void NewTalkExamForm::on_btn_submit_clicked()
 {
     if (!paperReady())
         return;
+    ui->widget_cellform->deliverPendingClicks();
     if (submitted) {
         QMessageBox::about(nullptr, QStringLiteral("提示"), QStringLiteral("您已经提交过了。"));
         return;

@@ -1,6 +1,7 @@
 #include "ViewReport.h"
 #include "ui_ViewReport.h"
 
+#include "ChoiceAnswer.h"
 #include "ConfigIni.h"
 #include "DataToUiThreadClass.h"
 #include "ExamRecord.h"
@@ -235,10 +236,12 @@ void ViewReport::appendGroup(const MainQuestion &group)
     for (const QuestionData *question : group.questions) {
         appendText(text, QStringLiteral("\t(%1) %2").arg(++number).arg(question->queText));
         ++questionCount;
-        for (const QChar letter : question->answer)
-            for (const OptionData *option : question->options)
-                if (option->optName == QString(letter))
-                    appendText(text, QStringLiteral("\t\t●%1").arg(option->optText));
+        // The answer read as the choice cells read it: "a, C" names A and C.
+        const QString optionLetters = ChoiceAnswer::optionLetters(question->options);
+        for (const QChar letter : ChoiceAnswer::letters(question->answer))
+            for (int i = 0; i < question->options.size(); ++i)
+                if (optionLetters.at(i) == letter)
+                    appendText(text, QStringLiteral("\t\t●%1").arg(question->options.at(i)->optText));
         appendText(text, QStringLiteral("\n"));
     }
 }

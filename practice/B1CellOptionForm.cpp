@@ -1,6 +1,7 @@
 #include "B1CellOptionForm.h"
 #include "ui_B1CellOptionForm.h"
 
+#include "ChoiceAnswer.h"
 #include "QuestionData.h"
 
 #include <QAbstractScrollArea>
@@ -146,7 +147,7 @@ void B1CellOptionForm::choose(int item, Choice how)
             recordAnswer(userAnswer, userStatus);
     } else {
         userAnswer = ui->comboBox_answer->itemText(item);
-        userStatus = userAnswer == answer ? 1 : 2;
+        userStatus = ChoiceAnswer::isRight(userAnswer, answer) ? 1 : 2;
         if (mode == PracticeMode) {
             showAnswer();
             if (how == Choice::ByUser)
@@ -157,17 +158,21 @@ void B1CellOptionForm::choose(int item, Choice how)
 }
 
 // A saved letter comes back judged and reported as a choice, never recorded
-// again; a saved text that names no letter changes nothing.
+// again; a saved text that names no letter changes nothing. Letters are
+// read as the stored answer is.
 void B1CellOptionForm::restoreAnswer(const QString &saved)
 {
-    const int item = saved.isEmpty()
-        ? -1
-        : ui->comboBox_answer->findText(saved, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (item <= placeholderItem)
+    const QString letter = ChoiceAnswer::letters(saved);
+    if (letter.isEmpty())
         return;
-    {
-        const QSignalBlocker quiet(ui->comboBox_answer);
-        ui->comboBox_answer->setCurrentIndex(item);
+    for (int item = placeholderItem + 1; item < ui->comboBox_answer->count(); ++item) {
+        if (ChoiceAnswer::letters(ui->comboBox_answer->itemText(item)) != letter)
+            continue;
+        {
+            const QSignalBlocker quiet(ui->comboBox_answer);
+            ui->comboBox_answer->setCurrentIndex(item);
+        }
+        choose(item, Choice::Restore);
+        return;
     }
-    choose(item, Choice::Restore);
 }

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTextEdit>
 
@@ -29,6 +30,17 @@ QString comparable(const QString &text)
         folded += c;
     }
     return folded.simplified();
+}
+
+// The parts of an answer, in order, as they are compared. A stored answer of
+// several blanks parts them with "||" or a full-width blank, a user with what
+// a keyboard offers: commas, semicolons, the enumeration comma (full-width or
+// not) or blanks. Both texts are split alike, so a part may itself hold any of
+// these; empty parts drop out.
+QStringList answerParts(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("\\|\\||[,;\u3001 ]"));
+    return comparable(text).split(separators, Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -126,8 +138,8 @@ void PlainCellBase::showAnswer()
 
 bool PlainCellBase::typedAnswerIsRight(const QString &typed, const QString &stored)
 {
-    const QString given = comparable(typed);
-    return !given.isEmpty() && given == comparable(stored);
+    const QStringList given = answerParts(typed);
+    return !given.isEmpty() && given == answerParts(stored);
 }
 
 void PlainCellBase::setInputOpen(bool open)

@@ -33,9 +33,11 @@ public:
     // Opens or closes the answer: its inputs and "显示答案", which records.
     void setInputOpen(bool open);
 
-    // Whether a typed answer reads as the stored one: both trimmed, runs of
-    // blanks as one, full-width ASCII forms as half-width, Latin letters
-    // without case. An empty answer is never right.
+    // Whether a typed answer reads as the stored one, part by part in order:
+    // a stored answer of several blanks ("a||b", or with a full-width blank)
+    // typed "a,b", "a、b" or "a b" is right. Blanks around parts do not count,
+    // full-width ASCII forms count as half-width, Latin letters without case.
+    // An empty answer is never right.
     static bool typedAnswerIsRight(const QString &typed, const QString &stored);
 
     using QuestionCellBase::buttonStyle;

@@ -2,7 +2,9 @@
 
 #include "B1CellForm.h"
 #include "BLANKCellForm.h"
+#include "MainQuestion.h"
 #include "QuestionCellForm.h"
+#include "QuestionData.h"
 #include "SIMPLE_CASE_EXPLAINECellForm.h"
 #include "YNCellForm.h"
 
@@ -28,6 +30,15 @@ QuestionCellFactory::Kind QuestionCellFactory::kindOf(int queTypeId)
     default:
         return Kind::None;
     }
+}
+
+bool QuestionCellFactory::canAnswer(int queTypeId, const MainQuestion &group)
+{
+    const Kind kind = kindOf(queTypeId);
+    if (kind == Kind::None || group.questions.isEmpty())
+        return false;
+    const bool chooses = kind == Kind::Choice || kind == Kind::SharedOption || kind == Kind::TrueFalse;
+    return !chooses || !group.questions.first()->options.isEmpty();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class MainQuestion;
 class QObject;
 class QWidget;
 
@@ -20,6 +21,9 @@ public:
         CaseAnalysis,   // 12, 14, 16: SIMPLE_CASE_EXPLAINECellForm
     };
     static Kind kindOf(int queTypeId);
+    // Whether the cell of the type can take an answer for the group: a type
+    // with a cell, a question, and options where the cell chooses among them.
+    static bool canAnswer(int queTypeId, const MainQuestion &group);
 
     // (id, state, answer text) or (report kind, queId, question text).
     using Receiver = std::function<void(int, int, QString)>;

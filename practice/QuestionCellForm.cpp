@@ -1,6 +1,7 @@
 #include "QuestionCellForm.h"
 #include "ui_QuestionCellForm.h"
 
+#include "ChoiceAnswer.h"
 #include "MainQuestion.h"
 #include "OptionData.h"
 #include "QueTypeData.h"
@@ -13,12 +14,6 @@ namespace {
 
 // Letter keys end with "M": a later row would need a letter other widgets may use.
 constexpr int letterKeyRows = 13;
-
-// Answers compare without blanks: "A C" is the answer AC.
-QString withoutBlanks(const QString &letters)
-{
-    return QString(letters).remove(QLatin1Char(' '));
-}
 
 QChar firstOf(const QString &text)
 {
@@ -128,6 +123,7 @@ void QuestionCellForm::clearRows()
     rows.clear();
     qDeleteAll(letterKeys);
     letterKeys.clear();
+    rowLetters.clear();
     ui->tableWidget_questions->setRowCount(0);
 }
 
@@ -136,14 +132,18 @@ void QuestionCellForm::buildRows(const QList<OptionData *> &options)
     QTableWidget *table = ui->tableWidget_questions;
     table->setColumnCount(1);
     table->setRowCount(options.size());
+    rowLetters = ChoiceAnswer::optionLetters(options);
     for (int i = 0; i < options.size(); ++i) {
         auto *row = new QuestionAnswerCellForm(this);
         connect(row, &QuestionAnswerCellForm::sendclick, this, &QuestionCellForm::receiveclicked);
         row->show();
         const QString text = QStringLiteral("%1.%2").arg(options[i]->optName, options[i]->optText);
         const int pictureHeight = row->setOptionText(text);
-        if (i < letterKeyRows) {
-            auto *key = new QShortcut(QKeySequence(QChar(firstLetter + i)), this, nullptr, nullptr, Qt::WindowShortcut);
+        // A key names the row its letter is shown on; a letter two rows
+        // share is bound once, to the first.
+        const QChar letter = rowLetters.at(i);
+        if (letter.unicode() < firstLetter + letterKeyRows && rowOfLetter(letter) == i) {
+            auto *key = new QShortcut(QKeySequence(letter), this, nullptr, nullptr, Qt::WindowShortcut);
             connect(key, &QShortcut::activated, this, &QuestionCellForm::slt_KeyGoods);
             letterKeys.append(key);
         }
@@ -170,10 +170,7 @@ int QuestionCellForm::rowHeight(int pictureHeight, int textLength) const
 
 int QuestionCellForm::rowOfLetter(QChar letter) const
 {
-    if (letter < QLatin1Char('A') || letter > QLatin1Char('Z'))
-        return -1;
-    const int row = letter.unicode() - firstLetter;
-    return row < rows.size() ? row : -1;
+    return letter.isNull() ? -1 : rowLetters.indexOf(letter);
 }
 
 void QuestionCellForm::receiveclicked(int row)
@@ -183,7 +180,9 @@ void QuestionCellForm::receiveclicked(int row)
 
 void QuestionCellForm::slt_KeyGoods()
 {
-    handleClick(letterKeys.indexOf(qobject_cast<QShortcut *>(sender())));
+    const auto *key = qobject_cast<QShortcut *>(sender());
+    if (key)
+        handleClick(rowOfLetter(firstOf(key->key().toString(QKeySequence::NativeText))));
 }
 
 void QuestionCellForm::handleClick(int row)
@@ -205,7 +204,7 @@ void QuestionCellForm::chooseOption(int row)
         for (int i = 0; i < rows.size(); ++i)
             rows[i]->setChecked(i == row ? 1 : 0);
         if (mode != ExamMode) {
-            const int right = rowOfLetter(firstOf(withoutBlanks(answer)));
+            const int right = rowOfLetter(firstOf(ChoiceAnswer::letters(answer)));
             for (QuestionAnswerCellForm *each : qAsConst(rows))
                 each->setMark(0, showAnswerAtOnce);
             rows[row]->setMark(row == right ? 1 : 2, showAnswerAtOnce);
@@ -225,17 +224,20 @@ void QuestionCellForm::chooseOption(int row)
     emit sendState(index, userStatus, userLetters);
 }
 
+// The answer is the letters of the checked rows, each row's own letter,
+// read as the stored answer is.
 int QuestionCellForm::judgeAnswer()
 {
-    userLetters.clear();
+    QString checked;
     for (int i = 0; i < rows.size(); ++i) {
         if (rows[i]->isChecked() == 1)
-            userLetters.append(QChar(firstLetter + i));
+            checked.append(rowLetters.at(i));
     }
+    userLetters = ChoiceAnswer::letters(checked);
     if (userLetters.isEmpty())
         userStatus = 0;
     else
-        userStatus = userLetters == withoutBlanks(answer) ? 1 : 2;
+        userStatus = ChoiceAnswer::isRight(userLetters, answer) ? 1 : 2;
     recordAnswer(userLetters, userStatus);
     return userStatus;
 }
@@ -244,12 +246,12 @@ int QuestionCellForm::judgeAnswer()
 // not recorded again. Letters that name no row check nothing.
 void QuestionCellForm::restoreAnswer()
 {
-    const QString saved = withoutBlanks(userLetters);
+    const QString saved = ChoiceAnswer::letters(userLetters);
     if (saved.isEmpty()) {
         userStatus = 0;
         return;
     }
-    userStatus = saved == withoutBlanks(answer) ? 1 : 2;
+    userStatus = ChoiceAnswer::isRight(saved, answer) ? 1 : 2;
     if (choiceKind == 0) {
         const int row = rowOfLetter(saved.at(0));
         if (row < 0)

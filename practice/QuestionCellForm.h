@@ -70,6 +70,8 @@ private:
     int forwardClicks = 0;
     QList<QuestionAnswerCellForm *> rows;
     QList<QShortcut *> letterKeys;
+    // The letter each row is chosen and judged by, the option's own.
+    QString rowLetters;
     int firstLetter = 'A';
     int choiceKind = 0;
     QString userLetters;

@@ -4,6 +4,7 @@
 #include "B1CellForm.h"
 #include "ConfigIni.h"
 #include "ErrorReport.h"
+#include "Inherit_QLabel.h"
 #include "MainQuestion.h"
 #include "PlainCellBase.h"
 #include "QuestionCellFactory.h"
@@ -112,6 +113,9 @@ QWidget *ScrollAreaCellForm::addCell(const MainQuestion *group)
 
 void ScrollAreaCellForm::showQuestion(MainQuestion *group, int index, int cellMode)
 {
+    // The cell shown records its own answers: a click made before this
+    // move still reaches it.
+    deliverPendingClicks();
     clearCells();
     shownAny = true;
     QWidget *cell = addCell(group);
@@ -166,6 +170,11 @@ void ScrollAreaCellForm::showAnswer()
 int ScrollAreaCellForm::answerState() const
 {
     return QuestionCellFactory::answerState(shownCell());
+}
+
+void ScrollAreaCellForm::deliverPendingClicks()
+{
+    Inherit_QLabel::deliverPendingClicks();
 }
 
 void ScrollAreaCellForm::receiveScrollState(int id, int state, QString useranswer)

@@ -42,6 +42,10 @@ public:
     void showAnswer();
     // The shown cell's answer state: 0 none (or no cell), 1 right, 2 wrong.
     int answerState() const;
+    // Hands the shown cell the option clicks still on their way: a caller
+    // about to move on calls it first, so that a click is never lost or
+    // taken for the next question's.
+    void deliverPendingClicks();
     void clearCells();
 
 signals:

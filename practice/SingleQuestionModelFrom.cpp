@@ -8,6 +8,7 @@
 #include "DataToUiThreadClass.h"
 #include "ErrorReport.h"
 #include "FontBk.h"
+#include "Inherit_QLabel.h"
 #include "InterpretationForm.h"
 #include "MainQuestion.h"
 #include "MyMessageBox.h"
@@ -213,6 +214,7 @@ void SingleQuestionModelFrom::receiveQuestionBycateIdBycount(QList<MainQuestion 
         return;
     }
     clearCells();
+    const bool firstPage = firstNumber == 0;
     firstNumber = index + 1;
     for (int i = 0; i < quelist.size(); ++i) {
         MainQuestion *record = quelist.at(i);
@@ -220,6 +222,10 @@ void SingleQuestionModelFrom::receiveQuestionBycateIdBycount(QList<MainQuestion 
         lastNumber = number;
         addQuestionCell(record, number, QString::number(number), record->queTypeId);
     }
+    // The keyboard belongs to the questions from the start: the letter keys
+    // answer at once, whatever held the focus before the set was opened.
+    if (firstPage)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void SingleQuestionModelFrom::addQuestionCell(MainQuestion *record, int number, const QString &numberText,
@@ -285,6 +291,9 @@ void SingleQuestionModelFrom::receiveTimeOut()
 
 void SingleQuestionModelFrom::on_pushButton_down_clicked()
 {
+    // The end of the set counts the answers at once: an option clicked just
+    // before counts too.
+    Inherit_QLabel::deliverPendingClicks();
     if (lastNumber < total)
         loadPage(cateId, lastNumber, perPage);
     else

@@ -7,6 +7,7 @@
 #include "QuestionTypeTipDialog3.h"
 #include "QuestionTypeTipDialog5.h"
 #include "ScrollAreaCellForm.h"
+#include "TypeText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,11 +45,11 @@ QString takeNotice()
     return text;
 }
 
-bool chooseRow(NewTalkExamForm *window, int row)
+QWidget *optionText(NewTalkExamForm *window, int row)
 {
     auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
     QWidget *option = nullptr;
-    const bool found = QTest::qWaitFor([&] {
+    QTest::qWaitFor([&] {
         QList<QuestionAnswerCellForm *> rows;
         for (QuestionAnswerCellForm *row : view->findChildren<QuestionAnswerCellForm *>()) {
             if (row->isVisible())
@@ -60,11 +61,17 @@ bool chooseRow(NewTalkExamForm *window, int row)
         option = rows.size() <= row ? nullptr : rows.at(row)->findChild<QWidget *>(QStringLiteral("label_text"));
         return option != nullptr;
     }, 5000);
-    if (!found)
+    return option;
+}
+
+bool chooseRow(NewTalkExamForm *window, int row)
+{
+    QWidget *option = optionText(window, row);
+    if (!option)
         return false;
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(8, option->height() / 2));
     // The click reaches the cell once the release is done with.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents();
     return true;
 }
 
@@ -100,7 +107,7 @@ bool step(NewTalkExamForm *window, const QString &action)
         return false;
     box->setFocus();
     if (kind == QLatin1String("type")) {
-        QTest::keyClicks(box, value);
+        typeText(box, value);
         return true;
     }
     for (int i = 0; i < value.toInt(); ++i)

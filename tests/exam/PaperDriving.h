@@ -34,7 +34,10 @@ void closeAll()
 // The text of the one notice on screen, which is closed; empty when none.
 QString takeNotice();
 
-// Clicks option row `row` of the shown choice question.
+// The text of option row `row` of the shown choice question, null when none.
+QWidget *optionText(NewTalkExamForm *window, int row);
+// Clicks option row `row` of the shown choice question; the click reaches
+// the cell before this returns.
 bool chooseRow(NewTalkExamForm *window, int row);
 
 // One user step on the shown question: "row:N" clicks option row N,

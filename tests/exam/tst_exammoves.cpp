@@ -236,6 +236,13 @@ private slots:
     void predictionAnswersStayInPaper();
     void grading_data();
     void grading();
+    void clickRightBeforeAMove_data();
+    void clickRightBeforeAMove();
+    void unanswerableQuestionsLeftOut_data();
+    void unanswerableQuestionsLeftOut();
+    void optionsOutOfLetterOrder();
+    void predictionFillInOfSeveralBlanks_data();
+    void predictionFillInOfSeveralBlanks();
     void staleEntryConfirmation();
     void repeatedEntryConfirmation();
     void wholePaperSubmitted_data();
@@ -671,6 +678,12 @@ void TestExamMoves::grading_data()
     QTest::newRow("7 right") << 7 << "C" << QStringList{"combo:3"} << 1;
     QTest::newRow("7 wrong") << 7 << "C" << QStringList{"combo:1"} << 2;
     QTest::newRow("7 back to the placeholder") << 7 << "C" << QStringList{"combo:3", "combo:0"} << 0;
+    // Stored letters read as letters only, in upper case and letter order.
+    QTest::newRow("1 stored in lower case") << 1 << "b" << rows({1}) << 1;
+    QTest::newRow("6 stored with a comma") << 6 << "A, D" << rows({3, 0}) << 1;
+    QTest::newRow("6 stored out of order") << 6 << "d,b a" << rows({0, 1, 3}) << 1;
+    QTest::newRow("7 stored with a blank") << 7 << "C " << QStringList{"combo:3"} << 1;
+    QTest::newRow("7 stored in lower case") << 7 << "c" << QStringList{"combo:3"} << 1;
     QTest::newRow("11 right") << 11 << "B" << QStringList{"judge:1"} << 1;
     QTest::newRow("11 wrong") << 11 << "B" << QStringList{"judge:0"} << 2;
     QTest::newRow("11 changed to right") << 11 << "B" << QStringList{"judge:0", "judge:1"} << 1;
@@ -681,6 +694,14 @@ void TestExamMoves::grading_data()
     QTest::newRow("10 one letter changed") << 10 << "abc" << QStringList{"type:abd"} << 2;
     QTest::newRow("10 empty") << 10 << "abc" << QStringList() << 0;
     QTest::newRow("10 typed and erased") << 10 << "abc" << QStringList{"type:ab", "erase:2"} << 0;
+    // Several blanks, typed in order with any separator a user types.
+    for (const QString &separator : {",", "，", "、", ";", "；", " ", "\u3000"})
+        QTest::newRow(qPrintable(QStringLiteral("10 two blanks, \"%1\"").arg(separator)))
+            << 10 << "ab||cd" << QStringList{QStringLiteral("type:ab%1cd").arg(separator)} << 1;
+    QTest::newRow("10 two blanks stored with a full-width blank") << 10 << "ab\u3000cd" << QStringList{"type:ab,cd"} << 1;
+    QTest::newRow("10 three blanks") << 10 << "ab||cd||ef" << QStringList{"type:ab, cd；ef"} << 1;
+    QTest::newRow("10 a part missing") << 10 << "ab||cd" << QStringList{"type:ab"} << 2;
+    QTest::newRow("10 parts swapped") << 10 << "ab||cd" << QStringList{"type:cd,ab"} << 2;
     QTest::newRow("12 typed") << 12 << "abc" << QStringList{"type:other"} << 2;
     QTest::newRow("12 empty") << 12 << "abc" << QStringList() << 0;
     QTest::newRow("12 stored answer typed") << 12 << "abc" << QStringList{"type:abc"} << 1;
@@ -732,6 +753,151 @@ void TestExamMoves::grading()
     const int card[] = {0, 2, 1}; // graded state → button state
     QCOMPARE(states(sections(window).first()), QList<int>({card[graded]}));
     QCOMPARE(savedCounts(), QStringLiteral("1/%1/%2").arg(right).arg(none));
+    delete window;
+}
+
+void TestExamMoves::clickRightBeforeAMove_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("next button") << "next";
+    QTest::newRow("card button") << "card";
+    QTest::newRow("arrow key") << "key";
+}
+
+// An option clicked just before a move, both taken in one turn of the event
+// loop (the program was busy for a moment), answers the question it was
+// clicked on: counted, graded and recorded.
+void TestExamMoves::clickRightBeforeAMove()
+{
+    QFETCH(QString, move);
+    Session session;
+    QVERIFY(session.open(ExamBankSql().singles(1, 2).text()));
+    QPointer<NewTalkExamForm> window = openPaper({{1, 2}});
+    NewTalkExamCell *section = sections(window).first();
+    QWidget *option = optionText(window, 0);
+    QVERIFY(option);
+    QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(8, option->height() / 2));
+    if (move == QLatin1String("next")) {
+        QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_next")), Qt::LeftButton);
+    } else if (move == QLatin1String("card")) {
+        LabelForm *second = section->findChildren<LabelForm *>().at(1);
+        QTest::mouseClick(second->findChild<QWidget *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    } else {
+        QTest::keyClick(window, Qt::Key_Right);
+    }
+    QTRY_COMPARE(states(section), QList<int>({2, 1}));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label_question_count"))->text(),
+             QStringLiteral("试题总数：2题      已答：1题"));
+    window->on_btn_submit_clicked();
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    QVERIFY(ask);
+    QCOMPARE(confirmSubmission(ask), QStringLiteral("本次共[2]题\n正确: 1题  错误: 0题  未答: 1题"));
+    QCOMPARE(savedCounts(), QStringLiteral("2/1/1"));
+    delete window;
+}
+
+void TestExamMoves::unanswerableQuestionsLeftOut_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QList<int>>("parts");   // simulated exam: one of each type, in order; empty: prediction paper 1
+    QTest::addColumn<int>("total");
+    const QString noOptions = QStringLiteral("DELETE FROM tQueOpt WHERE queId = 100000;");
+    QTest::newRow("choice without options")
+        << ExamBankSql().singles(1, 2).singles(2, 1).raw(noOptions).text() << QList<int>{1, 2} << 2;
+    QTest::newRow("shared-option question without options")
+        << ExamBankSql().groups(7, {2}).singles(1, 1).raw(noOptions).text() << QList<int>{7, 1} << 2;
+    QTest::newRow("true/false without options")
+        << ExamBankSql().singles(11, 2).singles(1, 1).raw(noOptions).text() << QList<int>{11, 1} << 2;
+    QTest::newRow("paper: choice without options")
+        << ExamBankSql().paper(1).paperGroups(1, 1, {1, 1}).paperGroups(1, 2, {1})
+               .raw(QStringLiteral("DELETE FROM ytQueOpt WHERE queId = 100000;")).text()
+        << QList<int>() << 2;
+    QTest::newRow("paper: a type without a cell between two")
+        << ExamBankSql().paper(1).paperGroups(1, 1, {1}).paperGroups(1, 9, {1}).paperGroups(1, 11, {1}).text()
+        << QList<int>() << 2;
+}
+
+// A question no cell can take an answer for is left out of the paper: it
+// holds no later part, and every question of the paper can be answered.
+void TestExamMoves::unanswerableQuestionsLeftOut()
+{
+    QFETCH(QString, sql);
+    QFETCH(QList<int>, parts);
+    QFETCH(int, total);
+    Session session;
+    QVERIFY(session.open(sql));
+    QPointer<NewTalkExamForm> window;
+    if (parts.isEmpty()) {
+        auto *created = new NewTalkExamForm;
+        created->show();
+        created->startPredictionPaper(1, 2);
+        window = awaitPaper(created);
+    } else {
+        TypeCounts counts;
+        for (int type : parts)
+            counts << qMakePair(type, 2);
+        window = openPaper(counts);
+    }
+    QVERIFY(window);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label_question_count"))->text(),
+             QStringLiteral("试题总数：%1题      已答：0题").arg(total));
+    QuestionTypeTipDialog3 *ask = answerWholePaper(window);
+    QVERIFY(ask);
+    QCOMPARE(contentOf(ask), QStringLiteral("您确定要提交试卷吗?"));
+    const QString result = confirmSubmission(ask);
+    QVERIFY2(result.startsWith(QStringLiteral("本次共[%1]题").arg(total)) && result.endsWith(QStringLiteral("未答: 0题")),
+             qPrintable(result));
+    delete window;
+}
+
+// Options stored out of letter order: the row showing "A" is the answer A.
+void TestExamMoves::optionsOutOfLetterOrder()
+{
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .singles(1, 1)
+                             .raw(QStringLiteral("DELETE FROM tQueOpt WHERE queId = 100000;\n"
+                                                 "INSERT INTO tQueOpt (optName, optText, queId) VALUES "
+                                                 "('B', '乙', 100000), ('A', '甲', 100000), ('C', '丙', 100000);"))
+                             .text()));
+    QPointer<NewTalkExamForm> window = openPaper({{1, 1}});
+    QVERIFY(chooseRow(window, 1));
+    window->on_btn_submit_clicked();
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    QVERIFY(ask);
+    QCOMPARE(confirmSubmission(ask), QStringLiteral("本次共[1]题\n正确: 1题  错误: 0题  未答: 0题"));
+    delete window;
+}
+
+void TestExamMoves::predictionFillInOfSeveralBlanks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("as the answer line shows it") << "ab,cd" << "本次共[1]题\n正确: 1题  错误: 0题  未答: 0题";
+    QTest::newRow("with a Chinese comma") << "ab，cd" << "本次共[1]题\n正确: 1题  错误: 0题  未答: 0题";
+    QTest::newRow("parts swapped") << "cd,ab" << "本次共[1]题\n正确: 0题  错误: 1题  未答: 0题";
+}
+
+// A prediction paper grades a fill-in of two blanks as the practice page does.
+void TestExamMoves::predictionFillInOfSeveralBlanks()
+{
+    QFETCH(QString, typed);
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .raw(QStringLiteral("INSERT INTO tQueType (queTypeId, queTypeName, memo) VALUES (10, '填空题', '');"))
+                             .paper(1)
+                             .paperGroups(1, 10, {1})
+                             .raw(QStringLiteral("UPDATE ytQue SET answer = 'ab||cd';"))
+                             .text()));
+    auto *created = new NewTalkExamForm;
+    created->show();
+    created->startPredictionPaper(1, 2);
+    QPointer<NewTalkExamForm> window = awaitPaper(created);
+    QVERIFY(step(window, QStringLiteral("type:") + typed));
+    window->on_btn_submit_clicked();
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    QVERIFY(ask);
+    QTEST(confirmSubmission(ask), "result");
     delete window;
 }
 

@@ -37,8 +37,9 @@ namespace {
 const QString phrase = QString::fromLatin1(FixtureBank::builtinPhrase());
 const int generousWait = 60000;
 
-// A chapter made for the listing: answers whose letters run against the
-// option order, a two-letter option name, a letter no option has, a group
+// A chapter made for the listing: an answer whose letters run against the
+// option order in lower case with a comma (listed in letter order, as the
+// choice cells read it), a two-letter option name, a letter no option has, a group
 // whose only question is deleted between two groups, a shared stem, a type
 // between two runs of type 1, and a type the bank does not describe.
 const char listingChapterSql[] = R"(
@@ -47,7 +48,7 @@ INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES
   (301, 131, 1, '', 1), (306, 131, 1, '空组', 2), (302, 131, 1, '', 3),
   (303, 131, 3, '共用题干', 4), (304, 131, 1, '', 5), (305, 131, 9, '', 6);
 INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
-  (3001, 301, '第一题', 'CA', '', '0', 1, 'L1', '2015-06-01 08:00:00', '0'),
+  (3001, 301, '第一题', 'c, A', '', '0', 1, 'L1', '2015-06-01 08:00:00', '0'),
   (3006, 306, '删除题', 'A', '', '1', 1, 'L6', '2015-06-01 08:00:00', '0'),
   (3002, 302, '第二题', 'AC', '', '0', 1, 'L2', '2015-06-01 08:00:00', '0'),
   (3003, 303, '第三题', 'B', '', '0', 1, 'L3', '2015-06-01 08:00:00', '0'),
@@ -97,7 +98,7 @@ QStringList listingOf131()
 {
     const QString newLine = QStringLiteral("\n");
     return {QStringLiteral("  ") + memo(1), QString(), QStringLiteral("\t(1) 第一题"),
-            QStringLiteral("\t\t●丙"), QStringLiteral("\t\t●甲"), newLine,
+            QStringLiteral("\t\t●甲"), QStringLiteral("\t\t●丙"), newLine,
             QString(), QStringLiteral("\t(1) 第二题"), QStringLiteral("\t\t●甲"), QStringLiteral("\t\t●丙"), newLine,
             QStringLiteral("  ") + memo(3), QStringLiteral("共用题干"), QStringLiteral("\t(1) 第三题"),
             QStringLiteral("\t\t●乙"), newLine, QStringLiteral("\t(2) 第四题"), newLine,

@@ -1,6 +1,7 @@
 #include "PlainCellKit.h"
 
 #include "SqlRow.h"
+#include "TypeText.h"
 
 #include <QRadioButton>
 
@@ -62,7 +63,7 @@ void typeInto(QWidget *cell, const QString &keys)
         if (key == QLatin1Char('<'))
             QTest::keyClick(answerBox(cell), Qt::Key_Backspace);
         else
-            QTest::keyClick(answerBox(cell), key.toLatin1());
+            typeText(answerBox(cell), QString(key));
     }
 }
 

@@ -33,7 +33,8 @@ QLabel *label(QWidget *cell, const char *name);
 QPushButton *button(QWidget *cell, const char *name);
 QWidget *child(QWidget *cell, const char *name);
 QTextEdit *answerBox(QWidget *cell);
-// Types ASCII keys and '<' for Backspace into the cell's text box.
+// Types into the cell's text box, '<' as Backspace; characters beyond ASCII
+// come as an input method commits them.
 void typeInto(QWidget *cell, const QString &keys);
 // Clicks the true/false option 'A' or 'B' on its mark, where a user clicks.
 void clickOption(QWidget *cell, QChar letter);

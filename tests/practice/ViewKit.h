@@ -99,7 +99,7 @@ inline bool answerCell(QWidget *cell)
             return false;
         QTest::mouseClick(text, Qt::LeftButton);
         // The click reaches the cell once the release is done with.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents();
         return true;
     }
     if (auto *group = qobject_cast<B1CellForm *>(cell)) {

@@ -146,6 +146,8 @@ private slots:
     void restore();
     void choosing_data();
     void choosing();
+    void storedAnswerReadAsLetters_data();
+    void storedAnswerReadAsLetters();
     void takenBackAnswerIsGone();
     void buttons_data();
     void buttons();
@@ -250,7 +252,8 @@ void TestB1CellForm::restore_data()
     QTest::newRow("wrong letter") << "C" << 0 << 1 << 2 << 3 << true;
     QTest::newRow("right letter, exam") << "B" << 1 << 1 << 1 << 2 << false;
     QTest::newRow("right letter, browse") << "B" << 2 << 1 << 1 << 2 << false;
-    QTest::newRow("lower-case letter") << "b" << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("lower-case letter") << "b" << 0 << 1 << 1 << 2 << true;
+    QTest::newRow("letter with a blank") << "B " << 0 << 1 << 1 << 2 << true;
     QTest::newRow("no such letter") << "Z" << 0 << 0 << 0 << 0 << false;
     QTest::newRow("the placeholder text") << "请选择答案" << 0 << 0 << 0 << 0 << false;
 }
@@ -322,6 +325,30 @@ void TestB1CellForm::choosing()
     QTEST(logRows(1009), "written");
     QTEST(CellFixture::userColumns(1009), "user");
     QTEST(panelOpen(sub), "panel");
+}
+
+void TestB1CellForm::storedAnswerReadAsLetters_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("blank after the letter") << "B " << "B" << "1|B";
+    QTest::newRow("blank before the letter") << " B" << "B" << "1|B";
+    QTest::newRow("lower case") << "b" << "B" << "1|B";
+    QTest::newRow("full-width letter") << "Ｂ" << "B" << "1|B";
+    QTest::newRow("comma after the letter") << "B," << "B" << "1|B";
+    QTest::newRow("another letter") << "B " << "C" << "2|C";
+}
+
+// The stored letter is read as the choice cells read theirs.
+void TestB1CellForm::storedAnswerReadAsLetters()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, chosen);
+    Page page({QStringLiteral("update tQue set answer = '%1' where queId = 1009").arg(stored)});
+    QVERIFY2(page.open(0), qPrintable(page.bank.error()));
+    QVERIFY(choose(subQuestions(page.cell).at(1), chosen));
+    QTEST(CellFixture::userColumns(1009), "user");
 }
 
 // An answer taken back with the placeholder is gone from the bank: the set

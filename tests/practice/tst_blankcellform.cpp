@@ -27,6 +27,8 @@ private slots:
     void answerLine();
     void pressingShowAnswer_data();
     void pressingShowAnswer();
+    void severalBlanks_data();
+    void severalBlanks();
     void savedTextComesBackExactly_data();
     void savedTextComesBackExactly();
     void fillShowsTheQuestion();
@@ -106,6 +108,42 @@ void TestBLANKCellForm::pressingShowAnswer()
     QVERIFY(shown(page.cell, "label_rigthanswer"));
     QCOMPARE(label(page.cell, "label_rigthanswer")->text(), QStringLiteral("正确答案: ") + stored);
     QVERIFY(!shown(page.cell, "textEdit_prompt"));
+}
+
+void TestBLANKCellForm::severalBlanks_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("one blank") << "肺泡" << "肺泡" << "1|肺泡";
+    for (const QString &separator : {",", "，", "、", ";", "；", " ", "\u3000"})
+        QTest::newRow(qPrintable(QStringLiteral("two blanks, \"%1\"").arg(separator)))
+            << "肺泡||肺泡管" << QStringLiteral("肺泡%1肺泡管").arg(separator) << QStringLiteral("1|肺泡%1肺泡管").arg(separator);
+    QTest::newRow("two blanks stored with a full-width blank") << "肺泡\u3000肺泡管" << "肺泡,肺泡管" << "1|肺泡,肺泡管";
+    QTest::newRow("three blanks") << "ATP||ADP||AMP" << "atp, adp；amp" << "1|atp, adp；amp";
+    QTest::newRow("a part missing") << "肺泡||肺泡管" << "肺泡" << "2|肺泡";
+    QTest::newRow("a part missing of three") << "ATP||ADP||AMP" << "ATP,AMP" << "2|ATP,AMP";
+    QTest::newRow("parts swapped") << "肺泡||肺泡管" << "肺泡管,肺泡" << "2|肺泡管,肺泡";
+}
+
+// An answer of several blanks typed as the answer line shows it, or with
+// any separator a user types, is judged right and recorded so.
+void TestBLANKCellForm::severalBlanks()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    CellFixture bank(freshAnswer(blankQuestion, stored));
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    auto group = CellFixture::group(blankGroup);
+    CellPage<BLANKCellForm> page;
+    page.fill(group.get(), Fill::Practice);
+    QVERIFY(page.showActive());
+    typeInto(page.cell, typed);
+    QCOMPARE(answerBox(page.cell)->toPlainText(), typed);
+    QTest::mouseClick(button(page.cell, "pushButton_showanswer"), Qt::LeftButton);
+    QTEST(userColumns(blankQuestion), "user");
+    QFETCH(QString, user);
+    QCOMPARE(answerLog(blankQuestion), user.section(QLatin1Char('|'), 0, 0) + QLatin1Char(':') + typed);
 }
 
 void TestBLANKCellForm::savedTextComesBackExactly_data()

@@ -72,7 +72,7 @@ void clickRow(QuestionCellForm *cell, QChar letter)
     QWidget *row = table->cellWidget(letter.unicode() - 'A', 0);
     QTest::mouseClick(row->findChild<QLabel *>(QStringLiteral("label_text")), Qt::LeftButton);
     // The click reaches the cell once the release is done with.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents();
 }
 
 void commitText(QTextEdit *box, const QString &text)

@@ -162,6 +162,27 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("empty against empty") << "" << "" << false;
     QTest::newRow("blanks against empty") << "  " << "" << false;
     QTest::newRow("empty against an answer") << "" << "0.70" << false;
+    // Several blanks: the stored parts ("||" or a full-width blank) typed in
+    // order with any separator a user types.
+    QTest::newRow("two blanks, comma") << "肺泡,肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, full-width comma") << "肺泡，肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, enumeration comma") << "肺泡、肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, semicolon") << "肺泡;肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, full-width semicolon") << "肺泡；肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, blank") << "肺泡 肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, ideographic space") << "肺泡　肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, comma and blanks") << " 肺泡 , 肺泡管 " << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, bars as stored") << "肺泡||肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks stored with a full-width blank") << "a,b" << "a　b" << true;
+    QTest::newRow("three blanks, mixed separators") << "ATP、ADP；AMP" << "atp||adp||amp" << true;
+    QTest::newRow("three blanks, blanks") << "a b c" << "a||b||c" << true;
+    QTest::newRow("a part with a blank of its own") << "left lung, right lung" << "left lung||right lung" << true;
+    QTest::newRow("one part missing") << "肺泡" << "肺泡||肺泡管" << false;
+    QTest::newRow("one part missing of three") << "a,b" << "a||b||c" << false;
+    QTest::newRow("parts swapped") << "肺泡管,肺泡" << "肺泡||肺泡管" << false;
+    QTest::newRow("one part more") << "a,b,c" << "a||b" << false;
+    QTest::newRow("parts run together") << "ab" << "a||b" << false;
+    QTest::newRow("one blank holding a comma, typed as stored") << "甲，乙" << "甲，乙" << true;
 }
 
 // A typed answer is right when it reads as the stored one.

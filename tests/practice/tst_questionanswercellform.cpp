@@ -77,7 +77,7 @@ private slots:
         QTest::mouseClick(on, Qt::MouseButton(button), Qt::NoModifier, target.isEmpty() ? QPoint(2, 2) : QPoint());
         // Reported once the release is done with.
         QCOMPARE(spy.count(), 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(spy.count(), reports);
         if (reports)
             QCOMPARE(spy.at(0).at(0).toInt(), 3);
@@ -94,7 +94,7 @@ private slots:
         QApplication::sendEvent(&text, &leave);
         QTest::mouseRelease(&text, Qt::LeftButton);
         QTest::mouseRelease(&text, Qt::LeftButton);   // a release without a press
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(spy.count(), 0);
     }
 

@@ -109,7 +109,7 @@ bool panelOpen(QuestionCellForm *cell)
 void clickRow(QuestionCellForm *cell, int row)
 {
     QTest::mouseClick(rowLabel(cell, row, "label_text"), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents();
 }
 
 QString states(const QSignalSpy &spy)
@@ -204,6 +204,10 @@ private slots:
     void letterKeyOneCell();
     void letterKeysOfTwoCellsAreAmbiguous();
     void fourteenOptionsBindThirteenKeys();
+    void pressAndRelease_data();
+    void pressAndRelease();
+    void optionsOutOfLetterOrder_data();
+    void optionsOutOfLetterOrder();
 
 private:
     // The rows of the two big tables share one standard bank; each row
@@ -255,12 +259,18 @@ void TestQuestionCellForm::judging_data()
     QTest::newRow("one, chosen again") << 101 << "B" << true << 0 << "AB" << "2 1" << "B" << "-R---" << true << "2 1" << "1|B";
     QTest::newRow("one, blank before the letter") << 101 << " B" << true << 0 << "B" << "1" << "B" << "-R---" << true << "1" << "1|B";
     QTest::newRow("one, empty answer") << 101 << "" << true << 0 << "A" << "2" << "A" << "W----" << true << "2" << "2|A";
-    QTest::newRow("one, lower-case answer") << 101 << "b" << true << 0 << "B" << "2" << "B" << "-W---" << true << "2" << "2|B";
+    QTest::newRow("one, lower-case answer") << 101 << "b" << true << 0 << "B" << "1" << "B" << "-R---" << true << "1" << "1|B";
+    QTest::newRow("one, blank after the letter") << 101 << "B " << true << 0 << "B" << "1" << "B" << "-R---" << true << "1" << "1|B";
+    QTest::newRow("one, full-width letter") << 101 << "Ｂ" << true << 0 << "B" << "1" << "B" << "-R---" << true << "1" << "1|B";
+    QTest::newRow("one, wrong against a blank after the letter") << 101 << "B " << true << 0 << "C" << "2" << "C" << "-RW--" << true << "2" << "2|C";
     QTest::newRow("one, answer past the last row") << 101 << "F" << true << 0 << "A" << "2" << "A" << "W----" << true << "2" << "2|A";
     QTest::newRow("boxes, B then A") << 105 << "ABD" << true << 0 << "BA" << "2 2" << "AB" << "-----" << false << "2 2" << "2|AB";
     QTest::newRow("boxes, three letters") << 105 << "ABD" << true << 0 << "ABD" << "2 2 1" << "ABD" << "-----" << false << "2 2 1" << "1|ABD";
     QTest::newRow("boxes, last one unchecked") << 105 << "ABD" << true << 0 << "AA" << "2 0" << "" << "-----" << false << "2 0" << "0|";
     QTest::newRow("boxes, answer with blanks") << 105 << "A C" << true << 0 << "AC" << "2 1" << "AC" << "-----" << false << "2 1" << "1|AC";
+    QTest::newRow("boxes, answer with a comma") << 105 << "A, C" << true << 0 << "CA" << "2 1" << "AC" << "-----" << false << "2 1" << "1|AC";
+    QTest::newRow("boxes, answer out of order in lower case") << 105 << "d，b、a" << true << 0 << "ABD" << "2 2 1" << "ABD" << "-----" << false << "2 2 1" << "1|ABD";
+    QTest::newRow("boxes, answer with a comma, one letter short") << 105 << "A, C" << true << 0 << "C" << "2" << "C" << "-----" << false << "2" << "2|C";
     QTest::newRow("boxes, empty answer") << 105 << "" << true << 0 << "AA" << "2 0" << "" << "-----" << false << "2 0" << "0|";
     QTest::newRow("browse, one") << 101 << "B" << true << 1 << "A" << "2" << "A" << "WR---" << true << "" << "0|NULL";
     QTest::newRow("browse, boxes") << 105 << "ABD" << true << 1 << "AB" << "2 2" << "AB" << "-----" << false << "" << "0|NULL";
@@ -310,7 +320,9 @@ void TestQuestionCellForm::restore_data()
     QTest::newRow("blanks in the saved answer") << 105 << "AC" << "A C" << 1 << "AC" << "-----" << true << 1;
     QTest::newRow("nothing saved") << 101 << "B" << "" << 0 << "" << "-----" << false << 0;
     QTest::newRow("a letter naming no row") << 101 << "B" << "Z" << 1 << "" << "-----" << true << 2;
-    QTest::newRow("a lower-case letter") << 101 << "B" << "b" << 1 << "" << "-----" << true << 2;
+    QTest::newRow("a lower-case letter") << 101 << "B" << "b" << 1 << "B" << "-R---" << true << 1;
+    QTest::newRow("a comma in the stored answer") << 105 << "A, C" << "AC" << 1 << "AC" << "-----" << true << 1;
+    QTest::newRow("saved out of letter order") << 105 << "AC" << "C,a" << 1 << "AC" << "-----" << true << 1;
     QTest::newRow("boxes, one letter naming no row") << 105 << "ABD" << "AZ" << 1 << "A" << "-----" << true << 2;
 }
 
@@ -807,6 +819,102 @@ void TestQuestionCellForm::fourteenOptionsBindThirteenKeys()
     QCOMPARE(checkedLetters(cell), QStringLiteral("M"));
     clickRow(cell, 13);   // the last row still answers by mouse
     QCOMPARE(checkedLetters(cell), QStringLiteral("N"));
+}
+
+void TestQuestionCellForm::pressAndRelease_data()
+{
+    QTest::addColumn<int>("pressRow");
+    QTest::addColumn<QString>("pressOn");
+    QTest::addColumn<int>("releaseRow");   // -1: on the question text
+    QTest::addColumn<QString>("releaseOn");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("on A") << 0 << "label_text" << 0 << "label_text" << "2|A";
+    QTest::newRow("on the mark of A") << 0 << "label_icon" << 0 << "label_icon" << "2|A";
+    QTest::newRow("pressed on A, released over C") << 0 << "label_text" << 2 << "label_text" << "0|NULL";
+    QTest::newRow("pressed on the mark of A, released over C") << 0 << "label_icon" << 2 << "label_icon" << "0|NULL";
+    QTest::newRow("pressed on A, released over the question") << 0 << "label_text" << -1 << "" << "0|NULL";
+}
+
+// As with a push button, only a release inside the pressed option clicks
+// it. The window hands the release to the pressed label, wherever it lies.
+void TestQuestionCellForm::pressAndRelease()
+{
+    QFETCH(int, pressRow);
+    QFETCH(QString, pressOn);
+    QFETCH(int, releaseRow);
+    QFETCH(QString, releaseOn);
+    CellFixture bank(freshQuestion(1001, QStringLiteral("B")));
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    Page page;
+    QuestionCellForm *cell = page.add(bank.group(101), 0);
+    QVERIFY(page.showActive());
+    const auto at = [&](QWidget *target) { return target->mapTo(&page.window, target->rect().center()); };
+    QWidget *pressed = rowLabel(cell, pressRow, qPrintable(pressOn));
+    QWidget *over = releaseRow < 0 ? label(cell, "textEdit_title") : rowLabel(cell, releaseRow, qPrintable(releaseOn));
+    QWindow *window = page.window.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(pressed));
+    QTest::mouseMove(window, at(over));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(over));
+    QCoreApplication::sendPostedEvents();
+    QTEST(CellFixture::userColumns(1001), "user");
+}
+
+void TestQuestionCellForm::optionsOutOfLetterOrder_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("names");      // the options' names, in the order stored
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("actions"); // "click:X" on the row named X, "key:X" the letter key
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("marks");       // rows in the order shown
+    // group 101: question 1001, one option; group 105: question 1007, check boxes.
+    QTest::newRow("one, the row named A") << 101 << "BACDE" << "A" << QStringList{"click:A"} << "1" << "1|A"
+                                          << "-R---";
+    QTest::newRow("one, the row named B") << 101 << "BACDE" << "A" << QStringList{"click:B"} << "2" << "2|B"
+                                          << "WR---";
+    QTest::newRow("one, the key A") << 101 << "BACDE" << "A" << QStringList{"key:A"} << "1" << "1|A" << "-R---";
+    QTest::newRow("one, the key B") << 101 << "EDCBA" << "A" << QStringList{"key:B"} << "2" << "2|B" << "---WR";
+    QTest::newRow("one, lower-case names") << 101 << "bacde" << "A" << QStringList{"click:a"} << "1" << "1|A"
+                                           << "-R---";
+    QTest::newRow("one, names without a letter") << 101 << "甲乙丙丁戊" << "B" << QStringList{"click:乙"} << "1" << "1|B"
+                                                 << "-R---";
+    QTest::newRow("boxes, B then A") << 105 << "CABDE" << "AB" << QStringList{"click:B", "click:A"} << "2 1" << "1|AB"
+                                     << "-----";
+    QTest::newRow("boxes, the keys D and C") << 105 << "EDCBA" << "CD" << QStringList{"key:D", "key:C"} << "2 1"
+                                             << "1|CD" << "-----";
+}
+
+// Options stored out of letter order: each row is chosen, judged, marked
+// and recorded by the letter it shows.
+void TestQuestionCellForm::optionsOutOfLetterOrder()
+{
+    QFETCH(int, group);
+    QFETCH(QString, names);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, actions);
+    const int queId = group == 101 ? 1001 : 1007;
+    QStringList sql = freshQuestion(queId, stored);
+    sql << QStringLiteral("delete from tQueOpt where queId = %1").arg(queId);
+    for (const QChar name : names)
+        sql << QStringLiteral("insert into tQueOpt (optName, optText, queId) values ('%1', '选项%1', %2)").arg(name).arg(queId);
+    CellFixture bank(sql);
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    Page page;
+    QuestionCellForm *cell = page.add(bank.group(group), 0);
+    QVERIFY(page.showActive());
+    for (const QString &action : qAsConst(actions)) {
+        const QString name = action.section(QLatin1Char(':'), 1);
+        if (action.startsWith(QLatin1String("key:"))) {
+            QTest::keyClick(&page.window, name.at(0).toLatin1());
+        } else {
+            QVERIFY(names.contains(name));
+            clickRow(cell, names.indexOf(name));
+        }
+    }
+    QTEST(logStates(queId), "logged");
+    QTEST(CellFixture::userColumns(queId), "user");
+    QTEST(marks(cell), "marks");
 }
 
 QTEST_MAIN(TestQuestionCellForm)

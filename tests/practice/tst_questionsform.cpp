@@ -139,7 +139,7 @@ void clickOption(QuestionsForm &form, int row, int option)
     QVERIFY(optionRow);
     QTest::mouseClick(child<QLabel>(optionRow, "label_text"), Qt::LeftButton);
     // The click reaches the cell once the release is done with.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents();
 }
 
 // The checked options of a choice cell: "1" or "0" a row.

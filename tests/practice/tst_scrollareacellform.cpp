@@ -113,6 +113,7 @@ private slots:
     void answerNowShowsEveryType_data();
     void answerNowShowsEveryType();
     void cellSpansTheWidth();
+    void clickBeforeTheNextQuestion();
 
 private:
     std::unique_ptr<TempWorkDir> work;
@@ -472,6 +473,28 @@ void TestScrollAreaCellForm::cellSpansTheWidth()
         QVERIFY2(free >= 0 && free <= 30, qPrintable(QStringLiteral("group %1: %2").arg(id).arg(free)));
         QVERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(QString::number(id)));
     }
+}
+
+// An option clicked just before the view moves on (both taken in one turn
+// of the event loop) still answers the question it was clicked on.
+void TestScrollAreaCellForm::clickBeforeTheNextQuestion()
+{
+    QWidget page;
+    auto *view = new ScrollAreaCellForm(&page);
+    (new QVBoxLayout(&page))->addWidget(view);
+    view->setStyle(skin, 0);
+    auto first = CellFixture::group(115);   // question 1019, answer A, unanswered
+    auto next = CellFixture::group(101);
+    QVERIFY(first && next);
+    view->showQuestion(first.get(), 0, 0);
+    page.resize(700, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *table = viewCell(*view)->findChild<QTableWidget *>(QStringLiteral("tableWidget_questions"));
+    QTest::mouseClick(table->cellWidget(0, 0)->findChild<QLabel *>(QStringLiteral("label_text")), Qt::LeftButton);
+    view->showQuestion(next.get(), 1, 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(CellFixture::userColumns(1019), QStringLiteral("1|A"));
 }
 
 QTEST_MAIN(TestScrollAreaCellForm)

@@ -557,6 +557,22 @@ private slots:
         QCOMPARE(summaryText(), QStringLiteral("这是最后一页了，您真棒!\n 总题数:50 正确:15 错误:5 未答:30"));
     }
 
+    // An option clicked just before "下一题" (both taken in one turn of the
+    // event loop) counts in the summary of the set.
+    void summaryCountsAClickRightBeforeIt()
+    {
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 25);
+        Page page(131);
+        QVERIFY(finishLoad(*page));
+        QCOMPARE(shownNumbers(*page), QStringLiteral("1-25"));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.page.get()));
+        auto *table = cellWidgets(*page).last()->findChild<QTableWidget *>(QStringLiteral("tableWidget_questions"));
+        QTest::mouseClick(table->cellWidget(0, 0)->findChild<QLabel *>(QStringLiteral("label_text")), Qt::LeftButton);
+        QTest::mouseClick(button(*page, "pushButton_down"), Qt::LeftButton);
+        QVERIFY2(summaryText().endsWith(QStringLiteral("\n 总题数:25 正确:1 错误:0 未答:24")), qPrintable(summaryText()));
+    }
+
     void summaryOfTheLastSet()
     {
         ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 25);

@@ -230,6 +230,7 @@ private slots:
     void practicePagePerRequest();
     void practiceEmitterLivesUntilDeferredDelete();
     void nextSetFromTheBankPage();
+    void letterKeyRightAfterStartLearn();
     void nextChapterFromTheHomePage();
     void nextChapterFailureKeepsThePage();
     void lastSetOfSectionDoesNothing();
@@ -1052,6 +1053,35 @@ void TestMainWidget::nextSetFromTheBankPage()
     QCOMPARE(bankPage->selectedRow(), 1);
     QVERIFY(pageArea(*window).value(0) != practice);
     QVERIFY(qobject_cast<SingleQuestionModelFrom *>(pageArea(*window).value(0)));
+}
+
+// A new user opens a set with its "开始学习" button and presses a letter at
+// once: the first page holds the keyboard, and its question takes the key.
+void TestMainWidget::letterKeyRightAfterStartLearn()
+{
+    QVERIFY(startedWindow());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->receiveButtonSlot(1);
+    auto *bankPage = window->findChild<ExamQuestionsWidget *>();
+    auto *tree = child<QTreeWidget>(bankPage, "treeWidget");
+    QTRY_VERIFY_WITH_TIMEOUT(!tree->findItems(QStringLiteral("呼吸系统"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), 20000);
+    QTreeWidgetItem *section = tree->findItems(QStringLiteral("呼吸系统"), Qt::MatchExactly | Qt::MatchRecursive).first();
+    section->parent()->setExpanded(true);
+    tree->scrollToItem(section);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(section).center());
+    // The second set, 111, holds the choice questions; it opens at 1007 (check boxes, saved ABD).
+    auto *sets = child<QTableWidget>(bankPage, "tableWidget");
+    QTRY_VERIFY_WITH_TIMEOUT(sets->rowCount() == 2 && sets->cellWidget(1, 0), 20000);
+    QTest::mouseClick(sets->cellWidget(1, 0)->findChild<QPushButton *>(QStringLiteral("pushButton_learn")), Qt::LeftButton);
+    auto *practice = window->findChild<SingleQuestionModelFrom *>();
+    QVERIFY(practice);
+    QTRY_VERIFY_WITH_TIMEOUT(practice->findChild<QWidget *>(QStringLiteral("QuestionCellForm")), 20000);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus == practice || practice->isAncestorOf(focus),
+             focus ? focus->metaObject()->className() : "no focus widget");
+    QTest::keyClick(focus, Qt::Key_A);
+    QCOMPARE(sqlRow(QStringLiteral("select userAnswer from tQue where queId = 1007")).value(0), QStringLiteral("BD"));
 }
 
 void TestMainWidget::nextChapterFromTheHomePage()

@@ -352,7 +352,7 @@ void TestFindQuestionWidget::answeredHitLeavesRecords()
     QCOMPARE(options.size(), 5);
     QTest::mouseClick(child<QLabel>(options.first(), "label_text"), Qt::LeftButton);
     // The click reaches the cell once the release is done with.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(qobject_cast<QuestionCellBase *>(shownCell(page))->answerState(), 1);
     clickRow(table(page), 1);
     auto *yes = child<QAbstractButton>(shownCell(page), "radioButton");

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+class OptionData;
+
+// Letter answers of the choice and shared-option questions, stored in the
+// bank or given by the user, read one way: the Latin letters only (full-width
+// forms as half-width), in upper case, each once, in letter order. A stored
+// "A, C", "c a" and "AC" are all the answer AC; "C " is C.
+namespace ChoiceAnswer {
+
+QString letters(const QString &text);
+
+// Right when the given answer names letters and the same as the stored one.
+bool isRight(const QString &given, const QString &stored);
+
+// The letter of each option, in list order: the one letter of its own name,
+// so that options stored out of letter order keep theirs; the letter of its
+// place (A for the first) when the name holds none or several.
+QString optionLetters(const QList<OptionData *> &options);
+
+} // namespace ChoiceAnswer
