@@ -42,7 +42,7 @@ const QString searchSql = QStringLiteral(
 // "lt" in a word, a picture.
 const QString markupSql = QStringLiteral(
     "INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus) VALUES "
-    "(1055, 113, '结果<br>：PaO2<60mmHg，alt升高[img100.png]', 'A', '0', 8, '0');");
+    "(1060, 113, '结果<br>：PaO2<60mmHg，alt升高[img100.png]', 'A', '0', 11, '0');");
 const QString markupShown = QStringLiteral("结果<br>：PaO2<60mmHg，alt升高");
 
 const QString red = QStringLiteral("<font color=\"#FF0000\">%1</font>");
@@ -274,7 +274,8 @@ void TestFindQuestionWidget::tooltipsPaintWhatWasFound_data()
     QTest::newRow("br") << "br" << QStringList{markupShown} << QStringList{"br"};
     QTest::newRow("img, found in picture names only")
         << "img" << QStringList{"下列图片中显示房颤的是", "编号a_b的检查项目是", markupShown} << QStringList();
-    QTest::newRow("less-than sign") << "<" << QStringList{markupShown} << QStringList{"<", "<"};
+    QTest::newRow("less-than sign")
+        << "<" << QStringList{"血液pH<7.35称为", markupShown} << QStringList{"<", "<", "<"};
 }
 
 // Each hit's tooltip shows its text as written, pictures left out, with what
