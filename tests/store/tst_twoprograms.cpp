@@ -196,7 +196,8 @@ void TestTwoPrograms::backupsWhileAnotherProgramWrites()
     const QString target = copies.filePath(QStringLiteral("BKMedicalDB.db"));
     QList<int> answers;
     for (int i = 0; i < backups; ++i) {
-        QVERIFY2(store->copyBankFile(target) == 0, qPrintable(QStringLiteral("backup %1: %2").arg(i).arg(store->lastErrorText())));
+        QVERIFY2(store->copyBankFile(target) == 0,
+                 qPrintable(QStringLiteral("backup %1: %2").arg(i).arg(store->lastErrorText())));
         const QString state = answerState(target);
         const QStringList parts = state.split(QLatin1Char('/'));
         QVERIFY2(parts.size() == 2 && parts.at(1).toInt() > 0 && parts.at(0).toInt() - parts.at(1).toInt() == offset,
@@ -206,7 +207,8 @@ void TestTwoPrograms::backupsWhileAnotherProgramWrites()
     QCOMPARE(writer.end(), 0);
     QCOMPARE(writer.nextLine(), QStringLiteral("failed 0"));
     // The other program kept writing while the backups were taken.
-    QVERIFY2(answers.first() < answers.last(), qPrintable(QStringLiteral("%1 %2").arg(answers.first()).arg(answers.last())));
+    QVERIFY2(answers.first() < answers.last(),
+             qPrintable(QStringLiteral("%1 %2").arg(answers.first()).arg(answers.last())));
 }
 
 int main(int argc, char *argv[])
