@@ -17,6 +17,25 @@ QString fromUtf16(const void *text, int bytes)
     return QString(static_cast<const QChar *>(text), bytes / int(sizeof(QChar)));
 }
 
+// The engine reads UTF-16 by pairs: a high surrogate takes the next unit
+// with it whatever that is, and a lone low one is stored as no character at
+// all. Text pasted from elsewhere can hold such halves.
+QString withPairedSurrogates(const QString &text)
+{
+    QString result = text;
+    const int size = result.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar unit = result.at(i);
+        if (!unit.isSurrogate())
+            continue;
+        if (unit.isHighSurrogate() && i + 1 < size && result.at(i + 1).isLowSurrogate())
+            ++i;
+        else
+            result[i] = QChar::ReplacementCharacter;
+    }
+    return result;
+}
+
 QVariant::Type fieldTypeOfStorage(int storageType)
 {
     switch (storageType) {
@@ -141,7 +160,7 @@ bool SQLiteCipherResult::bindValues(const QVector<QVariant> &values)
             }
             default: {
                 // Strings, and the text form of every other type.
-                const QString text = value.toString();
+                const QString text = withPairedSurrogates(value.toString());
                 rc = sqlite3_bind_text16(stmt, parameter, text.constData(),
                                          text.size() * int(sizeof(QChar)), SQLITE_TRANSIENT);
                 break;

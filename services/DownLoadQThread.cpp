@@ -1,5 +1,6 @@
 #include "DownLoadQThread.h"
 
+#include "SafeUnzip.h"
 #include "ServiceReply.h"
 
 #include <QDebug>
@@ -22,6 +23,7 @@ int DownLoadQThread::getJson(const QString &address)
 {
     dropRequest();
     startRequest(QNetworkRequest(QUrl(address, QUrl::TolerantMode)));
+    ServiceReply::limitSmallReply(reply);
     connect(reply, &QNetworkReply::finished, this, &DownLoadQThread::receiveGetJsonFinish);
     connect(reply, &QNetworkReply::downloadProgress, this,
             &DownLoadQThread::updateDataReadProgress);
@@ -32,6 +34,7 @@ void DownLoadQThread::submit(const QString &address)
 {
     dropRequest();
     startRequest(QNetworkRequest(QUrl(address, QUrl::TolerantMode)));
+    ServiceReply::limitSmallReply(reply);
     connect(reply, &QNetworkReply::finished, this, &DownLoadQThread::receivesubmitFinish);
 }
 
@@ -49,6 +52,8 @@ int DownLoadQThread::downloadFile(const QString &address, const QString &directo
         return -1;
     }
     writeFailed = false;
+    oversized = false;
+    received = 0;
 
     QNetworkRequest request(QUrl::fromEncoded(url.toEncoded(QUrl::FullyEncoded)));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -78,6 +83,7 @@ void DownLoadQThread::startRequest(const QNetworkRequest &request)
     QNetworkRequest unfollowed(request);
     unfollowed.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::ManualRedirectPolicy);
+    ServiceReply::limitWaiting(unfollowed);
     reply = manager->get(unfollowed);
     connect(reply, &QNetworkReply::errorOccurred, this, &DownLoadQThread::slotError);
 }
@@ -139,9 +145,21 @@ void DownLoadQThread::httpFinished()
 
 void DownLoadQThread::httpReadyRead()
 {
-    if (!file || writeFailed)
+    if (!file || writeFailed || oversized)
         return;
     const QByteArray bytes = reply->readAll();
+    received += bytes.size();
+    if (quint64(received) > SafeUnzip::maximumSize()) {
+        // No package that could be unpacked is this large: the rest is not
+        // wanted. No network failure; the abort ends the download at once.
+        oversized = true;
+        errorText = QStringLiteral("[Error]size:[%1] over %2 bytes.")
+                        .arg(file->fileName())
+                        .arg(SafeUnzip::maximumSize());
+        disconnect(reply, &QNetworkReply::errorOccurred, this, &DownLoadQThread::slotError);
+        reply->abort();
+        return;
+    }
     if (file->write(bytes) != bytes.size())
         writeFailed = true;
 }

@@ -21,6 +21,12 @@ class QNetworkRequest;
 // getJson with no bytes, submit with an empty text, a download with its file
 // removed. lastRequestSucceeded() tells the two apart.
 //
+// Every request fails once nothing has moved for the transfer timeout, a
+// reply read into memory beyond the small-reply limit, both as network
+// failures (ServiceReply). A download beyond the size of the largest package
+// that unpacking accepts (SafeUnzip::maximumSize) ends at once, failed, with
+// the error text set and no sendNetworkError.
+//
 // The finish signals come from inside the reply's own signal: a receiver may
 // start the next request there, but must not delete the object directly
 // (deleteLater is fine), as that would delete the reply under its feet.
@@ -93,6 +99,9 @@ private:
     QNetworkReply *reply = nullptr;
     QFile *file = nullptr;
     bool writeFailed = false;
+    // The download's bytes so far, and whether they passed the package limit.
+    qint64 received = 0;
+    bool oversized = false;
     QString errorText;
     bool succeeded = false;
 };

@@ -17,7 +17,8 @@ class QNetworkAccessManager;
 // service answered with a status), sendoffline (network failure, an HTTP
 // status outside 2xx, or a reply that is no object with a numeric status),
 // or nothing at all (an empty reply). The store's reply handler is called
-// once per request with the status, else -1.
+// once per request with the status, else -1. A service that never answers
+// and a reply that never ends both give sendoffline (ServiceReply's limits).
 class LoginBaseClass : public QObject, public OfflineReportClient
 {
     Q_OBJECT

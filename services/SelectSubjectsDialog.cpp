@@ -139,7 +139,10 @@ void SelectSubjectsDialog::startSelection(const QString &url, int mode)
 
 void SelectSubjectsDialog::requestCatalogue(const QString &url)
 {
-    reply = manager.get(QNetworkRequest(QUrl(url)));
+    QNetworkRequest request{QUrl(url)};
+    ServiceReply::limitWaiting(request);
+    reply = manager.get(request);
+    ServiceReply::limitSmallReply(reply);
     connect(reply, &QNetworkReply::finished, this, &SelectSubjectsDialog::httpJsonFinished);
     connect(reply, &QNetworkReply::downloadProgress, this, &SelectSubjectsDialog::updateDataReadProgress);
 }
@@ -309,7 +312,10 @@ void SelectSubjectsDialog::downloadFile(QString urlpath, int type)
 
 void SelectSubjectsDialog::startRequest(const QUrl &url)
 {
-    reply = manager.get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    ServiceReply::limitWaiting(request);
+    packageTooLarge = false;
+    reply = manager.get(request);
     connect(reply, &QNetworkReply::finished, this, &SelectSubjectsDialog::httpFinished);
     connect(reply, &QNetworkReply::readyRead, this, &SelectSubjectsDialog::httpReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &SelectSubjectsDialog::updateDataReadProgress);
@@ -323,10 +329,14 @@ void SelectSubjectsDialog::httpReadyRead()
     if (!packageFile || !from)
         return;
     const QByteArray data = from->readAll();
-    if (!writeError.isEmpty() || data.isEmpty())
+    if (!writeError.isEmpty() || packageTooLarge || data.isEmpty())
         return;
-    if (packageFile->write(data) != data.size()) {
+    // No package that could be unpacked is larger.
+    if (quint64(packageFile->size() + data.size()) > SafeUnzip::maximumSize())
+        packageTooLarge = true;
+    else if (packageFile->write(data) != data.size())
         writeError = packageFile->errorString();
+    if (packageTooLarge || !writeError.isEmpty()) {
         // Nothing more can be kept: the rest of the transfer is not wanted.
         // The abort reports the failure at once; this chunk's progress,
         // emitted after it, must not refill the emptied bar.
@@ -347,8 +357,11 @@ void SelectSubjectsDialog::httpFinished()
         writeError = packageFile->errorString();
     packageFile->close();
     QString reason;
-    // A failed write cancels the transfer: it is the cause to report.
-    if (!writeError.isEmpty())
+    // A failed write or a package too large cancels the transfer: it is the
+    // cause to report.
+    if (packageTooLarge)
+        reason = QStringLiteral("科目包超过%1字节").arg(SafeUnzip::maximumSize());
+    else if (!writeError.isEmpty())
         reason = QStringLiteral("科目包写入失败: %1").arg(writeError);
     else if (!ServiceReply::succeeded(done))
         reason = QStringLiteral("科目包下载失败: %1 HTTP %2")
@@ -364,7 +377,7 @@ void SelectSubjectsDialog::httpFinished()
     if (downloadType != 3 || !reason.isEmpty()) {
         QFile::remove(packagePath);
         if (downloadType == 3)
-            installFailed(reason, installFailedText);
+            installFailed(reason, packageTooLarge ? tooLargeText : installFailedText);
         busy = false;
         return;
     }

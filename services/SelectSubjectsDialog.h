@@ -132,6 +132,8 @@ private:
     QFile *packageFile = nullptr;
     // The first write of the package file that failed.
     QString writeError;
+    // The package grew past what unpacking accepts: its transfer was cut.
+    bool packageTooLarge = false;
     int downloadType = 0;
     QString downloadFolder;
     bool busy = false;

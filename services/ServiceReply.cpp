@@ -11,6 +11,8 @@
 
 namespace {
 
+int replyTransferTimeoutMs = QNetworkRequest::DefaultTransferTimeoutConstant;
+
 // Runs in the reply's engine, so getters and toString of the reply's own
 // objects stay under the time limit too.
 const char readerScript[] =
@@ -110,4 +112,22 @@ ServiceReply::Answer ServiceReply::read(const QString &text)
     if (readPlainJson(text, answer))
         return answer;
     return readScript(text);
+}
+
+void ServiceReply::limitSmallReply(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > smallReplyLimit)
+            reply->abort();
+    });
+}
+
+void ServiceReply::limitWaiting(QNetworkRequest &request)
+{
+    request.setTransferTimeout(replyTransferTimeoutMs);
+}
+
+void ServiceReply::setTransferTimeoutMs(int milliseconds)
+{
+    replyTransferTimeoutMs = milliseconds;
 }

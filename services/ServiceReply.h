@@ -4,8 +4,11 @@
 #include <QString>
 
 class QNetworkReply;
+class QNetworkRequest;
 
-// Reading the web service's replies.
+// Reading the web service's replies, and the limits every reply is held to:
+// a service that never answers, or a reply that never ends, must end as a
+// failed request, not wait forever or fill the memory.
 class ServiceReply
 {
 public:
@@ -35,4 +38,18 @@ public:
 
     // How long a script reply may run before it counts as no answer.
     static constexpr int scriptTimeLimitMs = 2000;
+
+    // Small replies (a version, a repair address, the catalogue, a feedback
+    // status) wait whole in memory until they have finished: at most this.
+    static constexpr qint64 smallReplyLimit = qint64(1) << 20;
+    // Aborts the reply as soon as more than smallReplyLimit bytes of its
+    // body wait unread: it ends as a failed request (OperationCanceledError,
+    // then finished) inside the signal that brought the bytes.
+    static void limitSmallReply(QNetworkReply *reply);
+    // The request's reply is aborted the same way once no byte of it has
+    // moved for the transfer timeout.
+    static void limitWaiting(QNetworkRequest &request);
+    // 30 s unless set (tests make it short); for the requests made after
+    // the change.
+    static void setTransferTimeoutMs(int milliseconds);
 };

@@ -1,8 +1,11 @@
 #include "MainObject.h"
 
 #include "MainWidget.h"
+#include "MyMessageBox.h"
+#include "PublicData.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 MainObject::MainObject(QObject *parent)
     : QObject(parent)
@@ -22,6 +25,17 @@ int MainObject::start(int flag)
         return 0;
     mainWidget->initMenu();
     return mainWidget->start();
+}
+
+void MainObject::tellAlreadyRunning()
+{
+    // The log belongs to the running program: this line goes to the terminal.
+    qWarning("velmora is already running in this folder");
+    MyMessageBox box;
+    box.setSkinColor(PublicData::value(QStringLiteral("QuestionCell/SkinColor")));
+    box.setTitle(QStringLiteral("提示"));
+    box.setMessage(QStringLiteral("程序已在运行,请使用已打开的窗口."));
+    box.exec();
 }
 
 void MainObject::receiveMainWidget()

@@ -17,6 +17,10 @@ public:
     // 0 does the start-up: -1 when the updater took over (the caller ends
     // the process), else 0. Any other flag does nothing and returns 0.
     int start(int flag);
+    // For a second start on a program folder that a running program holds:
+    // says so and returns when the user has read it. Touches nothing of the
+    // folder.
+    static void tellAlreadyRunning();
 
 public slots:
     void receiveMainWidget();

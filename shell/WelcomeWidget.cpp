@@ -240,7 +240,11 @@ void WelcomeWidget::requestVersion(int type)
     QNetworkRequest request(ServiceUrl::url(QLatin1String(newer ? check.newPath : check.path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
+    // A service that never answers, or never ends its reply, must not stop
+    // the chain nor fill the memory.
+    ServiceReply::limitWaiting(request);
     versionReply = versionManager->get(request);
+    ServiceReply::limitSmallReply(versionReply);
     connect(versionReply, &QNetworkReply::errorOccurred, this, &WelcomeWidget::slotError);
     connect(versionReply, &QNetworkReply::finished, this, &WelcomeWidget::receiveVersionFinish);
 }

@@ -4,6 +4,7 @@
 #include "MainObject.h"
 #include "MessageHandler.h"
 #include "ProcessTuning.h"
+#include "ProgramLock.h"
 #include "Resources.h"
 #include "SelectSubjectsDialog.h"
 #include "SqliteClass.h"
@@ -23,6 +24,13 @@ int main(int argc, char *argv[])
     font.setWeight(QFont::Normal);
     QApplication::setFont(font);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // Before anything of the folder is touched: its log, its bank and its
+    // offline queue belong to the program that holds it.
+    ProgramLock lock(QDir::currentPath());
+    if (!lock.take()) {
+        MainObject::tellAlreadyRunning();
+        return 0;
+    }
     qInstallMessageHandler(messageHandler);
 
     QTranslator translator;

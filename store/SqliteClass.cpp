@@ -444,11 +444,11 @@ bool SqliteClass::stopRequested()
 }
 
 // A failure part-way leaves the bank as it was.
-int SqliteClass::runInTransaction(const std::function<int()> &work)
+int SqliteClass::runInTransaction(const std::function<int()> &work, Begin begin)
 {
     // Held throughout: no other thread's statement may land in the transaction.
     const StoreLocker locker(storeMutex);
-    if (runStatement(QStringLiteral("BEGIN")) < 0)
+    if (runStatement(begin == Begin::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")) < 0)
         return -1;
     const int result = work();
     if (result >= 0 && runStatement(QStringLiteral("COMMIT")) == 0)

@@ -366,8 +366,9 @@ public:
     // Removes a copy and its journal that a swap or a repair left, unless it is
     // sound while the bank in place is not. 0, or -1 with the error text.
     int removeLeftover(const QString &copy, const QString &bankFile);
-    // Copies the open bank to target under the store lock, so no statement
-    // or transaction is half done in the copy. The copy is written beside
+    // Copies the open bank to target under the store lock and a read
+    // transaction, so no statement, transaction or commit (of another program
+    // on the bank too) is half done in the copy. The copy is written beside
     // target and renamed over it only once complete and passing
     // checkBankFile; on any failure target is left as it was and the partial
     // copy removed. 0, or -1 with the error text set (also when no bank is
@@ -431,8 +432,11 @@ private:
     // Sets the shared and the calling thread's error text.
     void setLastError(const QString &text);
     // Runs work (0 or more on success, -1 on failure) in one transaction: its
-    // changes stay only when it succeeds. Its result, or -1.
-    int runInTransaction(const std::function<int()> &work);
+    // changes stay only when it succeeds. Its result, or -1. An immediate
+    // transaction takes the bank's write lock at its start, so what work
+    // reads cannot change under it, not even by another process.
+    enum class Begin { Deferred, Immediate };
+    int runInTransaction(const std::function<int()> &work, Begin begin = Begin::Deferred);
     int firstInt(const QString &sql, const QVariantList &values, int noRow); // first row, column 0; -1 on failure
     // The chapter's question, right and answered counts (text2 to text4) and
     // its last answer time; 0 or -1.

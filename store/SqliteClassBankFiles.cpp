@@ -44,16 +44,20 @@ QString folderOf(const QString &file)
     return QFileInfo(file).absolutePath();
 }
 
-// Copies with every write checked and the data on disk before it returns,
-// so a full disk or a size limit fails the copy instead of leaving a short
-// file behind a success.
-bool copyChecked(const QString &from, const QString &to, QString &error)
+bool openToRead(QFile &source, QString &error)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("读取[%1]失败:%2").arg(from, source.errorString());
-        return false;
-    }
+    if (source.open(QIODevice::ReadOnly))
+        return true;
+    error = QStringLiteral("读取[%1]失败:%2").arg(source.fileName(), source.errorString());
+    return false;
+}
+
+// Copies the rest of source with every write checked and the data on disk
+// before it returns, so a full disk or a size limit fails the copy instead
+// of leaving a short file behind a success.
+bool copyChecked(QFile &source, const QString &to, QString &error)
+{
+    const QString from = source.fileName();
     const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
         error = QStringLiteral("创建[%1]失败:%2").arg(to, reasonOf(errno));
@@ -82,6 +86,12 @@ bool copyChecked(const QString &from, const QString &to, QString &error)
         error = QStringLiteral("写入[%1]失败:%2").arg(to, reasonOf(failure));
     BankFileSteps::remove(to);
     return false;
+}
+
+bool copyChecked(const QString &from, const QString &to, QString &error)
+{
+    QFile source(from);
+    return openToRead(source, error) && copyChecked(source, to, error);
 }
 
 // A second name for the content of from: a hard link, or where the file
@@ -385,8 +395,25 @@ int SqliteClass::copyBankFile(const QString &target)
     // Left by a run that was cut off; the copy in place stays.
     BankFileSteps::remove(staged);
     QString error;
-    if (!copyChecked(bankFile, staged, error)) {
+    // Opened before the read transaction and closed after it: closing any
+    // descriptor of the file drops every lock this process holds on it.
+    QFile source(bankFile);
+    if (!openToRead(source, error)) {
         setLastError(error);
+        return -1;
+    }
+    // The read transaction's shared lock keeps every writer, another program
+    // on the bank too, from the file until the copy is whole: the copy is one
+    // moment of the bank.
+    if (runStatement(QStringLiteral("BEGIN")) != 0)
+        return -1;
+    const bool copied = firstInt(QStringLiteral("select count(*) from sqlite_master"), {}, 0) >= 0
+        && copyChecked(source, staged, error);
+    runStatement(QStringLiteral("COMMIT"));
+    source.close();
+    if (!copied) {
+        if (!error.isEmpty())
+            setLastError(error);
         return -1;
     }
     if (checkBankFile(staged) != 0) {

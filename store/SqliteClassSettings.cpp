@@ -210,26 +210,32 @@ int SqliteClass::readConfigTable(const QString &key, SqliteData *&out)
 
 int SqliteClass::InsertExamTable(SqliteData *record)
 {
-    const StoreLocker locker(storeMutex);
     const QString savedAt = nowText();
-    QSqlQuery query = newQuery();
-    // Numbers are kept as text; compared as text, '9' would beat '10'.
-    if (!runQuery(query, QStringLiteral("select max(cast(V5 as integer)) from ConfigTable"))) {
-        setLastError(QStringLiteral("InsertExamTable::%1").arg(query.lastError().text()));
-        qDebug().noquote() << lastError;
-        return -1;
-    }
-    const QVariant number = numberText(query.next() ? query.value(0).toInt() + 1 : 1);
-    // The report is bound, so it is stored exactly as the report wrote it.
-    if (!runQuery(query,
-                  QStringLiteral("insert into ConfigTable (Key, V1, V2, V3,V4,V5) values(?, ?, ?, ?,?,?)"),
-                  {number, savedAt, textValue(record->text2), textValue(record->text3),
-                   textValue(record->text4), number})) {
-        setLastError(QStringLiteral("InsertExamTable::%1").arg(query.lastError().text()));
-        qDebug().noquote() << "[ERROR:]" + lastError;
-        return -1;
-    }
-    return 0;
+    // The number is read and used under the bank's write lock: a record
+    // saved at the same moment (by another program on the bank too) waits
+    // and takes the next one.
+    return runInTransaction(
+        [&] {
+            QSqlQuery query = newQuery();
+            // Numbers are kept as text; compared as text, '9' would beat '10'.
+            if (!runQuery(query, QStringLiteral("select max(cast(V5 as integer)) from ConfigTable"))) {
+                setLastError(QStringLiteral("InsertExamTable::%1").arg(query.lastError().text()));
+                qDebug().noquote() << lastError;
+                return -1;
+            }
+            const QVariant number = numberText(query.next() ? query.value(0).toInt() + 1 : 1);
+            // The report is bound, so it is stored exactly as the report wrote it.
+            if (!runQuery(query,
+                          QStringLiteral("insert into ConfigTable (Key, V1, V2, V3,V4,V5) values(?, ?, ?, ?,?,?)"),
+                          {number, savedAt, textValue(record->text2), textValue(record->text3),
+                           textValue(record->text4), number})) {
+                setLastError(QStringLiteral("InsertExamTable::%1").arg(query.lastError().text()));
+                qDebug().noquote() << "[ERROR:]" + lastError;
+                return -1;
+            }
+            return 0;
+        },
+        Begin::Immediate);
 }
 
 int SqliteClass::examRecordList(QList<SqliteData *> &out, int kind)

@@ -67,6 +67,15 @@ private:
 
 namespace {
 
+// A text of exactly these UTF-16 units, unpaired surrogates included.
+QString units(std::initializer_list<ushort> codes)
+{
+    QString text;
+    for (const ushort code : codes)
+        text.append(QChar(code));
+    return text;
+}
+
 void execOrFail(QSqlQuery &query, const QString &sql)
 {
     if (!query.exec(sql))
@@ -396,6 +405,12 @@ void TestDriver::binding_data()
         {"double", 3.25, "real", 3.25},
         {"blob", blob, "blob", blob},
         {"bool as its text", true, "text", QStringLiteral("true")},
+        // Halves of a pair (pasted text) would take their neighbour with them.
+        {"lone high surrogate", units({0x41, 0xD800, 0x42, 0x43}), "text", units({0x41, 0xFFFD, 0x42, 0x43})},
+        {"lone low surrogate", units({0x41, 0xDC00, 0x42}), "text", units({0x41, 0xFFFD, 0x42})},
+        {"high surrogate at the end", units({0x41, 0x42, 0xD800}), "text", units({0x41, 0x42, 0xFFFD})},
+        {"pair in the wrong order", units({0xDC00, 0xD800, 0x78}), "text", units({0xFFFD, 0xFFFD, 0x78})},
+        {"whole pair", units({0x41, 0xD83D, 0xDE00, 0x42}), "text", units({0x41, 0xD83D, 0xDE00, 0x42})},
     };
     for (const Case &c : cases) {
         for (bool named : {false, true}) {

@@ -6,6 +6,7 @@
 #include "LocalWebService.h"
 #include "LogCapture.h"
 #include "Resources.h"
+#include "ServiceReply.h"
 #include "Skin.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
@@ -212,6 +213,7 @@ void TestDataRecoveryWidget::init()
 
 void TestDataRecoveryWidget::cleanup()
 {
+    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
     delete dialog;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete SqliteClass::instance();
@@ -445,6 +447,11 @@ void TestDataRecoveryWidget::faults_data()
     QTest::newRow("a JSON array") << "body" << addressPath << QByteArray("[1]") << noFile << "";
     QTest::newRow("a number for downlink") << "body" << addressPath << QByteArray("{\"downlink\":5}") << noFile << "";
     QTest::newRow("no JSON") << "body" << addressPath << QByteArray("<html>维护中</html>") << noFile << "";
+    // A silent service or an endless reply ends as a failed request.
+    QTest::newRow("address never answered") << "silent" << addressPath << QByteArray() << "没有获取到Json文件信息." << "";
+    QTest::newRow("address reply never ends") << "endless" << addressPath << QByteArray() << "没有获取到Json文件信息."
+                                              << "";
+    QTest::newRow("package never answered") << "silent" << packagePath << QByteArray() << "网络连接错误:5" << "";
     QTest::newRow("404") << "status" << packagePath << QByteArray() << "网络连接错误:203" << "";
     QTest::newRow("drop mid-body") << "drop" << packagePath << QByteArray() << "^网络连接错误:\\d+$" << "";
     QTest::newRow("HTML body") << "body" << packagePath << QByteArray("<html><body>维护中</body></html>")
@@ -523,6 +530,11 @@ void TestDataRecoveryWidget::faults()
         service->setStatus(path, 404);
     else if (fault == QLatin1String("drop"))
         service->setCloseAfter(path, QFileInfo(packageZip).size() / 2);
+    else if (fault == QLatin1String("silent")) {
+        ServiceReply::setTransferTimeoutMs(1000);
+        service->setNoReply(path);
+    } else if (fault == QLatin1String("endless"))
+        service->setEndlessBody(path);
     else if (fault == QLatin1String("images")) {
         // A file where the images folder goes.
         QVERIFY(QDir(QStringLiteral("data/images")).removeRecursively());

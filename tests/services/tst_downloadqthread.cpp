@@ -1,6 +1,8 @@
 // The download object's requests: fetch into memory, submit, file download.
 #include "DownLoadQThread.h"
 #include "LocalWebService.h"
+#include "SafeUnzip.h"
+#include "ServiceReply.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,6 +120,11 @@ private slots:
     void failedSubmitGivesNoText_data();
     void failedSubmitGivesNoText();
 
+    void requestsThatNeverEnd_data();
+    void requestsThatNeverEnd();
+    void downloadStopsAtThePackageLimit_data();
+    void downloadStopsAtThePackageLimit();
+
 private:
     QString downloadUrl() const { return service->packageUrl(packageName); }
 
@@ -149,6 +156,8 @@ void TestDownLoadQThread::init()
 
 void TestDownLoadQThread::cleanup()
 {
+    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    SafeUnzip::setMaximumSize(SafeUnzip::defaultMaximumSize);
     object.reset();
     target.reset();
     service.reset();
@@ -376,6 +385,74 @@ void TestDownLoadQThread::failedSubmitGivesNoText()
     QCOMPARE(recorder.events, (QStringList{"error", "submit"}));
     QCOMPARE(recorder.text, QString());
     QVERIFY(!object->lastRequestSucceeded());
+}
+
+void TestDownLoadQThread::requestsThatNeverEnd_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("answers"); // false: no reply at all; true: a reply that never ends
+    for (const char *request : {"json", "submit", "file"}) {
+        QTest::addRow("%s, never answers", request) << QString::fromLatin1(request) << false;
+        // A download's reply is not held in memory: only the package limit
+        // ends it (below).
+        if (qstrcmp(request, "file") != 0)
+            QTest::addRow("%s, reply never ends", request) << QString::fromLatin1(request) << true;
+    }
+}
+
+void TestDownLoadQThread::requestsThatNeverEnd()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, answers);
+    ServiceReply::setTransferTimeoutMs(300);
+    const QString path = request == QLatin1String("file") ? packagePath : QStringLiteral("/mobi/verDb.php");
+    if (answers)
+        service->setEndlessBody(path);
+    else
+        service->setNoReply(path);
+    const Recorder recorder(object.get());
+    if (request == QLatin1String("json"))
+        QCOMPARE(object->getJson(service->baseUrl() + path), 0);
+    else if (request == QLatin1String("submit"))
+        object->submit(service->baseUrl() + path);
+    else
+        QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+    // Each ends as the failed request it is.
+    QVERIFY(recorder.waitForEnd());
+    QCOMPARE(recorder.events, (QStringList{"error", request}));
+    QCOMPARE(recorder.errors.size(), 1);
+    QCOMPARE(int(recorder.errors.first()), int(QNetworkReply::OperationCanceledError));
+    QVERIFY(recorder.json.isEmpty());
+    if (request == QLatin1String("file"))
+        QVERIFY(!QFileInfo::exists(recorder.text));
+    else
+        QVERIFY(recorder.text.isEmpty());
+    QVERIFY(!object->lastRequestSucceeded());
+}
+
+void TestDownLoadQThread::downloadStopsAtThePackageLimit_data()
+{
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<quint64>("limit");
+    QTest::newRow("package beyond the limit") << false << quint64(package.size() / 2);
+    QTest::newRow("package that never ends") << true << quint64(2 * package.size());
+}
+
+void TestDownLoadQThread::downloadStopsAtThePackageLimit()
+{
+    QFETCH(bool, endless);
+    QFETCH(quint64, limit);
+    // No package that unpacking would refuse is kept, nor waited for.
+    SafeUnzip::setMaximumSize(limit);
+    if (endless)
+        service->setEndlessBody(packagePath);
+    const Recorder recorder(object.get());
+    QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+    QVERIFY(recorder.waitForEnd());
+    QCOMPARE(recorder.events, QStringList{"file"});
+    QVERIFY(!QFileInfo::exists(recorder.text));
+    QVERIFY(!object->lastRequestSucceeded());
+    QCOMPARE(object->errorString(), QStringLiteral("[Error]size:[%1] over %2 bytes.").arg(recorder.text).arg(limit));
 }
 
 QTEST_MAIN(TestDownLoadQThread)

@@ -8,6 +8,7 @@
 #include "LoginBaseClass.h"
 #include "MyMessageBox.h"
 #include "Resources.h"
+#include "ServiceReply.h"
 #include "Skin.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
@@ -46,7 +47,7 @@ const QString reportTitle = QStringLiteral(
     "</body></html>");
 
 // How the reply of the service is arranged for one submission.
-enum Reply { Json, ClosedPort, HttpError, HtmlPage, EmptyBody };
+enum Reply { Json, ClosedPort, HttpError, HtmlPage, EmptyBody, NoReply, EndlessReply };
 
 template<typename T>
 T *child(QWidget *dialog, const char *name)
@@ -237,6 +238,7 @@ void TestFeedBaceDialog::init()
 
 void TestFeedBaceDialog::cleanup()
 {
+    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
     flushDeletes();
     SqliteClass::instance()->closeDatabase();
     workDir.reset();
@@ -286,6 +288,13 @@ void TestFeedBaceDialog::arrange(int mode, Reply reply, const QByteArray &json)
         break;
     case EmptyBody:
         service->setBody(path, QByteArray());
+        break;
+    case NoReply:
+        ServiceReply::setTransferTimeoutMs(300);
+        service->setNoReply(path);
+        break;
+    case EndlessReply:
+        service->setEndlessBody(path);
         break;
     }
 }
@@ -412,6 +421,9 @@ void TestFeedBaceDialog::submission_data()
         row("closed port") << int(ClosedPort) << QByteArray() << false << sent << false << true;
         row("HTTP 500 with HTML") << int(HttpError) << QByteArray() << false << sent << false << true;
         row("200 with HTML") << int(HtmlPage) << QByteArray() << false << sent << false << true;
+        // Neither waits for ever: the text is kept for later.
+        row("never answers") << int(NoReply) << QByteArray() << false << sent << false << true;
+        row("reply never ends") << int(EndlessReply) << QByteArray() << false << sent << false << true;
         row("200, empty") << int(EmptyBody) << QByteArray() << false << QString() << true << false;
         row("closed port, queue broken") << int(ClosedPort) << QByteArray() << true << queueFailed << true
                                          << false;

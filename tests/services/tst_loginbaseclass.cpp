@@ -20,6 +20,8 @@ namespace {
 const QString feedbackPath = QStringLiteral("/other/feedback.php");
 const QString errorPath = QStringLiteral("/other/conError.php");
 const QString telephone = QStringLiteral("13800138000");
+// How long a request may wait for a byte in the tests of a silent service.
+const int shortTimeoutMs = 300;
 
 // How a request ended for its sender.
 enum Outcome { Answered, Offline, Silent };
@@ -75,6 +77,8 @@ private slots:
     void replies_data();
     void replies();
     void endlessScriptIsCutShort();
+    void serviceThatNeverEnds_data();
+    void serviceThatNeverEnds();
     void closedPortReportsOnce();
     void secondSubmitReportsOnlyTheSecond();
     void clientDeletedWhileReplyIsRead();
@@ -136,6 +140,7 @@ void TestLoginBaseClass::init()
 
 void TestLoginBaseClass::cleanup()
 {
+    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
     client.reset();
     SqliteClass::instance()->setLoginClient(nullptr);
     SqliteClass::instance()->closeDatabase();
@@ -393,6 +398,30 @@ void TestLoginBaseClass::endlessScriptIsCutShort()
     QCOMPARE(outcomes.finished.size(), 0);
 }
 
+void TestLoginBaseClass::serviceThatNeverEnds_data()
+{
+    QTest::addColumn<bool>("answers"); // false: no reply at all; true: a reply that never ends
+    QTest::newRow("never answers") << false;
+    QTest::newRow("reply never ends") << true;
+}
+
+void TestLoginBaseClass::serviceThatNeverEnds()
+{
+    QFETCH(bool, answers);
+    ServiceReply::setTransferTimeoutMs(shortTimeoutMs);
+    if (answers)
+        service->setEndlessBody(feedbackPath);
+    else
+        service->setNoReply(feedbackPath);
+    const Outcomes outcomes(client.get());
+    sentFeedback(QStringLiteral("x"));
+    // Ends as a failed request: the dialog keeps the text in the queue.
+    QVERIFY(outcomes.wait());
+    QCOMPARE(outcomes.handled, QList<int>{-1});
+    QCOMPARE(outcomes.offline.size(), 1);
+    QCOMPARE(outcomes.finished.size(), 0);
+}
+
 void TestLoginBaseClass::closedPortReportsOnce()
 {
     QTcpServer closed;
@@ -514,18 +543,27 @@ void TestLoginBaseClass::unconfirmedQueueStays_data()
 {
     QTest::addColumn<int>("httpStatus");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("status 1") << 200 << QByteArray("{\"status\":1,\"msg\":\"x\"}");
-    QTest::newRow("offline") << 500 << QByteArray();
+    QTest::addColumn<QString>("change");
+    QTest::newRow("status 1") << 200 << QByteArray("{\"status\":1,\"msg\":\"x\"}") << QString();
+    QTest::newRow("offline") << 500 << QByteArray() << QString();
+    QTest::newRow("never answers") << 200 << QByteArray() << QStringLiteral("no reply");
+    QTest::newRow("reply never ends") << 200 << QByteArray() << QStringLiteral("endless");
 }
 
 void TestLoginBaseClass::unconfirmedQueueStays()
 {
     QFETCH(int, httpStatus);
     QFETCH(QByteArray, body);
+    QFETCH(QString, change);
     openFreshBank();
+    ServiceReply::setTransferTimeoutMs(shortTimeoutMs);
     for (const QString &path : {feedbackPath, errorPath}) {
         service->setStatus(path, httpStatus);
         service->setBody(path, body);
+        if (change == QLatin1String("no reply"))
+            service->setNoReply(path);
+        else if (change == QLatin1String("endless"))
+            service->setEndlessBody(path);
     }
     // The store sets its own reply handler; the signals tell the outcomes.
     const Outcomes outcomes(installStoreClient());

@@ -9,6 +9,7 @@
 #include "Resources.h"
 #include "SelectSubjectCell.h"
 #include "SelectSubjectsDialog.h"
+#include "ServiceReply.h"
 #include "TempWorkDir.h"
 
 #include <QHeaderView>
@@ -227,6 +228,7 @@ void TestSelectSubjectsDialog::init()
 
 void TestSelectSubjectsDialog::cleanup()
 {
+    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != dialog)
             w->close();
@@ -405,6 +407,8 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold_data()
     QTest::newRow("HTTP 500 with a catalogue") << "500";
     QTest::newRow("redirect") << "redirect";
     QTest::newRow("closed port") << "closed";
+    QTest::newRow("never answers") << "silent";
+    QTest::newRow("reply never ends") << "endless";
 }
 
 void TestSelectSubjectsDialog::unusableCatalogueIsTold()
@@ -419,6 +423,11 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold()
         service->setBody(cataloguePath, standardCatalogue());
     } else if (fault == QLatin1String("redirect")) {
         service->setRedirect(cataloguePath, service->baseUrl() + "/elsewhere");
+    } else if (fault == QLatin1String("silent")) {
+        ServiceReply::setTransferTimeoutMs(1000);
+        service->setNoReply(cataloguePath);
+    } else if (fault == QLatin1String("endless")) {
+        service->setEndlessBody(cataloguePath);
     } else {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));

@@ -10,6 +10,7 @@
 #include "SafeUnzip.h"
 #include "SelectSubjectCell.h"
 #include "SelectSubjectsDialog.h"
+#include "ServiceReply.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SubjectPackage.h"
@@ -127,6 +128,8 @@ private slots:
     void failedInstallKeepsAnExistingSubject();
     void bombIsRefusedBeforeWriting_data();
     void bombIsRefusedBeforeWriting();
+    void downloadStopsAtThePackageLimit_data();
+    void downloadStopsAtThePackageLimit();
     void unpackingShowsItsProgress();
     void closingWhileUnpacking();
 
@@ -173,6 +176,8 @@ void TestSubjectInstall::init()
 
 void TestSubjectInstall::cleanup()
 {
+    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    SafeUnzip::setMaximumSize(SafeUnzip::defaultMaximumSize);
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != dialog)
             w->close();
@@ -300,6 +305,7 @@ void TestSubjectInstall::faults_data()
         QTest::newRow(qPrintable(m + QString("200 with an HTML body")))
             << mode << "body" << QByteArray("<html><body>维护中</body></html>") << "科目包无法解压";
         QTest::newRow(qPrintable(m + QString("302"))) << mode << "302" << QByteArray() << "科目包下载失败";
+        QTest::newRow(qPrintable(m + QString("never answers"))) << mode << "silent" << QByteArray() << "科目包下载失败";
         QTest::newRow(qPrintable(m + QString("no MedicalDB.db")))
             << mode << "body" << zipBytes({{QStringLiteral("images.zip"), images}}) << "题库不可用";
         QTest::newRow(qPrintable(m + QString("garbage bank")))
@@ -344,6 +350,10 @@ void TestSubjectInstall::faults()
         service->setCloseAfter(packagePath, packageSize / 2);
     else if (fault == QLatin1String("302"))
         service->setRedirect(packagePath, service->baseUrl() + QStringLiteral("/pkg/elsewhere.zip"));
+    else if (fault == QLatin1String("silent")) {
+        ServiceReply::setTransferTimeoutMs(1000);
+        service->setNoReply(packagePath);
+    }
     else if (fault == QLatin1String("body"))
         service->setBody(packagePath, body);
     if (fault == QLatin1String("plain")) {
@@ -573,6 +583,38 @@ void TestSubjectInstall::bombIsRefusedBeforeWriting()
     QCOMPARE(installed.count(), 0);
     QCOMPARE(hashTree(QStringLiteral("data")), before);
     QCOMPARE(hashTree(workDir->path()).filter(QStringLiteral("bomb")), QStringList());
+    QCOMPARE(entries(QStringLiteral("IniFilePath")), QStringList());
+}
+
+void TestSubjectInstall::downloadStopsAtThePackageLimit_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("endless");
+    for (int mode : {0, 1}) {
+        const char *m = mode == 0 ? "catalogue" : "direct download";
+        QTest::addRow("%s, package beyond the limit", m) << mode << false;
+        QTest::addRow("%s, package that never ends", m) << mode << true;
+    }
+}
+
+void TestSubjectInstall::downloadStopsAtThePackageLimit()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, endless);
+    userData();
+    const qint64 packageSize = QFileInfo(packageZip).size();
+    // No larger package would be unpacked: none is waited for or kept.
+    SafeUnzip::setMaximumSize(endless ? 2 * packageSize : packageSize / 2);
+    if (endless)
+        service->setEndlessBody(packagePath);
+    const QStringList before = hashTree(QStringLiteral("data"));
+    start(mode);
+    QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
+    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, 20000));
+    QCOMPARE(shownMessage(), tooLargeText);
+    QVERIFY2(log->contains(QStringLiteral("科目包超过")), qPrintable(log->lines().join(QLatin1Char('\n'))));
+    QCOMPARE(installed.count(), 0);
+    QCOMPARE(hashTree(QStringLiteral("data")), before);
     QCOMPARE(entries(QStringLiteral("IniFilePath")), QStringList());
 }
 

@@ -2,6 +2,7 @@
 // rebuild of the main window when the bank changes.
 #include "MainObject.h"
 
+#include "DialogAnswerer.h"
 #include "FixtureBank.h"
 #include "HomePageWidget.h"
 #include "LocalWebService.h"
@@ -71,6 +72,7 @@ private slots:
     void rebuildToUpdaterEndsTheEventLoop();
     void rebuildInsideTheEventLoopKeepsRunning_data();
     void rebuildInsideTheEventLoopKeepsRunning();
+    void secondStartIsTold();
 
 private:
     MainWidget *current() const { return object ? object->mainWidget : nullptr; }
@@ -307,4 +309,26 @@ void TestMainObject::rebuildInsideTheEventLoopKeepsRunning()
 }
 
 QTEST_MAIN(TestMainObject)
+void TestMainObject::secondStartIsTold()
+{
+    workDir->writeConfig(gb2312(QStringLiteral("[QuestionCell]\nSkinColor=200,40,40,255\n")));
+    const QByteArray config = workDir->readConfig();
+    QString message;
+    QString buttonStyle;
+    DialogAnswerer answerer([&](QWidget *box) {
+        QCOMPARE(box->metaObject()->className(), "MyMessageBox");
+        message = box->findChild<QLabel *>(QStringLiteral("label_message"))->text();
+        buttonStyle = box->findChild<QPushButton *>(QStringLiteral("pushButton_save"))->styleSheet();
+        QVERIFY(DialogAnswerer::clickButton(box, QStringLiteral("pushButton_save")));
+    });
+    // Returns once the user has read it.
+    MainObject::tellAlreadyRunning();
+    QVERIFY(answerer.answered());
+    QCOMPARE(message, QStringLiteral("程序已在运行,请使用已打开的窗口."));
+    QVERIFY2(buttonStyle.contains(QStringLiteral("200,40,40,255")), qPrintable(buttonStyle));
+    // Nothing of the folder was written.
+    QCOMPARE(workDir->readConfig(), config);
+    QCOMPARE(QDir(workDir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Config.ini")});
+}
+
 #include "tst_mainobject.moc"

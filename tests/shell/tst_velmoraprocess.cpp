@@ -61,11 +61,18 @@ private slots:
     void startsOnItsBank();
     void handsOverToTheUpdater();
     void withoutDataWaitsForASubject();
+    void secondStartTouchesNothing();
+    void lockOfAKilledProgramIsTakenOver();
 
 private:
     void installProgram();
     void installBank();
+    // The program started from its own folder, talking to the test's service.
+    std::unique_ptr<QProcess> startProgram() const;
     void start();
+    // Waits until the started program has done its whole start: bank open,
+    // install report, version checks and the offline queue posted.
+    void waitForStartDone();
     // What the child wrote to stderr; a sanitizer report shows there.
     QString childErrors() const;
     // The child must still run (a crash would have ended it) and have
@@ -118,18 +125,32 @@ void TestVelmoraProcess::installBank()
     QVERIFY(QFile::copy(bank->filePath(), dir->filePath(QStringLiteral("data/MedicalDB.db"))));
 }
 
-void TestVelmoraProcess::start()
+std::unique_ptr<QProcess> TestVelmoraProcess::startProgram() const
 {
-    child = std::make_unique<QProcess>();
+    auto program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("VELMORA_SERVICE_HOST"), service->host());
-    child->setProcessEnvironment(environment);
+    program->setProcessEnvironment(environment);
     // Not the program's directory: it must find its files there by itself.
-    child->setWorkingDirectory(QDir::tempPath());
-    child->setProcessChannelMode(QProcess::SeparateChannels);
-    child->start(dir->filePath(QStringLiteral("velmora")), QStringList());
+    program->setWorkingDirectory(QDir::tempPath());
+    program->setProcessChannelMode(QProcess::SeparateChannels);
+    program->start(dir->filePath(QStringLiteral("velmora")), QStringList());
+    return program;
+}
+
+void TestVelmoraProcess::start()
+{
+    child = startProgram();
     QVERIFY2(child->waitForStarted(30000), qPrintable(child->errorString()));
+}
+
+void TestVelmoraProcess::waitForStartDone()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(firstRequest(service->requests(), QStringLiteral("/client/verDll")) >= 0,
+                             startTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/other/feedback.php")).size(), 1, startTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/other/conError.php")).size(), 1, startTimeout);
 }
 
 QString TestVelmoraProcess::childErrors() const
@@ -160,10 +181,7 @@ void TestVelmoraProcess::startsOnItsBank()
                               startTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(configValue(path, QStringLiteral("Logo/IsUseType")), QStringLiteral("1"),
                               startTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(firstRequest(service->requests(), QStringLiteral("/client/verDll")) >= 0,
-                             startTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/other/feedback.php")).size(), 1, startTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/other/conError.php")).size(), 1, startTimeout);
+    waitForStartDone();
 
     const QList<LocalWebService::Request> requests = service->requests();
     const int install = firstRequest(requests, QStringLiteral("/client/clientInstallStats.php"));
@@ -206,6 +224,46 @@ void TestVelmoraProcess::withoutDataWaitsForASubject()
     // It stays up with nothing to choose until the user acts.
     QVERIFY(!QTest::qWaitFor([this] { return child->state() == QProcess::NotRunning; }, 2000));
     QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("data"))));
+    killRunningChild();
+}
+
+void TestVelmoraProcess::secondStartTouchesNothing()
+{
+    installBank();
+    start();
+    waitForStartDone();
+    const QString path = dir->path();
+    const int requestsBefore = service->requests().size();
+    const QByteArray config = dir->readConfig();
+
+    const std::unique_ptr<QProcess> second = startProgram();
+    QVERIFY2(second->waitForStarted(30000), qPrintable(second->errorString()));
+    QString said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromLocal8Bit(second->readAllStandardError()))
+                                 .contains(QLatin1String("already running")),
+                             startTimeout);
+    // It waits for the user to read its message; it opened nothing.
+    QCOMPARE(second->state(), QProcess::Running);
+    // No log line, no request (install report, versions, offline queue), no setting.
+    QCOMPARE(logLines(path).filter(QStringLiteral("filePath:")).size(), 1);
+    QCOMPARE(service->requests().size(), requestsBefore);
+    QCOMPARE(dir->readConfig(), config);
+    second->kill();
+    QVERIFY(second->waitForFinished(10000));
+    killRunningChild();
+}
+
+void TestVelmoraProcess::lockOfAKilledProgramIsTakenOver()
+{
+    installBank();
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(dir->path()).filter(QStringLiteral("filePath:")).size(), 1, startTimeout);
+    child->kill();
+    QVERIFY(child->waitForFinished(10000));
+    QVERIFY(QFileInfo::exists(dir->filePath(QStringLiteral("velmora.lock"))));
+
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(dir->path()).filter(QStringLiteral("filePath:")).size(), 2, startTimeout);
     killRunningChild();
 }
 

@@ -9,6 +9,7 @@
 #include "LoginBaseClass.h"
 #include "PublicData.h"
 #include "Resources.h"
+#include "ServiceReply.h"
 #include "ServiceUrl.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
@@ -120,6 +121,8 @@ private slots:
     void versionWrites_data();
     void versionWrites();
     void offlineQueueIsPosted();
+    void requestsThatNeverEnd_data();
+    void requestsThatNeverEnd();
     void destroyedWithRequestInFlight_data();
     void destroyedWithRequestInFlight();
 
@@ -169,6 +172,7 @@ void TestWelcomeWidget::init()
 
 void TestWelcomeWidget::cleanup()
 {
+    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
     log.reset();
     SqliteClass::instance()->setLoginClient(nullptr);
     SqliteClass::instance()->closeDatabase();
@@ -635,6 +639,40 @@ void TestWelcomeWidget::offlineQueueIsPosted()
              QStringLiteral("反馈：It's 100%_ok"));
     QCOMPARE(service->requests(QStringLiteral("/other/conError.php")).first().queryValue("con"),
              QStringLiteral("答案有误"));
+}
+
+void TestWelcomeWidget::requestsThatNeverEnd_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("answers"); // false: no reply at all; true: a reply that never ends
+    QTest::newRow("install report never answered") << installPath << false;
+    QTest::newRow("install report never ends") << installPath << true;
+    QTest::newRow("program version never answered") << programPath << false;
+    QTest::newRow("program version never ends") << programPath << true;
+}
+
+void TestWelcomeWidget::requestsThatNeverEnd()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, answers);
+    ServiceReply::setTransferTimeoutMs(1000);
+    // Above the service's "1": a reply taken in part would be written.
+    PublicData::setValue(QStringLiteral("Version/PROGRAM"), QStringLiteral("2"));
+    if (answers)
+        service->setEndlessBody(path);
+    else
+        service->setNoReply(path);
+    const auto widget = started();
+    QVERIFY(widget);
+    // The request fails as any failed one does, and the chain goes on to its end.
+    QVERIFY(chainEnded(*widget));
+    QCOMPARE(service->requests(databasePath).size(), 1);
+    if (path == programPath) {
+        QCOMPARE(config(QStringLiteral("Version/PROGRAM")), QStringLiteral("2"));
+    } else {
+        QVERIFY(log->contains(QStringLiteral("提交失败")));
+        QCOMPARE(config(QStringLiteral("Logo/IsUseType")), QString());
+    }
 }
 
 void TestWelcomeWidget::destroyedWithRequestInFlight_data()

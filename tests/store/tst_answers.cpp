@@ -224,19 +224,25 @@ void TestAnswers::recordAnswerIsAllOrNothing()
 void TestAnswers::noteRoundTrip_data()
 {
     QTest::addColumn<QString>("note");
-    QTest::newRow("apostrophe") << QStringLiteral("don't");
-    QTest::newRow("statement in a note") << QStringLiteral("'); drop table tQue; --");
-    QTest::newRow("wildcards and lines") << QStringLiteral("第一行 100%_x\n第二行");
-    QTest::newRow("removed") << QString();
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("apostrophe") << QStringLiteral("don't") << QStringLiteral("don't");
+    QTest::newRow("statement in a note") << QStringLiteral("'); drop table tQue; --")
+                                         << QStringLiteral("'); drop table tQue; --");
+    QTest::newRow("wildcards and lines") << QStringLiteral("第一行 100%_x\n第二行") << QStringLiteral("第一行 100%_x\n第二行");
+    QTest::newRow("removed") << QString() << QString();
+    // Pasted text with half a surrogate pair keeps every other character.
+    QTest::newRow("lone surrogate") << QStringLiteral("A") + QChar(0xD800) + QStringLiteral("BC")
+                                    << QStringLiteral("A") + QChar(QChar::ReplacementCharacter) + QStringLiteral("BC");
 }
 
 void TestAnswers::noteRoundTrip()
 {
     QFETCH(QString, note);
+    QFETCH(QString, readBack);
     QCOMPARE(store()->saveNote(1001, note), 0);
     QString read = QStringLiteral("something else");
     QCOMPARE(store()->readNote(1001, read), 0);
-    QCOMPARE(read, note);
+    QCOMPARE(read, readBack);
     // A removed note is '' as the bank's rows always had it, never NULL.
     QCOMPARE(sqlCount(QStringLiteral("select count(*) from tQue where queId = 1001 and userNote is null")), 0);
     // Only that question's note changed.

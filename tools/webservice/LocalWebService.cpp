@@ -142,6 +142,16 @@ void LocalWebService::setRedirect(const QString &path, const QString &location)
     change.body = "<html><body><a href=\"" + change.location + "\">moved</a></body></html>";
 }
 
+void LocalWebService::setNoReply(const QString &path)
+{
+    changes[path].noReply = true;
+}
+
+void LocalWebService::setEndlessBody(const QString &path)
+{
+    changes[path].endless = true;
+}
+
 void LocalWebService::reset()
 {
     changes.clear();
@@ -284,6 +294,12 @@ void LocalWebService::respond(QTcpSocket *socket, const Request &request)
     reply.status = change.status.value_or(reply.status);
     reply.body = change.body.value_or(reply.body);
     reply.location = change.location;
+    if (change.noReply)
+        return;
+    if (change.endless) {
+        writeEndless(socket, reply);
+        return;
+    }
     if (change.delayMs > 0) {
         // The socket as context: a client that gave up takes the timer with it.
         QTimer::singleShot(change.delayMs, socket, [socket, reply, change] {
@@ -294,15 +310,32 @@ void LocalWebService::respond(QTcpSocket *socket, const Request &request)
     write(socket, reply, change.closeAfter);
 }
 
-void LocalWebService::write(QTcpSocket *socket, const Reply &reply, qint64 closeAfter)
+QByteArray LocalWebService::replyHead(const Reply &reply, bool withLength)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-                      + reasonPhrase(reply.status) + "\r\nContent-Type: " + reply.contentType
-                      + "\r\nContent-Length: " + QByteArray::number(reply.body.size());
+                      + reasonPhrase(reply.status) + "\r\nContent-Type: " + reply.contentType;
+    if (withLength)
+        head += "\r\nContent-Length: " + QByteArray::number(reply.body.size());
     if (!reply.location.isEmpty())
         head += "\r\nLocation: " + reply.location;
-    head += "\r\nConnection: close\r\n\r\n";
-    socket->write(head);
+    return head + "\r\nConnection: close\r\n\r\n";
+}
+
+void LocalWebService::write(QTcpSocket *socket, const Reply &reply, qint64 closeAfter)
+{
+    socket->write(replyHead(reply, true));
     socket->write(closeAfter < 0 ? reply.body : reply.body.left(int(closeAfter)));
     socket->disconnectFromHost();
+}
+
+void LocalWebService::writeEndless(QTcpSocket *socket, const Reply &reply)
+{
+    socket->write(replyHead(reply, false) + reply.body);
+    // Paced, and only while the client reads: neither side's memory grows fast.
+    auto *pace = new QTimer(socket);
+    connect(pace, &QTimer::timeout, socket, [socket] {
+        if (socket->bytesToWrite() < (1 << 20))
+            socket->write(QByteArray(64 * 1024, ' '));
+    });
+    pace->start(10);
 }

@@ -73,6 +73,11 @@ public:
     void setCloseAfter(const QString &path, qint64 bodyBytes);
     // 302 to the location, with a small HTML body.
     void setRedirect(const QString &path, const QString &location);
+    // Reads the request and never answers; the connection stays open.
+    void setNoReply(const QString &path);
+    // Sends the head without a length and the reply's body, then blanks
+    // without end, 64 KiB every 10 ms while the client takes them.
+    void setEndlessBody(const QString &path);
     // Drops every change and the request log.
     void reset();
 
@@ -96,6 +101,8 @@ private:
         QByteArray location;
         int delayMs = 0;
         qint64 closeAfter = -1;
+        bool noReply = false;
+        bool endless = false;
     };
     struct Package {
         QString name;
@@ -116,6 +123,8 @@ private:
     QByteArray catalogue() const;
     void respond(QTcpSocket *socket, const Request &request);
     static void write(QTcpSocket *socket, const Reply &reply, qint64 closeAfter);
+    static void writeEndless(QTcpSocket *socket, const Reply &reply);
+    static QByteArray replyHead(const Reply &reply, bool withLength);
 
     QTcpServer *server;
     QList<Package> packages;

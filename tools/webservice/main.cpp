@@ -1,8 +1,10 @@
-// webservice [--port N] PACKAGE.zip[,DIR1,DIR2]...
+// webservice [--port N] [--no-reply PATH]... [--endless PATH]... PACKAGE.zip[,DIR1,DIR2]...
 // Serves the subject packages and the other requests of the program on
 // 127.0.0.1; prints its address first, then one line per request on stderr.
 // DIR1 and DIR2 are the keys a data repair asks for that package with: the
 // bank's sysTypeGoods, and its sysTypeISN without the first and last character.
+// --no-reply PATH never answers requests of the path; --endless PATH answers
+// them with a body that never ends.
 #include "LocalWebService.h"
 
 #include <QCoreApplication>
@@ -14,21 +16,31 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-
-    QStringList arguments = app.arguments().mid(1);
-    quint16 port = 0;
-    if (arguments.value(0) == QLatin1String("--port")) {
-        bool ok = false;
-        port = arguments.value(1).toUShort(&ok);
-        if (!ok) {
-            err << "usage: webservice [--port N] PACKAGE.zip[,DIR1,DIR2]...\n";
-            return 2;
-        }
-        arguments = arguments.mid(2);
-    }
+    const auto usage = [&err] {
+        err << "usage: webservice [--port N] [--no-reply PATH]... [--endless PATH]... PACKAGE.zip[,DIR1,DIR2]...\n";
+        return 2;
+    };
 
     LocalWebService service;
-    for (const QString &argument : qAsConst(arguments)) {
+    quint16 port = 0;
+    const QStringList arguments = app.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument.startsWith(QLatin1String("--"))) {
+            const QString value = arguments.value(++i);
+            bool ok = !value.isEmpty();
+            if (argument == QLatin1String("--port"))
+                port = value.toUShort(&ok);
+            else if (argument == QLatin1String("--no-reply"))
+                service.setNoReply(value);
+            else if (argument == QLatin1String("--endless"))
+                service.setEndlessBody(value);
+            else
+                ok = false;
+            if (!ok)
+                return usage();
+            continue;
+        }
         const QStringList parts = argument.split(QLatin1Char(','));
         const QFileInfo zip(parts.first());
         if (!zip.isFile() || (parts.size() != 1 && parts.size() != 3)) {
