@@ -744,6 +744,8 @@ void TestMainWidget::titleBarDrag()
 
     // Below the band: no drag, but the open panel closes.
     auto *bar = window->findChild<NavigationForm *>();
+    // The bar slides in at the start; a press while it slides is ignored.
+    QTRY_COMPARE(bar->x(), -2);
     QTest::mouseClick(child<QPushButton>(bar, "pushButton_movefuntions"), Qt::LeftButton);
     MoveFunctionsForm *panel = shownTopLevel<MoveFunctionsForm>();
     QVERIFY(panel);
@@ -1247,9 +1249,11 @@ void TestMainWidget::treeTitlesWholeWhereTheyFit()
 void TestMainWidget::deleteStartedWindow()
 {
     QVERIFY(startedWindow());
-    // The welcome screen's requests are still under way; open what can be open.
+    // The welcome screen's requests are still under way; open what can be open
+    // (the bar is still sliding in, which ignores the pointer).
     auto *bar = window->findChild<NavigationForm *>();
-    QTest::mouseClick(child<QPushButton>(bar, "pushButton_movefuntions"), Qt::LeftButton);
+    child<QPushButton>(bar, "pushButton_movefuntions")->click();
+    QVERIFY(shownTopLevel<MoveFunctionsForm>());
     SqliteData set;
     set.text0 = QStringLiteral("1");
     for (int id : {1, 2, 11, 12})
