@@ -212,6 +212,8 @@ private slots:
     void skins();
     void skinDialogBelowTheButton();
     void skinImageOnlyBehindThePages();
+    void skinReachesThePageOnShow_data();
+    void skinReachesThePageOnShow();
     void titleBarDrag();
     void titleBarDoubleClick();
     void navigationWidthAndHeight();
@@ -709,6 +711,57 @@ void TestMainWidget::skinDialogBelowTheButton()
     dialogs = window->findChildren<SkinDialog *>();
     QCOMPARE(dialogs.size(), 1);
     QVERIFY(dialogs.first()->isVisible());
+}
+
+void TestMainWidget::skinReachesThePageOnShow_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("home") << 0;
+    QTest::newRow("question bank") << 1;
+    QTest::newRow("search") << 7;
+    QTest::newRow("quick memorisation") << 9;
+    QTest::newRow("syllabus") << 12;
+}
+
+// A skin chosen while a page is on show reaches that page at once, as its
+// next visit would give it, and the section markers and the logo take it.
+void TestMainWidget::skinReachesThePageOnShow()
+{
+    QFETCH(int, page);
+    QVERIFY(startedWindow());
+    window->receiveButtonSlot(page);
+    settlePages();
+    QWidget *shown = child<QLayout>(window.get(), "verticalLayout_main")->itemAt(0)->widget();
+
+    QTest::mouseClick(child<QPushButton>(window.get(), "pushButton_skin"), Qt::LeftButton);
+    auto *dialog = window->findChild<SkinDialog *>();
+    QVERIFY(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "pushButton_3"), Qt::LeftButton);   // pink
+    const QColor pink(255, 127, 167);
+    QHash<QWidget *, QString> styles;
+    for (QWidget *widget : shown->findChildren<QWidget *>())
+        styles.insert(widget, widget->styleSheet());
+    styles.insert(shown, shown->styleSheet());
+
+    int marks = 0;
+    for (QLabel *label : shown->findChildren<QLabel *>()) {
+        if (label->size() != QSize(3, 18) || !label->isVisibleTo(shown))
+            continue;
+        ++marks;
+        QCOMPARE(label->grab().toImage().pixelColor(1, 9), pink);
+    }
+    QCOMPARE(marks > 0, page != 7 && page != 9);
+    // The logo's letters stand on the skin, left and right of them.
+    const QImage logo = child<QLabel>(window.get(), "label_velmora")->grab().toImage();
+    QCOMPARE(logo.pixelColor(3, logo.height() / 2), pink);
+    QCOMPARE(logo.pixelColor(logo.width() - 4, logo.height() / 2), pink);
+
+    window->receiveButtonSlot(page);
+    settlePages();
+    for (auto it = styles.cbegin(); it != styles.cend(); ++it) {
+        if (shown->findChildren<QWidget *>().contains(it.key()) || it.key() == shown)
+            QVERIFY2(it.key()->styleSheet() == it.value(), qPrintable(it.key()->objectName()));
+    }
 }
 
 // A button in the page area looks the same under every skin: the skin's
