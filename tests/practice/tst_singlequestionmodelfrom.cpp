@@ -490,6 +490,47 @@ private slots:
         QTRY_VERIFY(cellWidgets(*page).first()->width() > 700);
     }
 
+    // The question text of every type starts at one indent, under the
+    // number column, as the choice question's does.
+    void questionTextsShareOneIndent_data()
+    {
+        QTest::addColumn<int>("cateId");
+        QTest::newRow("choice and shared option") << 111;
+        QTest::newRow("fill-in, true/false and case analysis") << 112;
+    }
+    void questionTextsShareOneIndent()
+    {
+        QFETCH(int, cateId);
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 10);
+        Page page(cateId);
+        QVERIFY(finishLoad(*page));
+        page->resize(800, 3000);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*page));
+        const QImage shown = page->grab().toImage();
+        const QColor ground = shown.pixelColor(child<QScrollArea>(*page, "scrollArea")->viewport()->mapTo(&*page, QPoint(2, 2)));
+        for (QWidget *cell : cellWidgets(*page)) {
+            // The question of a shared-option group is its first option.
+            QWidget *text = cell->findChild<QLabel *>(QStringLiteral("textEdit_title"));
+            if (auto *options = cell->findChild<QTableWidget *>(QStringLiteral("tableWidget_questions"));
+                options && cellClass(cell) == QLatin1String("B1CellForm"))
+                text = options->cellWidget(0, 0);
+            QVERIFY(text && text->isVisible());
+            // The first column of ink in the text, measured from the cell's left edge.
+            const QRect area(text->mapTo(&*page, QPoint(0, 0)), text->size());
+            int first = -1;
+            for (int x = area.left(); x <= area.right() && first < 0; ++x) {
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    if (contrast(shown.pixelColor(x, y), ground) > 2) {
+                        first = x - cell->mapTo(&*page, QPoint(0, 0)).x();
+                        break;
+                    }
+                }
+            }
+            QVERIFY2(first >= 70 && first <= 90, qPrintable(QStringLiteral("%1: %2").arg(cellClass(cell)).arg(first)));
+        }
+    }
+
     // A wheel notch over a shared-option box scrolls the page and answers nothing.
     void wheelOverSharedOptionBoxScrolls()
     {
