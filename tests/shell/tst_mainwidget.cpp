@@ -721,6 +721,7 @@ void TestMainWidget::skinReachesThePageOnShow_data()
     QTest::newRow("search") << 7;
     QTest::newRow("quick memorisation") << 9;
     QTest::newRow("syllabus") << 12;
+    QTest::newRow("chapter practice") << -1;
 }
 
 // A skin chosen while a page is on show reaches that page at once, as its
@@ -729,8 +730,16 @@ void TestMainWidget::skinReachesThePageOnShow()
 {
     QFETCH(int, page);
     QVERIFY(startedWindow());
-    window->receiveButtonSlot(page);
-    settlePages();
+    SqliteData set;
+    set.text0 = QStringLiteral("111");
+    const auto visit = [&] {
+        if (page < 0)
+            window->receiveSingleQuestionModelFrom(&set, 2, QStringLiteral("呼吸系统"));
+        else
+            window->receiveButtonSlot(page);
+        settlePages();
+    };
+    visit();
     QWidget *shown = child<QLayout>(window.get(), "verticalLayout_main")->itemAt(0)->widget();
 
     QTest::mouseClick(child<QPushButton>(window.get(), "pushButton_skin"), Qt::LeftButton);
@@ -738,10 +747,10 @@ void TestMainWidget::skinReachesThePageOnShow()
     QVERIFY(dialog);
     QTest::mouseClick(child<QPushButton>(dialog, "pushButton_3"), Qt::LeftButton);   // pink
     const QColor pink(255, 127, 167);
-    QHash<QWidget *, QString> styles;
+    // What the page shows now, widget by widget, for as long as the widget lives.
+    QList<QPair<QPointer<QWidget>, QString>> styles{{shown, shown->styleSheet()}};
     for (QWidget *widget : shown->findChildren<QWidget *>())
-        styles.insert(widget, widget->styleSheet());
-    styles.insert(shown, shown->styleSheet());
+        styles.append({widget, widget->styleSheet()});
 
     int marks = 0;
     for (QLabel *label : shown->findChildren<QLabel *>()) {
@@ -756,11 +765,10 @@ void TestMainWidget::skinReachesThePageOnShow()
     QCOMPARE(logo.pixelColor(3, logo.height() / 2), pink);
     QCOMPARE(logo.pixelColor(logo.width() - 4, logo.height() / 2), pink);
 
-    window->receiveButtonSlot(page);
-    settlePages();
-    for (auto it = styles.cbegin(); it != styles.cend(); ++it) {
-        if (shown->findChildren<QWidget *>().contains(it.key()) || it.key() == shown)
-            QVERIFY2(it.key()->styleSheet() == it.value(), qPrintable(it.key()->objectName()));
+    visit();
+    for (const auto &[widget, style] : qAsConst(styles)) {
+        if (widget)
+            QVERIFY2(widget->styleSheet() == style, qPrintable(widget->objectName()));
     }
 }
 
