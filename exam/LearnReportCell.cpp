@@ -1,9 +1,8 @@
 #include "LearnReportCell.h"
 #include "ui_LearnReportCell.h"
 
+#include "ChineseDesktop.h"
 #include "SqliteData.h"
-
-#include <QLocale>
 
 LearnReportCell::LearnReportCell(QWidget *parent)
     : QWidget(parent)
@@ -19,8 +18,7 @@ LearnReportCell::~LearnReportCell()
 
 void LearnReportCell::setRecord(SqliteData *record)
 {
-    // ddd follows the system locale, as the rest of the program's dates.
-    date = QLocale::system().toString(record->dateTime, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"));
+    date = ChineseDesktop::dayTime(record->dateTime);
     ui->label_text->setText(date);
     recordId = record->text0.toInt();
 }

@@ -2,6 +2,7 @@
 #include "ui_YtRadioExamForm.h"
 
 #include "Skin.h"
+#include "SkinMarks.h"
 #include "Translucency.h"
 
 YtRadioExamForm::YtRadioExamForm(QWidget *parent)
@@ -28,6 +29,7 @@ void YtRadioExamForm::setSkinColor(const QString &color)
                               .arg(color, skinHoverColor(color));
     ui->pushButton_ok->setStyleSheet(style);
     ui->pushButton_cancel->setStyleSheet(style);
+    SkinMarks::paint(this);
 }
 
 void YtRadioExamForm::on_pushButton_ok_clicked()

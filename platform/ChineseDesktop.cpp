@@ -21,3 +21,8 @@ QString ChineseDesktop::textDate(const QDateTime &time)
 {
     return QLocale().toString(time, QStringLiteral("yyyy年M月d日 dddd HH:mm:ss"));
 }
+
+QString ChineseDesktop::dayTime(const QDateTime &time)
+{
+    return QLocale().toString(time, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"));
+}

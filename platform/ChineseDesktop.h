@@ -14,4 +14,7 @@ public:
     static void apply();
     // A date and time as the program shows it to the user.
     static QString textDate(const QDateTime &time);
+    // A date, time and short weekday ("2015-10-10 09:00:00 周六") as lists,
+    // titles and the log write them.
+    static QString dayTime(const QDateTime &time);
 };

@@ -51,6 +51,14 @@ void B1CellForm::setKeyword(const QString &word)
     keyword = word;
 }
 
+void B1CellForm::setReadingColour(const QString &colour)
+{
+    readingColour = colour;
+    QuestionCellBase::styleGreyText(ui->textEdit_questiontypename, ReadingGround(colour));
+    for (B1CellOptionForm *sub : findChildren<B1CellOptionForm *>())
+        sub->setReadingColour(colour);
+}
+
 void B1CellForm::setData(int sourceKind, const QString &numberText, int number, MainQuestion *group, int mode)
 {
     fillMode = mode;
@@ -77,6 +85,8 @@ void B1CellForm::setData(int sourceKind, const QString &numberText, int number, 
         sub->setStyle(skinColor);
         sub->setKeyword(keyword);
         sub->setData(sourceKind, numberText, number, question, fillMode);
+        if (!readingColour.isEmpty())
+            sub->setReadingColour(readingColour);
         ui->verticalLayout_questiontile->addWidget(sub);
     }
 }

@@ -24,6 +24,8 @@ public:
     void setStyle(const QString &skin);
     // The search keyword painted in fill mode 2.
     void setKeyword(const QString &keyword);
+    // The reading area's colour "r,g,b,a", for the stem and the sub-questions.
+    void setReadingColour(const QString &colour);
     // Fill mode 0 practice, 1 exam, 2 browse (a search hit); called once.
     void setData(int sourceKind, const QString &numberText, int number, MainQuestion *group, int fillMode);
     void showAllAnswers();
@@ -47,6 +49,7 @@ private:
 
     Ui::B1CellForm *ui;
     QString skinColor;
+    QString readingColour;
     int fillMode = 0;
     int state = 0;
     QStringList letters;

@@ -8,12 +8,22 @@ BLANKCellForm::BLANKCellForm(QWidget *parent)
     PlainWidgets widgets = formWidgets(ui);
     widgets.inputs = {ui->label, ui->textEdit_answer};
     widgets.answerBox = ui->textEdit_answer;
+    widgets.greyTexts = {ui->textEdit_questiontypename};
     attachPlainWidgets(widgets);
+    answerBoxStyle = ui->textEdit_answer->styleSheet();
 }
 
 BLANKCellForm::~BLANKCellForm()
 {
     delete ui;
+}
+
+// The box stays white: its text must not take the light text of a dark ground.
+void BLANKCellForm::applyGround()
+{
+    PlainCellBase::applyGround();
+    ui->textEdit_answer->setStyleSheet(readingGround().isDark() ? answerBoxStyle + QStringLiteral("color: rgb(0, 0, 0);")
+                                                                : answerBoxStyle);
 }
 
 QString BLANKCellForm::answerLine(const QString &stored)

@@ -26,6 +26,8 @@ private slots:
 
 private:
     void takeAnswers(const QuestionData &question) override;
+    void applyGround() override;
 
     Ui::BLANKCellForm *ui;
+    QString answerBoxStyle;   // the form's
 };

@@ -58,13 +58,30 @@ void PlainCellBase::attachPlainWidgets(const PlainWidgets &widgets)
     shared.mark = plain.mark;
     shared.note = plain.note;
     shared.outlined = {plain.mark, plain.note, plain.showAnswer, plain.error};
+    shared.greyTexts = plain.greyTexts;
     attachWidgets(shared);
     showAsHtml({plain.stem, plain.title, plain.rightAnswer, plain.prompt});
+    if (!plain.choices.isEmpty())
+        choiceStyle = plain.choices.first()->styleSheet();
     // These cells send no error reports: the button never shows.
     for (QWidget *hidden : std::initializer_list<QWidget *>{plain.rightAnswer, plain.prompt, plain.error})
         hidden->hide();
     if (plain.answerBox)
         connect(plain.answerBox, &QTextEdit::textChanged, this, &PlainCellBase::receiveTypedChange);
+}
+
+// The platform's round marks vanish on a dark ground: the choice cell's
+// white ones stand in for them there.
+void PlainCellBase::applyGround()
+{
+    QString style = choiceStyle;
+    if (readingGround().isDark())
+        style = QStringLiteral("QRadioButton{%1}"
+                               "QRadioButton::indicator:unchecked{image: url(:/QuestionCell/images/QuestionCell/radiooff.png);}"
+                               "QRadioButton::indicator:checked{image: url(:/QuestionCell/images/QuestionCell/radioon.png);}")
+                    .arg(choiceStyle);
+    for (QAbstractButton *choice : qAsConst(plain.choices))
+        choice->setStyleSheet(style);
 }
 
 void PlainCellBase::setData(int number, MainQuestion *group, int cellMode)

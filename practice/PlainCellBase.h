@@ -68,6 +68,8 @@ protected:
         // The options to choose from, or the text box a typed answer goes into.
         QList<QAbstractButton *> choices;
         QTextEdit *answerBox = nullptr;
+        // The labels the form draws rgb(91, 91, 91).
+        QList<QLabel *> greyTexts;
     };
     // The widgets every one of these forms names alike.
     template <class Form>
@@ -90,6 +92,7 @@ protected:
 
     PlainCellBase(StemLine line, QWidget *parent);
     void attachPlainWidgets(const PlainWidgets &widgets);
+    void applyGround() override;
 
     // The end of a fill: the answer line and the user's answer of the
     // question shown.
@@ -112,5 +115,6 @@ private:
 
     StemLine stemLine;
     PlainWidgets plain;
+    QString choiceStyle;   // the form's style of the options to choose from
     bool filledQuestion = false;
 };

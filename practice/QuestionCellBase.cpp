@@ -13,9 +13,10 @@
 
 namespace {
 
+// %2 is the button ink, rgb(120, 120, 120) on a light ground.
 const char outlinedStyle[] =
     "QPushButton{border-radius:5px;min-height:25px;min-width:90px;max-height:25px;max-width:90px;"
-    "font: 75 11pt \"微软雅黑\";border:1px solid  rgb(120, 120, 120);color: rgb(120, 120, 120);}"
+    "font: 75 11pt \"微软雅黑\";border:1px solid  rgb(%2);color: rgb(%2);}"
     "QPushButton:hover{color: rgb(255, 255, 255);background-color: rgb(%1);border:1px solid  rgb(%1); }";
 
 const char filledStyle[] =
@@ -29,7 +30,7 @@ const char *hoverOfFilled(QuestionCellBase::FilledHover hover)
     case QuestionCellBase::FilledHover::WhiteGround:
         return "border:1px solid  rgb(120, 120, 120);background-color:rgb(255,255,255);color: rgb(120, 120, 120);";
     case QuestionCellBase::FilledHover::Plain:
-        return "border:1px solid  rgb(120, 120, 120);color: rgb(120, 120, 120);";
+        return "border:1px solid  rgb(%2);color: rgb(%2);";
     case QuestionCellBase::FilledHover::WhiteGroundFirst:
         break;
     }
@@ -50,11 +51,11 @@ QuestionCellBase::QuestionCellBase(FilledHover hover, QWidget *parent)
 
 QuestionCellBase::~QuestionCellBase() = default;
 
-QString QuestionCellBase::buttonStyle(bool filled, const QString &skin, FilledHover hover)
+QString QuestionCellBase::buttonStyle(bool filled, const QString &skin, FilledHover hover, const ReadingGround &ground)
 {
-    if (!filled)
-        return QString::fromUtf8(outlinedStyle).arg(skin);
-    return (QString::fromUtf8(filledStyle) + QLatin1String(hoverOfFilled(hover)) + QLatin1Char('}')).arg(skin);
+    QString style = filled ? QString::fromUtf8(filledStyle) + QLatin1String(hoverOfFilled(hover)) + QLatin1Char('}')
+                           : QString::fromUtf8(outlinedStyle);
+    return style.replace(QLatin1String("%2"), ground.buttonInk()).arg(skin);
 }
 
 void QuestionCellBase::styleHeading(QLabel *number, QLabel *typeName, const QString &skin)
@@ -71,6 +72,12 @@ void QuestionCellBase::showAsHtml(std::initializer_list<QLabel *> labels)
         label->setTextFormat(Qt::RichText);
 }
 
+void QuestionCellBase::styleGreyText(QLabel *text, const ReadingGround &ground)
+{
+    text->setStyleSheet(QStringLiteral("color: rgb(%1);")
+                            .arg(ground.isDark() ? ReadingGround::lightText() : QStringLiteral("91, 91, 91")));
+}
+
 void QuestionCellBase::attachWidgets(const Widgets &attached)
 {
     widgets = attached;
@@ -83,6 +90,18 @@ void QuestionCellBase::setStyle(const QString &skin)
     styleHeading(widgets.number, widgets.typeName, skin);
     for (QPushButton *button : qAsConst(widgets.outlined))
         button->setStyleSheet(style(false));
+}
+
+void QuestionCellBase::setReadingColour(const QString &colour)
+{
+    ground = ReadingGround(colour);
+    for (QPushButton *button : qAsConst(widgets.outlined)) {
+        const bool filled = (button == widgets.mark && favourite) || (button == widgets.note && noted);
+        button->setStyleSheet(style(filled));
+    }
+    for (QLabel *text : qAsConst(widgets.greyTexts))
+        styleGreyText(text, ground);
+    applyGround();
 }
 
 void QuestionCellBase::setKeyword(const QString &word)
@@ -148,6 +167,7 @@ void QuestionCellBase::showFavourite(bool on)
 
 void QuestionCellBase::showNoteState(bool hasNote)
 {
+    noted = hasNote;
     widgets.note->setText(hasNote ? QStringLiteral("已有笔记") : QStringLiteral("添加笔记"));
     widgets.note->setStyleSheet(style(hasNote));
 }

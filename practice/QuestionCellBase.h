@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadingGround.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -41,19 +43,27 @@ public:
     // Skin "r,g,b,a": the number and type labels take the colour, every
     // button the outlined style. Callers call it before the fill.
     virtual void setStyle(const QString &skin);
+    // The reading area's colour "r,g,b,a" behind the cell: on a dark one the
+    // grey texts, the buttons and the band under the pointer turn light. The
+    // cell starts on a light ground; call it any time after setStyle.
+    void setReadingColour(const QString &colour);
     void setKeyword(const QString &keyword);
     void setShowAnswerAtOnce(bool on);
     // 0 not answered, 1 right, 2 wrong.
     int answerState() const { return userStatus; }
     int workMode() const { return mode; }
 
-    // The two style texts; %1 of each is the skin colour.
-    static QString buttonStyle(bool filled, const QString &skin, FilledHover hover);
+    // The two style texts; %1 of each is the skin colour. Outlines and
+    // letters not on a white ground take the ground's button ink.
+    static QString buttonStyle(bool filled, const QString &skin, FilledHover hover,
+                               const ReadingGround &ground = ReadingGround());
     // The number and type labels in the skin colour; either may be null.
     static void styleHeading(QLabel *number, QLabel *typeName, const QString &skin);
     // Labels that show the store's HTML of bank text take it as rich text
     // always: left to guess, Qt would read "<90<br>" as plain text.
     static void showAsHtml(std::initializer_list<QLabel *> labels);
+    // A text the forms draw in grey: light on a dark ground.
+    static void styleGreyText(QLabel *text, const ReadingGround &ground);
 
 public slots:
     // Saves the note written in the editor; the note button shows the outcome.
@@ -79,6 +89,7 @@ protected:
         QPushButton *mark = nullptr;
         QPushButton *note = nullptr;
         QList<QPushButton *> outlined;   // every button setStyle gives the outlined style
+        QList<QLabel *> greyTexts;       // drawn rgb(91, 91, 91) by the form
     };
 
     QuestionCellBase(FilledHover hover, QWidget *parent);
@@ -93,7 +104,10 @@ protected:
     QString questionHtml(const QString &text) const;
     // Any bank text as HTML (analysis, answers), never painted.
     static QString textHtml(const QString &text);
-    QString style(bool filled) const { return buttonStyle(filled, skinColor, filledHover); }
+    QString style(bool filled) const { return buttonStyle(filled, skinColor, filledHover, ground); }
+    const ReadingGround &readingGround() const { return ground; }
+    // What a cell restyles of its own when the reading ground changes.
+    virtual void applyGround() {}
 
     // In exam mode a shown answer closes the question: no further answers.
     bool takesAnswers() const { return !(mode == ExamMode && answered); }
@@ -128,4 +142,6 @@ private:
 
     FilledHover filledHover;
     Widgets widgets;
+    ReadingGround ground;
+    bool noted = false;   // the note button shows a note
 };

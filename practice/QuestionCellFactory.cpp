@@ -104,6 +104,14 @@ void QuestionCellFactory::setKeyword(QWidget *cell, const QString &keyword)
         group->setKeyword(keyword);
 }
 
+void QuestionCellFactory::setReadingColour(QWidget *cell, const QString &colour)
+{
+    if (auto *question = qobject_cast<QuestionCellBase *>(cell))
+        question->setReadingColour(colour);
+    else if (auto *group = qobject_cast<B1CellForm *>(cell))
+        group->setReadingColour(colour);
+}
+
 int QuestionCellFactory::answerState(const QWidget *cell)
 {
     if (auto *question = qobject_cast<const QuestionCellBase *>(cell))

@@ -37,6 +37,8 @@ public:
     // What every cell takes alike; each does nothing for a null cell.
     static void setStyle(QWidget *cell, const QString &skin);
     static void setKeyword(QWidget *cell, const QString &keyword);
+    // The reading area's colour "r,g,b,a" behind the cell.
+    static void setReadingColour(QWidget *cell, const QString &colour);
     // 0 none, 1 right, 2 wrong.
     static int answerState(const QWidget *cell);
     // Reveals the answer: every sub-question of a shared-option group.

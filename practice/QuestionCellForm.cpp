@@ -33,9 +33,11 @@ QuestionCellForm::QuestionCellForm(QWidget *parent)
     shared.note = ui->pushButton_note;
     shared.outlined = {ui->pushButton_downquestion, ui->pushButton_upquestion, ui->pushButton_mark,
                        ui->pushButton_note,         ui->pushButton_showanswer, ui->pushButton_error};
+    shared.greyTexts = {ui->textEdit_questiontypename};
     attachWidgets(shared);
     showAsHtml({ui->textEdit_questiontypename, ui->textEdit_title, ui->textEdit_prompt, ui->label_rigthanswer});
     ui->label_typename->setTextFormat(Qt::PlainText);
+    optionTableStyle = ui->tableWidget_questions->styleSheet();
 
     for (QWidget *hidden : std::initializer_list<QWidget *>{ui->textEdit_prompt, ui->pushButton_downquestion,
                                                            ui->pushButton_upquestion, ui->label_rigthanswer,
@@ -46,6 +48,18 @@ QuestionCellForm::QuestionCellForm(QWidget *parent)
 QuestionCellForm::~QuestionCellForm()
 {
     delete ui;
+}
+
+// The row under the pointer: the form's light band, or a lighter shade of
+// a dark ground under the light option text.
+void QuestionCellForm::applyGround()
+{
+    const ReadingGround &ground = readingGround();
+    ui->tableWidget_questions->setStyleSheet(
+        ground.isDark() ? QStringLiteral("QTableWidget{background-color: transparent;selection-background-color: "
+                                         "transparent;border:0px;}QTableWidget::item:hover{background-color: rgb(%1);}")
+                              .arg(ground.hoverBand())
+                        : optionTableStyle);
 }
 
 void QuestionCellForm::setForwardClicks(int flag)

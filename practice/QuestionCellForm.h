@@ -51,6 +51,9 @@ protected slots:
     void receiveDownButton(bool checked);
     void receiveUpButton(bool checked);
 
+protected:
+    void applyGround() override;
+
 private slots:
     void on_pushButton_showanswer_clicked();
     void slt_KeyGoods();
@@ -76,4 +79,5 @@ private:
     int choiceKind = 0;
     QString userLetters;
     int currentRow = -1;
+    QString optionTableStyle;   // the form's, for a light ground
 };

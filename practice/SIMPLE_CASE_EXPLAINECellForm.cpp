@@ -8,6 +8,7 @@ SIMPLE_CASE_EXPLAINECellForm::SIMPLE_CASE_EXPLAINECellForm(QWidget *parent)
     PlainWidgets widgets = formWidgets(ui);
     widgets.inputs = {ui->textEdit_answer};
     widgets.answerBox = ui->textEdit_answer;
+    widgets.greyTexts = {ui->textEdit_questiontypename, ui->textEdit_title};
     attachPlainWidgets(widgets);
 }
 

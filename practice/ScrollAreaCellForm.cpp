@@ -10,6 +10,7 @@
 #include "QuestionCellFactory.h"
 #include "QuestionCellForm.h"
 #include "QuestionData.h"
+#include "ReadingGround.h"
 
 #include <QScrollBar>
 
@@ -65,7 +66,9 @@ void ScrollAreaCellForm::setStyle(const QString &skin, int mode)
             QStringLiteral("border:0px;background-color: transparent;font: 75 %1pt \"微软雅黑\";").arg(questionFont));
     else if (mode == 0)
         ui->scrollArea->setStyleSheet(QStringLiteral("background-color: rgb(%1);font: 75 %2pt \"微软雅黑\";")
-                                          .arg(questionColor, questionFont));
+                                          .arg(questionColor, questionFont)
+                                      + ReadingGround(questionColor).textStyle());
+    groundColour = mode == 0 ? questionColor : QString();
 }
 
 void ScrollAreaCellForm::setKeyword(const QString &word)
@@ -108,6 +111,8 @@ QWidget *ScrollAreaCellForm::addCell(const MainQuestion *group)
         return nullptr;
     ui->verticalLayout_add->addWidget(cell);
     QuestionCellFactory::setStyle(cell, skinColor);
+    if (!groundColour.isEmpty())
+        QuestionCellFactory::setReadingColour(cell, groundColour);
     return cell;
 }
 

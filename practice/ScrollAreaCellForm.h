@@ -65,6 +65,7 @@ private:
     Ui::ScrollAreaCellForm *ui;
     QString questionColor;
     QString questionFont;
+    QString groundColour;   // the reading colour behind the cells, when they stand on it
     QString skinColor;
     QString keyword;
     int sourceKind = 0;

@@ -16,6 +16,7 @@
 #include "QuestionCellFactory.h"
 #include "QuestionCellForm.h"
 #include "QuestionData.h"
+#include "ReadingGround.h"
 #include "ReturnQuestionsDialog.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -43,17 +44,6 @@ const char pageScrollBarStyle[] =
     "QScrollBar::handle:vertical{background: rgb(195, 195, 195);border-radius: 3px;min-height: 20px;}"
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{height: 0px;border: none;background: none;}"
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical{background: none;}";
-
-// A reading colour "r,g,b,a" too dark for dark text.
-bool isDark(const QString &colour)
-{
-    const QStringList parts = colour.split(QLatin1Char(','));
-    if (parts.size() < 3)
-        return false;
-    return parts.at(0).trimmed().toInt() * 299 + parts.at(1).trimmed().toInt() * 587
-               + parts.at(2).trimmed().toInt() * 114
-           < 128 * 1000;
-}
 
 } // namespace
 
@@ -260,6 +250,7 @@ void SingleQuestionModelFrom::addQuestionCell(MainQuestion *record, int number, 
             plain->setStyle(skinColor);
             plain->setData(number, record, 0);
         }
+        QuestionCellFactory::setReadingColour(cell, readingColour);
     }
     ui->scrollArea->verticalScrollBar()->setValue(0);
 }
@@ -370,11 +361,12 @@ void SingleQuestionModelFrom::applyCellStyle(const QString &image, const QString
     ui->pushButton_bk->setToolTip(QStringLiteral("设置背景色"));
     ui->pushButton_bk->setStyleSheet(
         QStringLiteral("QPushButton{border-image: url(:/QuestionCell/images/QuestionCell/%1);}").arg(image));
-    QString area = QStringLiteral("border:0px;background-color: rgb(%1);font: 75 %2pt \"微软雅黑\";").arg(colour, fontSize);
     // Dark text would vanish on the dark background.
-    if (isDark(colour))
-        area += QStringLiteral("color: rgb(230, 230, 230);");
-    ui->scrollArea->setStyleSheet(area);
+    ui->scrollArea->setStyleSheet(QStringLiteral("border:0px;background-color: rgb(%1);font: 75 %2pt \"微软雅黑\";")
+                                      .arg(colour, fontSize)
+                                  + ReadingGround(colour).textStyle());
+    for (int i = 0; i < ui->verticalLayout_add->count(); ++i)
+        QuestionCellFactory::setReadingColour(ui->verticalLayout_add->itemAt(i)->widget(), colour);
     ConfigIni config;
     config.setValue(keyFont, fontSize);
     config.setValue(keyColour, colour);

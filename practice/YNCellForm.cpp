@@ -25,6 +25,7 @@ YNCellForm::YNCellForm(QWidget *parent) : PlainCellBase(StemLine::StemOnly, pare
     PlainWidgets widgets = formWidgets(ui);
     widgets.inputs = {ui->radioButton, ui->radioButton_2};
     widgets.choices = {ui->radioButton, ui->radioButton_2};
+    widgets.greyTexts = {ui->textEdit_questiontypename, ui->textEdit_title};
     attachPlainWidgets(widgets);
     // Only the practice page asks for the answer at once.
     setShowAnswerAtOnce(false);

@@ -25,6 +25,7 @@
 #include "SingleQuestionModelFrom.h"
 #include "Skin.h"
 #include "SkinDialog.h"
+#include "SkinMarks.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "TalkWidget.h"
@@ -268,6 +269,8 @@ void MainWidget::createNavigation()
     } else {
         navigation->setSkinColor(skinColor);
     }
+    SkinMarks::setSkin(skinColor);
+    SkinMarks::paint(this);
     navigation->slideIn();
     navigation->clickHome();
     navigation->setYatiButtonVisible(true);
@@ -397,6 +400,11 @@ void MainWidget::receiveSkinDialogColor(QString skinimage, QString color)
     applySkinImage(skinimage, color);
     if (homePage)
         homePage->setSkinColor(color);
+    // The page on show takes the skin now, not at its next visit.
+    if (shownPageSkin)
+        shownPageSkin();
+    SkinMarks::setSkin(color);
+    SkinMarks::paint(this);
 }
 
 void MainWidget::applySkinImage(const QString &skinimage, const QString &color)
@@ -577,6 +585,17 @@ void MainWidget::addPage(QWidget *page)
     ui->verticalLayout_main->addWidget(page);
 }
 
+template <class Page>
+void MainWidget::skinShownPage(Page *page)
+{
+    page->setSkinColor(skinColor);
+    SkinMarks::paint(page);
+    shownPageSkin = [this, shown = QPointer<Page>(page)] {
+        if (shown)
+            shown->setSkinColor(skinColor);
+    };
+}
+
 void MainWidget::receiveButtonSlot(int id)
 {
     clearPageArea();
@@ -596,39 +615,39 @@ void MainWidget::receiveButtonSlot(int id)
     switch (id) {
     case 0:
         addPage(homePage);
-        homePage->setSkinColor(skinColor);
+        skinShownPage(homePage);
         homePage->show();
         if (homePage->initData() == -1)
             qDebug().noquote() << QStringLiteral("pHomePageWidget->initData:error.");
         break;
     case 1:
         addPage(examQuestionsPage);
-        examQuestionsPage->setSkinColor(skinColor);
+        skinShownPage(examQuestionsPage);
         examQuestionsPage->show();
         examQuestionsPage->enterPage();
         break;
     case 2:
         addPage(errorQuestionPage);
-        errorQuestionPage->setSkinColor(skinColor);
+        skinShownPage(errorQuestionPage);
         errorQuestionPage->show();
         errorQuestionPage->loadList();
         break;
     case 3:
         addPage(collectionPage);
         collectionPage->show();
-        collectionPage->setSkinColor(skinColor);
+        skinShownPage(collectionPage);
         collectionPage->loadList();
         break;
     case 4:
         addPage(userTextPage);
-        userTextPage->setSkinColor(skinColor);
+        skinShownPage(userTextPage);
         userTextPage->show();
         userTextPage->loadList();
         break;
     case 5:
         if (!simulatedExamPage)
             simulatedExamPage = new SimulatedExaminatinWidget;
-        simulatedExamPage->setSkinColor(skinColor);
+        skinShownPage(simulatedExamPage);
         addPage(simulatedExamPage);
         simulatedExamPage->show();
         break;
@@ -636,24 +655,24 @@ void MainWidget::receiveButtonSlot(int id)
         if (!talkPage)
             talkPage = new TalkWidget;
         addPage(talkPage);
-        talkPage->setSkinColor(skinColor);
+        skinShownPage(talkPage);
         talkPage->show();
         break;
     case 7:
-        findQuestionPage->setSkinColor(skinColor);
+        skinShownPage(findQuestionPage);
         addPage(findQuestionPage);
         findQuestionPage->show();
         break;
     case 8:
         addPage(newKnowPage);
-        newKnowPage->setSkinColor(skinColor);
+        skinShownPage(newKnowPage);
         newKnowPage->show();
         newKnowPage->loadList();
         break;
     case 9:
         if (!quickBackPage)
             quickBackPage = new QuickBackQuestions;
-        quickBackPage->setSkinColor(skinColor);
+        skinShownPage(quickBackPage);
         addPage(quickBackPage);
         quickBackPage->show();
         break;
@@ -663,7 +682,7 @@ void MainWidget::receiveButtonSlot(int id)
         if (navigation)
             navigation->slideOut();
         addPage(learnReportPage);
-        learnReportPage->setSkinColor(skinColor);
+        skinShownPage(learnReportPage);
         learnReportPage->show();
         learnReportPage->reload();
         break;
@@ -671,7 +690,7 @@ void MainWidget::receiveButtonSlot(int id)
         if (!yaTiPage)
             yaTiPage = new YaTiWidget;
         addPage(yaTiPage);
-        yaTiPage->setSkinColor(skinColor);
+        skinShownPage(yaTiPage);
         yaTiPage->show();
         yaTiPage->initPage();
         break;
@@ -683,7 +702,7 @@ void MainWidget::receiveButtonSlot(int id)
         if (navigation)
             navigation->slideOut();
         addPage(examOutlinePage);
-        examOutlinePage->setSkinColor(skinColor);
+        skinShownPage(examOutlinePage);
         examOutlinePage->show();
         examOutlinePage->loadTree();
         break;
@@ -725,7 +744,7 @@ void MainWidget::receiveSingleQuestionModelFrom(SqliteData *data, int type, QStr
     practicePage = new SingleQuestionModelFrom;
     connect(practicePage, &SingleQuestionModelFrom::sendQuestionsFormCloseEvent, this, &MainWidget::receiveSingReturn);
     clearPageArea();
-    practicePage->setSkinColor(skinColor);
+    skinShownPage(practicePage);
     addPage(practicePage);
     practicePage->show();
     practicePage->startPractice(data, type, twoclass);
@@ -768,6 +787,7 @@ void MainWidget::receiveShowType(int type)
         showMaximized();
     } else if (type == 0 && questionsForm) {
         clearPageArea();
+        skinShownPage(questionsForm);
         addPage(questionsForm);
         questionsForm->show();
     }

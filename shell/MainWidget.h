@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AboutApp;
@@ -125,6 +126,10 @@ private:
     // Takes every page out of the page area and closes it; the pages live on.
     void clearPageArea();
     void addPage(QWidget *page);
+    // Gives the page going into the page area the skin, now and at every
+    // later change while it is there.
+    template <class Page>
+    void skinShownPage(Page *page);
     void applySkinImage(const QString &skinimage, const QString &color);
 
     Ui::MainWidget *ui;
@@ -133,6 +138,7 @@ private:
     QPoint dragStartPos;
     QString skinColor;
     QString skinImage;
+    std::function<void()> shownPageSkin;
     NavigationForm *navigation = nullptr;
     WelcomeWidget *welcome = nullptr;
     HomePageWidget *homePage = nullptr;

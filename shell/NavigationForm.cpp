@@ -62,9 +62,11 @@ void NavigationForm::initButtons()
         button->setId(pageButtons.size());
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &PushButton::clicked, this, &NavigationForm::receiveButtonSlot);
+        button->installEventFilter(this);
         pageButtons.append(button);
     }
     ui->pushButton_movefuntions->setFocusPolicy(Qt::NoFocus);
+    ui->pushButton_movefuntions->installEventFilter(this);
 }
 
 void NavigationForm::updateSlideStep()
@@ -205,6 +207,11 @@ bool NavigationForm::eventFilter(QObject *watched, QEvent *event)
         slideIn();
         armed = false;
     }
+    // A click meant for the slide button would land on whatever button
+    // slides in under the pointer; a button not pressed ignores the release.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && animating && expanded)
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -253,10 +253,13 @@ QString SqliteClass::tableWidgetStyle(const QString &)
         "QTableWidget::item:selected {background-color: rgb(240,240,240,125);color: rgb(%1);}");
 }
 
+// The selection colour is the selected item's band: the tree paints it into
+// the indent column left of a selected row, which would show the
+// platform's blue. A rule for ::branch itself would drop the fold arrows.
 QString SqliteClass::treeWidgetStyle(const QString &)
 {
     return listStyle(
-        "QTreeWidget{border:0px;font: 75 12pt \"微软雅黑\";}"
+        "QTreeWidget{border:0px;font: 75 12pt \"微软雅黑\";selection-background-color: rgb(240,240,240,125);}"
         "QTreeWidget::item {font: 75 12pt \"微软雅黑\";color: rgb(%1);border:0px;min-height:35px;"
         " border-bottom:1px solid rgb(230,230,230,255);}"
         "QTreeWidget::item:hover { background-color: rgb(240, 240, 240,125);color: rgb(%1);}"

@@ -2,6 +2,7 @@
 #include "ui_ExamQuestionsWidget.h"
 
 #include "BankDamagedNotice.h"
+#include "ChineseDesktop.h"
 #include "ClearQuestionsRecord.h"
 #include "DataToUiThreadClass.h"
 #include "ExamCellForm.h"
@@ -9,7 +10,6 @@
 #include "SqliteData.h"
 
 #include <QHeaderView>
-#include <QLocale>
 
 #include <memory>
 
@@ -17,10 +17,9 @@ namespace {
 
 const int setRowHeight = 54;
 
-// The day name in the user's language.
 QString lastTimeText(const QDateTime &time)
 {
-    return time.isValid() ? QLocale::system().toString(time, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")) : QString();
+    return time.isValid() ? ChineseDesktop::dayTime(time) : QString();
 }
 
 // Texts 2 questions, 3 right, 4 answered, date-time newest answer.

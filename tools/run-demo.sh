@@ -13,10 +13,15 @@ build_dir=${VELMORA_BUILD_DIR:-build-release}
 cmake --build "$build_dir" -j"$(nproc)" --target velmora demo_subject webservice
 cd "$build_dir"
 
-# The service prints its address first; it ends with this script.
+# The service prints its address first; it ends with this script. An address
+# given in VELMORA_SERVICE_HOST (127.0.0.1:PORT) fixes its port.
 service_out=$(mktemp)
+port_args=()
+case "${VELMORA_SERVICE_HOST:-}" in
+  127.0.0.1:*) port_args=(--port "${VELMORA_SERVICE_HOST#127.0.0.1:}") ;;
+esac
 # The demo bank's sysTypeGoods "A" and sysTypeISN "1201" name it for a data repair.
-tools/webservice demo/demo-subject.zip,A,20 >"$service_out" &
+tools/webservice "${port_args[@]}" demo/demo-subject.zip,A,20 >"$service_out" &
 service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null || true; rm -f "$service_out"' EXIT
 trap 'exit 130' INT TERM HUP

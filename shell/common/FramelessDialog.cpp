@@ -1,5 +1,6 @@
 #include "FramelessDialog.h"
 
+#include "SkinMarks.h"
 #include "Translucency.h"
 
 FramelessDialog::FramelessDialog(QWidget *parent)
@@ -11,6 +12,12 @@ FramelessDialog::FramelessDialog(QWidget *parent)
 }
 
 FramelessDialog::~FramelessDialog() = default;
+
+void FramelessDialog::showEvent(QShowEvent *event)
+{
+    SkinMarks::paint(this);
+    QDialog::showEvent(event);
+}
 
 void FramelessDialog::mousePressEvent(QMouseEvent *event)
 {

@@ -15,6 +15,8 @@ public:
     ~FramelessDialog() override;
 
 protected:
+    // The section marker takes the skin as the dialog shows.
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -1,5 +1,7 @@
 #include "MessageHandler.h"
 
+#include "ChineseDesktop.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -47,8 +49,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     QMutexLocker lock(&logMutex);
     const QString place = QStringLiteral("File:(%1) Line:(%2)")
                               .arg(QString::fromLocal8Bit(context.file), QString::number(context.line));
-    const QString time = QStringLiteral("(%1)").arg(
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")));
+    const QString time = QStringLiteral("(%1)").arg(ChineseDesktop::dayTime(QDateTime::currentDateTime()));
     const QString line = QStringLiteral("%1 %2 %3 %4").arg(typeText(type), place, message, time);
 
     const QString fileName = QString::fromLatin1(logFileName);

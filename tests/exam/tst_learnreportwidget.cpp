@@ -5,6 +5,7 @@
 #include "ViewReport.h"
 
 #include "BankDamagedNotice.h"
+#include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
 #include "FixtureBank.h"
 #include "Resources.h"
@@ -19,7 +20,6 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -140,8 +140,7 @@ bool stored(int id)
 
 QString dayTime(const QString &stored)
 {
-    return QLocale::system().toString(QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                      QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"));
+    return ChineseDesktop::dayTime(QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
 } // namespace
@@ -559,7 +558,7 @@ void TestLearnReportWidget::longListShowsEveryRow()
     QCOMPARE(store()->examRecordList(stored, 1), 0);
     QCOMPARE(stored.size(), 43);
     for (int row = 0; row < 43; ++row) {
-        const QString date = QLocale::system().toString(stored.at(row)->dateTime, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"));
+        const QString date = ChineseDesktop::dayTime(stored.at(row)->dateTime);
         QCOMPARE(cell(*page, row)->dateText(), date);
         QCOMPARE(part<QLabel>(*cell(*page, row), "label_text")->text(), date);
         QCOMPARE(cell(*page, row)->row(), row);

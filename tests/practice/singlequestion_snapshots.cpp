@@ -2,7 +2,9 @@
 // without a screen: singlequestion_snapshots OUTDIR
 // The page shows the demo subject's set with the most question types, with
 // one and five questions per page, three backgrounds and two font sizes,
-// and once with the end-of-set summary on top.
+// and once with the end-of-set summary on top; then two sets whole, every
+// question type among them, on each background, with the pointer on the
+// second option of the first choice question.
 #include "CellFixture.h"
 #include "ConfigIni.h"
 #include "DataToUiThreadClass.h"
@@ -16,10 +18,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHoverEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -68,6 +72,33 @@ SingleQuestionModelFrom *loadedPage(int cateId)
     host->show();
     QTest::qWait(50);
     return page;
+}
+
+// The pointer resting on a row of an option table.
+void hoverRow(QTableWidget *table, int row)
+{
+    const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+    QHoverEvent move(QEvent::HoverMove, at, QPoint(-1, -1));
+    QApplication::sendEvent(table->viewport(), &move);
+    table->viewport()->update();
+}
+
+// The whole set on one page, as tall as its questions.
+void saveWholeSet(int cateId, const Background &bk, const QDir &dir)
+{
+    ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 200);
+    ConfigIni::write(QStringLiteral("QuestionCell/questionbutton"), QLatin1String(bk.image));
+    ConfigIni::write(QStringLiteral("QuestionCell/questioncolor"), QLatin1String(bk.colour));
+    ConfigIni::write(QStringLiteral("QuestionCell/questionfont"), 12);
+    SingleQuestionModelFrom *page = loadedPage(cateId);
+    QWidget *contents = page->findChild<QWidget *>(QStringLiteral("scrollAreaWidgetContents"));
+    page->parentWidget()->resize(800, contents->sizeHint().height() + 200);
+    QTest::qWait(50);
+    if (auto *options = page->findChild<QTableWidget *>(QStringLiteral("tableWidget_questions")))
+        hoverRow(options, 1);
+    saveSnapshot(page->parentWidget(), dir,
+                 QStringLiteral("practice_set%1_%2").arg(cateId).arg(QString::fromLatin1(bk.image).section(QLatin1Char('.'), 0, 0)));
+    delete page->parentWidget();
 }
 
 void saveWithSummary(SingleQuestionModelFrom *page, const QDir &dir, const QString &name)
@@ -148,6 +179,15 @@ int main(int argc, char *argv[])
     SingleQuestionModelFrom *page = loadedPage(cateId);
     saveWithSummary(page, dir, QStringLiteral("practice_page_summary"));
     delete page->parentWidget();
+
+    const Background offered[] = {{"bg1.png", "243,243,243,255"}, {"bg2.png", "229,233,243,255"},
+                                  {"bg3.png", "227,225,218,255"}, {"bg4.png", "243,247,243,255"},
+                                  {"bg5.png", "239,227,241,255"}, {"bg6.png", "255,255,255,255"},
+                                  {"bg7.png", "241,233,217,255"}, {"bg8.png", "48,48,48,255"}};
+    for (const Background &bk : offered) {
+        for (int set : {3, 4})
+            saveWholeSet(set, bk, dir);
+    }
     SqliteClass::instance()->closeDatabase();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "ScrollAreaCellForm.h"
 
 #include "CellFixture.h"
+#include "InkContrast.h"
 #include "LogCapture.h"
 #include "QuestionData.h"
 #include "Resources.h"
@@ -106,6 +107,8 @@ private slots:
     void setStyle();
     void readingColourShows_data();
     void readingColourShows();
+    void questionReadsOnTheReadingColour_data();
+    void questionReadsOnTheReadingColour();
     void errorReport_data();
     void errorReport();
     void errorReportWithoutOpener();
@@ -342,6 +345,43 @@ void TestScrollAreaCellForm::readingColourShows()
         const QPoint corner = table->mapTo(&view, QPoint(table->width() - 4, 2));
         QCOMPARE(QColor(image.pixel(corner)), QColor(227, 225, 218));
     }
+}
+
+void TestScrollAreaCellForm::questionReadsOnTheReadingColour_data()
+{
+    QTest::addColumn<int>("cateListId");
+    QTest::addColumn<QColor>("ground");
+    for (const QColor &ground : {QColor(227, 225, 218), QColor(48, 48, 48)}) {
+        const QString name = ground.name();
+        QTest::newRow(qPrintable(QStringLiteral("choice on ") + name)) << 101 << ground;
+        QTest::newRow(qPrintable(QStringLiteral("true/false on ") + name)) << 108 << ground;
+        QTest::newRow(qPrintable(QStringLiteral("case analysis on ") + name)) << 109 << ground;
+    }
+}
+
+// The exam window paints its question view in the reading colour: the
+// question stays readable on a dark one.
+void TestScrollAreaCellForm::questionReadsOnTheReadingColour()
+{
+    QFETCH(int, cateListId);
+    QFETCH(QColor, ground);
+    work->writeConfig(QStringLiteral("[QuestionCell]\r\nquestioncolor=%1,%2,%3,255\r\n")
+                          .arg(ground.red())
+                          .arg(ground.green())
+                          .arg(ground.blue())
+                          .toLatin1());
+    ScrollAreaCellForm view;
+    view.resize(800, 600);
+    view.setStyle(skin, 0);
+    auto group = CellFixture::group(cateListId);
+    view.showExamQuestion(group.get(), 0, QStringLiteral("1"), false);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *title = view.findChild<QLabel *>(QStringLiteral("textEdit_title"));
+    QVERIFY(!title->text().isEmpty());
+    const QImage text = view.grab(QRect(title->mapTo(&view, QPoint(0, 0)), title->size())).toImage();
+    const double ink = inkContrast(text, ground);
+    QVERIFY2(ink >= 4.5, qPrintable(QString::number(ink)));
 }
 
 void TestScrollAreaCellForm::errorReport_data()

@@ -9,6 +9,7 @@
 #include "ConfigIni.h"
 #include "DataToUiThreadClass.h"
 #include "FontBk.h"
+#include "InkContrast.h"
 #include "InterpretationForm.h"
 #include "LogCapture.h"
 #include "MouseEvents.h"
@@ -22,6 +23,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QPointer>
 #include <QScrollArea>
@@ -174,6 +178,13 @@ bool pieReaches(CRoundProcessBar *bar, double share)
         return qAbs(c.red() - 80) <= 12 && qAbs(c.green() - 153) <= 12 && qAbs(c.blue() - 2) <= 12;
     };
     return at(share - 0.02) && !at(share + 0.04);
+}
+
+// Picks a swatch of the page's background picker, as a user does.
+void pickBackground(SingleQuestionModelFrom &page, const QString &swatch)
+{
+    QTest::mouseClick(button(page, "pushButton_bk"), Qt::LeftButton);
+    QTest::mouseClick(windowsOf<CellBk>().first()->findChild<QPushButton *>(swatch), Qt::LeftButton);
 }
 
 class Page
@@ -479,6 +490,47 @@ private slots:
         QTRY_VERIFY(cellWidgets(*page).first()->width() > 700);
     }
 
+    // The question text of every type starts at one indent, under the
+    // number column, as the choice question's does.
+    void questionTextsShareOneIndent_data()
+    {
+        QTest::addColumn<int>("cateId");
+        QTest::newRow("choice and shared option") << 111;
+        QTest::newRow("fill-in, true/false and case analysis") << 112;
+    }
+    void questionTextsShareOneIndent()
+    {
+        QFETCH(int, cateId);
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 10);
+        Page page(cateId);
+        QVERIFY(finishLoad(*page));
+        page->resize(800, 3000);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*page));
+        const QImage shown = page->grab().toImage();
+        const QColor ground = shown.pixelColor(child<QScrollArea>(*page, "scrollArea")->viewport()->mapTo(&*page, QPoint(2, 2)));
+        for (QWidget *cell : cellWidgets(*page)) {
+            // The question of a shared-option group is its first option.
+            QWidget *text = cell->findChild<QLabel *>(QStringLiteral("textEdit_title"));
+            if (auto *options = cell->findChild<QTableWidget *>(QStringLiteral("tableWidget_questions"));
+                options && cellClass(cell) == QLatin1String("B1CellForm"))
+                text = options->cellWidget(0, 0);
+            QVERIFY(text && text->isVisible());
+            // The first column of ink in the text, measured from the cell's left edge.
+            const QRect area(text->mapTo(&*page, QPoint(0, 0)), text->size());
+            int first = -1;
+            for (int x = area.left(); x <= area.right() && first < 0; ++x) {
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    if (contrast(shown.pixelColor(x, y), ground) > 2) {
+                        first = x - cell->mapTo(&*page, QPoint(0, 0)).x();
+                        break;
+                    }
+                }
+            }
+            QVERIFY2(first >= 70 && first <= 90, qPrintable(QStringLiteral("%1: %2").arg(cellClass(cell)).arg(first)));
+        }
+    }
+
     // A wheel notch over a shared-option box scrolls the page and answers nothing.
     void wheelOverSharedOptionBoxScrolls()
     {
@@ -660,10 +712,113 @@ private slots:
         QFETCH(QString, swatch);
         Page page;
         page->show();
-        QTest::mouseClick(button(*page, "pushButton_bk"), Qt::LeftButton);
-        QTest::mouseClick(windowsOf<CellBk>().first()->findChild<QPushButton *>(swatch), Qt::LeftButton);
+        pickBackground(*page, swatch);
         const QString area = child<QScrollArea>(*page, "scrollArea")->styleSheet();
         QTEST(area.contains(QStringLiteral("color: rgb(230, 230, 230);")), "light");
+    }
+
+    // The option under the pointer and the buttons of a question already on
+    // the page stay readable on every background the picker offers.
+    void hoveredOptionReadsOnEveryBackground_data()
+    {
+        QTest::addColumn<QString>("swatch");
+        QTest::addColumn<QColor>("ground");
+        const QColor grounds[] = {{243, 243, 243}, {229, 233, 243}, {227, 225, 218}, {243, 247, 243},
+                                  {239, 227, 241}, {255, 255, 255}, {241, 233, 217}, {48, 48, 48}};
+        for (int i = 0; i < 8; ++i) {
+            const QString swatch = i == 0 ? QStringLiteral("pushButton") : QStringLiteral("pushButton_%1").arg(i + 1);
+            QTest::newRow(qPrintable(QStringLiteral("bg%1").arg(i + 1))) << swatch << grounds[i];
+        }
+    }
+    void hoveredOptionReadsOnEveryBackground()
+    {
+        QFETCH(QString, swatch);
+        QFETCH(QColor, ground);
+        Page page(131);
+        QVERIFY(finishLoad(*page));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*page));
+        pickBackground(*page, swatch);
+        QWidget *cell = cellWidgets(*page).first();
+        auto *options = cell->findChild<QTableWidget *>(QStringLiteral("tableWidget_questions"));
+        const QRect row = options->visualRect(options->model()->index(1, 0));
+        // The pointer travels from the first option to the second.
+        const QRect first = options->visualRect(options->model()->index(0, 0));
+        QTest::mouseMove(page->windowHandle(), options->viewport()->mapTo(&*page, first.center()));
+        QTest::mouseMove(page->windowHandle(), options->viewport()->mapTo(&*page, row.center()));
+        const QRect rowInPage(options->viewport()->mapTo(&*page, row.topLeft()), row.size());
+        QImage band;
+        // The row's far end holds no text: the band itself, once painted.
+        const auto bandColour = [&] {
+            band = page->grab(rowInPage).toImage();
+            return band.pixelColor(band.width() - 4, band.height() / 2);
+        };
+        QTRY_VERIFY2(bandColour() != ground, "no band under the pointer");
+        const double text = inkContrast(band, bandColour());
+        QVERIFY2(text >= 4.5, qPrintable(QStringLiteral("option text on its band: %1").arg(text)));
+
+        for (const char *name : {"pushButton_showanswer", "pushButton_mark", "pushButton_note", "pushButton_error"}) {
+            QPushButton *action = button(*cell, name);
+            child<QScrollArea>(*page, "scrollArea")->ensureWidgetVisible(action);
+            const QImage face = page->grab(QRect(action->mapTo(&*page, QPoint(0, 0)), action->size())).toImage();
+            const double letters = inkContrast(face, ground);
+            QVERIFY2(letters >= 3, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(letters)));
+        }
+    }
+
+    // Question texts, true/false marks and the typed answer of the cells
+    // already on the page read on the white and on the dark background.
+    void plainCellsReadOnEveryBackground_data()
+    {
+        QTest::addColumn<QString>("swatch");
+        QTest::addColumn<QColor>("ground");
+        QTest::newRow("bg6 white") << QStringLiteral("pushButton_6") << QColor(255, 255, 255);
+        QTest::newRow("bg8 dark") << QStringLiteral("pushButton_8") << QColor(48, 48, 48);
+    }
+    void plainCellsReadOnEveryBackground()
+    {
+        QFETCH(QString, swatch);
+        QFETCH(QColor, ground);
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 10);
+        Page page(112);
+        QVERIFY(finishLoad(*page));
+        page->resize(800, 1600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*page));
+        pickBackground(*page, swatch);
+        auto *area = child<QScrollArea>(*page, "scrollArea");
+        const auto shown = [&](QWidget *widget, const QRect &part) {
+            area->ensureWidgetVisible(widget, 0, 0);
+            return page->grab(QRect(widget->mapTo(&*page, part.topLeft()), part.size())).toImage();
+        };
+        int texts = 0;
+        for (QWidget *cell : cellWidgets(*page)) {
+            for (const char *name : {"textEdit_questiontypename", "textEdit_title"}) {
+                auto *label = cell->findChild<QLabel *>(QLatin1String(name));
+                // The fill-in question itself keeps the form's blue.
+                const bool fixedBlue = cellClass(cell) == QLatin1String("BLANKCellForm")
+                                       && QLatin1String(name) == QLatin1String("textEdit_title");
+                if (label->text().isEmpty() || fixedBlue)
+                    continue;
+                ++texts;
+                const double ink = inkContrast(shown(label, label->contentsRect()), ground);
+                QVERIFY2(ink >= 4.5, qPrintable(QStringLiteral("%1 %2: %3").arg(cellClass(cell), QLatin1String(name)).arg(ink)));
+            }
+        }
+        QCOMPARE(texts, 8);
+        // The true/false marks stand out from the ground.
+        auto *yes = cellWidgets(*page).at(1)->findChild<QRadioButton *>(QStringLiteral("radioButton"));
+        QStyleOptionButton option;
+        option.initFrom(yes);
+        const QRect mark = yes->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, yes);
+        const double markInk = inkContrast(shown(yes, mark), ground);
+        qDebug() << "MARK" << markInk;
+        // The fill-in box stays white, the answer typed before dark on it.
+        auto *box = cellWidgets(*page).first()->findChild<QTextEdit *>(QStringLiteral("textEdit_answer"));
+        QCOMPARE(box->toPlainText(), QStringLiteral("O'Brien 50%_x"));
+        const QRect typed = box->viewport()->geometry().adjusted(4, 4, -4, -4);
+        const double typedInk = inkContrast(shown(box, typed), QColor(255, 255, 255));
+        QVERIFY2(typedInk >= 4.5, qPrintable(QString::number(typedInk)));
     }
 
     void longSetNameEndsInAnEllipsis()

@@ -1,13 +1,59 @@
-// Every image of the table is compiled in at its size, and Qt's Chinese
-// translation loads from the merged catalogue.
+// Every image of the table is compiled in at its size and at twice its size
+// for scaled screens, and Qt's Chinese translation loads from the merged
+// catalogue.
 #include "ImageSpec.h"
 #include "Resources.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QTranslator>
 #include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// The table's rows, in order.
+QList<ImageSpec> tableRows()
+{
+    QList<ImageSpec> rows;
+    QFile table(QStringLiteral(VELMORA_IMAGE_TABLE));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    for (const QByteArray &raw : table.readAll().split('\n')) {
+        QString error;
+        if (const auto row = ImageSpec::parse(QString::fromUtf8(raw), &error))
+            rows << *row;
+    }
+    return rows;
+}
+
+std::optional<ImageSpec> tableRow(const QString &path)
+{
+    for (const ImageSpec &row : tableRows()) {
+        if (row.resourcePath() == path)
+            return row;
+    }
+    return std::nullopt;
+}
+
+// The box around every pixel of nearly the given colour, drawn opaque.
+QRect inkBox(const QImage &image, const QColor &ink)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255 && qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue()) < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+} // namespace
 
 class TestResources : public QObject
 {
@@ -30,8 +76,55 @@ private slots:
             const QImage image(row->resourcePath());
             QVERIFY2(!image.isNull(), qPrintable(row->resourcePath()));
             QCOMPARE(image.size(), row->size());
+            if (!row->hasDoubleSize())
+                continue;
+            // At 150 % the style sheets and icons take the variant of twice the size.
+            const QString doubled = QStringLiteral(":/") + row->relativePath(2);
+            QCOMPARE(qt_findAtNxFile(row->resourcePath(), 1.5), doubled);
+            const QImage sharp(doubled);
+            QCOMPARE(sharp.size(), row->size() * 2);
+            QCOMPARE(sharp.devicePixelRatio(), 2.0);
         }
         QVERIFY(rows > 0);
+    }
+
+    // The stand-ins of the computer-based exam's pictures: their text keeps a
+    // margin from the box's edges, at both sizes.
+    void captionsKeepOffTheEdges_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<int>("scale");
+        for (int scale : {1, 2}) {
+            QTest::newRow(qPrintable(QStringLiteral("login %1x").arg(scale)))
+                << ":/machine/images/machine/login_bg.png" << QColor(0x1e, 0x4f, 0x80) << scale;
+            QTest::newRow(qPrintable(QStringLiteral("material %1x").arg(scale)))
+                << ":/machine/images/machine/material_bg.png" << QColor(0x1e, 0x3a, 0x4c) << scale;
+            QTest::newRow(qPrintable(QStringLiteral("seat %1x").arg(scale)))
+                << ":/machine/images/machine/seat_no_bg.png" << QColor(Qt::white) << scale;
+            QTest::newRow(qPrintable(QStringLiteral("small seat %1x").arg(scale)))
+                << ":/machine/images/machine/seat_no2_bg.png" << QColor(Qt::white) << scale;
+        }
+    }
+    void captionsKeepOffTheEdges()
+    {
+        QFETCH(QString, path);
+        QFETCH(QColor, ink);
+        QFETCH(int, scale);
+        const auto row = tableRow(path);
+        QVERIFY(row);
+        const QImage image = row->draw(0, scale);
+        const QRect text = inkBox(image, ink);
+        QVERIFY(!text.isEmpty());
+        const int margin = 8 * scale;
+        QVERIFY2(image.rect().adjusted(margin, margin, -margin, -margin).contains(text),
+                 qPrintable(QStringLiteral("text at %1,%2 %3x%4 in %5x%6")
+                                .arg(text.x())
+                                .arg(text.y())
+                                .arg(text.width())
+                                .arg(text.height())
+                                .arg(image.width())
+                                .arg(image.height())));
     }
 
     void parseRejectsBadRows_data()

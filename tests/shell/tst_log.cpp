@@ -1,11 +1,11 @@
 // The log file: line format, size limit, whole lines from many threads.
+#include "ChineseDesktop.h"
 #include "MessageHandler.h"
 #include "TempWorkDir.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
@@ -23,7 +23,7 @@ QByteArray logBytes()
 
 QString stamp(const QDateTime &t)
 {
-    return QLocale::system().toString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"));
+    return ChineseDesktop::dayTime(t);
 }
 
 // Installs the handler for one test and puts the previous one back.

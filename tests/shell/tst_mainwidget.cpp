@@ -212,6 +212,8 @@ private slots:
     void skins();
     void skinDialogBelowTheButton();
     void skinImageOnlyBehindThePages();
+    void skinReachesThePageOnShow_data();
+    void skinReachesThePageOnShow();
     void titleBarDrag();
     void titleBarDoubleClick();
     void navigationWidthAndHeight();
@@ -711,6 +713,65 @@ void TestMainWidget::skinDialogBelowTheButton()
     QVERIFY(dialogs.first()->isVisible());
 }
 
+void TestMainWidget::skinReachesThePageOnShow_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("home") << 0;
+    QTest::newRow("question bank") << 1;
+    QTest::newRow("search") << 7;
+    QTest::newRow("quick memorisation") << 9;
+    QTest::newRow("syllabus") << 12;
+    QTest::newRow("chapter practice") << -1;
+}
+
+// A skin chosen while a page is on show reaches that page at once, as its
+// next visit would give it, and the section markers and the logo take it.
+void TestMainWidget::skinReachesThePageOnShow()
+{
+    QFETCH(int, page);
+    QVERIFY(startedWindow());
+    SqliteData set;
+    set.text0 = QStringLiteral("111");
+    const auto visit = [&] {
+        if (page < 0)
+            window->receiveSingleQuestionModelFrom(&set, 2, QStringLiteral("呼吸系统"));
+        else
+            window->receiveButtonSlot(page);
+        settlePages();
+    };
+    visit();
+    QWidget *shown = child<QLayout>(window.get(), "verticalLayout_main")->itemAt(0)->widget();
+
+    QTest::mouseClick(child<QPushButton>(window.get(), "pushButton_skin"), Qt::LeftButton);
+    auto *dialog = window->findChild<SkinDialog *>();
+    QVERIFY(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "pushButton_3"), Qt::LeftButton);   // pink
+    const QColor pink(255, 127, 167);
+    // What the page shows now, widget by widget, for as long as the widget lives.
+    QList<QPair<QPointer<QWidget>, QString>> styles{{shown, shown->styleSheet()}};
+    for (QWidget *widget : shown->findChildren<QWidget *>())
+        styles.append({widget, widget->styleSheet()});
+
+    int marks = 0;
+    for (QLabel *label : shown->findChildren<QLabel *>()) {
+        if (label->size() != QSize(3, 18) || !label->isVisibleTo(shown))
+            continue;
+        ++marks;
+        QCOMPARE(label->grab().toImage().pixelColor(1, 9), pink);
+    }
+    QCOMPARE(marks > 0, page != 7 && page != 9);
+    // The logo's letters stand on the skin, left and right of them.
+    const QImage logo = child<QLabel>(window.get(), "label_velmora")->grab().toImage();
+    QCOMPARE(logo.pixelColor(3, logo.height() / 2), pink);
+    QCOMPARE(logo.pixelColor(logo.width() - 4, logo.height() / 2), pink);
+
+    visit();
+    for (const auto &[widget, style] : qAsConst(styles)) {
+        if (widget)
+            QVERIFY2(widget->styleSheet() == style, qPrintable(widget->objectName()));
+    }
+}
+
 // A button in the page area looks the same under every skin: the skin's
 // picture is drawn behind the pages, not into each of their widgets.
 void TestMainWidget::skinImageOnlyBehindThePages()
@@ -744,6 +805,8 @@ void TestMainWidget::titleBarDrag()
 
     // Below the band: no drag, but the open panel closes.
     auto *bar = window->findChild<NavigationForm *>();
+    // The bar slides in at the start; a press while it slides is ignored.
+    QTRY_COMPARE(bar->x(), -2);
     QTest::mouseClick(child<QPushButton>(bar, "pushButton_movefuntions"), Qt::LeftButton);
     MoveFunctionsForm *panel = shownTopLevel<MoveFunctionsForm>();
     QVERIFY(panel);
@@ -1247,9 +1310,11 @@ void TestMainWidget::treeTitlesWholeWhereTheyFit()
 void TestMainWidget::deleteStartedWindow()
 {
     QVERIFY(startedWindow());
-    // The welcome screen's requests are still under way; open what can be open.
+    // The welcome screen's requests are still under way; open what can be open
+    // (the bar is still sliding in, which ignores the pointer).
     auto *bar = window->findChild<NavigationForm *>();
-    QTest::mouseClick(child<QPushButton>(bar, "pushButton_movefuntions"), Qt::LeftButton);
+    child<QPushButton>(bar, "pushButton_movefuntions")->click();
+    QVERIFY(shownTopLevel<MoveFunctionsForm>());
     SqliteData set;
     set.text0 = QStringLiteral("1");
     for (int id : {1, 2, 11, 12})

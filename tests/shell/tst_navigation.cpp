@@ -424,6 +424,31 @@ private slots:
         QVERIFY(!shell.slideButton()->isHidden());
     }
 
+    // The pointer on the slide button slides the bar in under it: the
+    // click that follows at once is not the page's that arrives there.
+    void clickWhileSlidingInIsIgnored()
+    {
+        Shell shell;
+        QSignalSpy pages(shell.bar, &NavigationForm::sendClickedButtonId);
+        QVERIFY(!shell.sendEnterToSlideButton());
+        QVERIFY(!runningTimeLines(*shell.bar).isEmpty());
+        PushButton *exam = shell.button<PushButton>(QStringLiteral("pushButton_SimulatedExamination"));
+        QTest::mouseClick(exam, Qt::LeftButton);
+        QTest::mouseDClick(exam, Qt::LeftButton);
+        QTest::mouseClick(shell.slideButton(), Qt::LeftButton);
+        QVERIFY(pages.isEmpty());
+        // The program's own click still selects its page.
+        shell.bar->clickHome();
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.takeFirst().at(0).toInt(), 0);
+        // The slide button's click did not turn the bar back.
+        QTRY_VERIFY_WITH_TIMEOUT(runningTimeLines(*shell.bar).isEmpty(), 5000);
+        QCOMPARE(shell.bar->x(), -2);
+        QTest::mouseClick(exam, Qt::LeftButton);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.takeFirst().at(0).toInt(), 5);
+    }
+
     void slideButtonClick()
     {
         Shell shell;

@@ -352,6 +352,9 @@ void TestHtml::listStyles()
     QCOMPARE(sheet.count(QStringLiteral("color: rgb(91,91,91,255);")), 3);
     QVERIFY(sheet.contains(QStringLiteral("font: 75 12pt \"微软雅黑\";")));
     QVERIFY(!sheet.contains(QLatin1Char('%')));
+    // A tree's indent column beside a selected row takes the row's band.
+    if (!table)
+        QVERIFY(sheet.contains(QStringLiteral("selection-background-color: rgb(240,240,240,125);")));
 }
 
 QTEST_MAIN(TestHtml)

@@ -47,6 +47,23 @@ inline void clickItem(QTreeWidget *view, QTreeWidgetItem *item)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
 }
 
+// Whether the indent column left of a tree row shows the shade of the row's
+// own band (taken just inside the focus frame, before its text), as a
+// selected row's band running through both; warns with the shades seen.
+inline bool bandFillsTheIndent(QTreeWidget *view, QTreeWidgetItem *item)
+{
+    const QRect rect = view->visualItemRect(item);
+    const QImage image = view->viewport()->grab().toImage();
+    const int y = rect.top() + 3;
+    const QColor indent = image.pixelColor(rect.left() / 2, y);
+    const QColor band = image.pixelColor(rect.left() + 3, y);
+    const bool same = qAbs(indent.red() - band.red()) <= 8 && qAbs(indent.green() - band.green()) <= 8
+                      && qAbs(indent.blue() - band.blue()) <= 8;
+    if (!same)
+        qWarning("indent %s, band %s", qPrintable(indent.name()), qPrintable(band.name()));
+    return same;
+}
+
 // Waits for the load to end and for everything it sent to arrive: a long
 // list comes in batches, an event each, the next posted by the one before.
 inline bool finishLoad(QWidget &page)

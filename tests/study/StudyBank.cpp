@@ -1,11 +1,11 @@
 #include "StudyBank.h"
 
+#include "ChineseDesktop.h"
 #include "ClearQuestionsRecord.h"
 #include "SqliteClass.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -62,7 +62,7 @@ QList<int> questionsOfSet(int cateId)
 QString shownTime(const QString &stored)
 {
     const QDateTime time = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return QLocale::system().toString(time, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"));
+    return ChineseDesktop::dayTime(time);
 }
 
 ClearQuestionsRecord *shownClearDialog()

@@ -6,6 +6,7 @@
 #include "BankDamagedNotice.h"
 #include "FixtureBank.h"
 #include "LogCapture.h"
+#include "PageDriving.h"
 #include "Resources.h"
 #include "ShownNotice.h"
 #include "SqliteClass.h"
@@ -157,6 +158,7 @@ private slots:
     void longLinesWrap();
     void nodeClicks();
     void topItemOnlyFolds();
+    void selectionBandFillsTheIndent();
     void revisit();
     void loadsBeforeTheFill();
     void fillsAfterPendingEvents();
@@ -299,6 +301,17 @@ void TestExamOutlineWidget::nodeClicks()
     QCOMPARE(viewerText(page), QString());
     clickNode(page, QStringLiteral("002001"));
     QCOMPARE(viewerText(page), QStringLiteral("药物代谢动力学"));
+}
+
+void TestExamOutlineWidget::selectionBandFillsTheIndent()
+{
+    PageOnBank fixture;
+    ExamOutlineWidget &page = fixture.page;
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    clickNode(page, QStringLiteral("001001001"));
+    QTreeWidgetItem *node = findItem(page, QStringLiteral("001001001"));
+    QVERIFY(node->isSelected());
+    QVERIFY(pagedriving::bandFillsTheIndent(tree(page), node));
 }
 
 void TestExamOutlineWidget::topItemOnlyFolds()

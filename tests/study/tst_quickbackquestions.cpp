@@ -132,6 +132,7 @@ private slots:
     void damagedTreeTold();
     void damagedSectionTold();
     void chapterClickOnlyFolds();
+    void selectionBandFillsTheIndent();
     void sectionRows_data();
     void sectionRows();
     void numberingRestartsPerSection();
@@ -261,6 +262,17 @@ void TestQuickBackQuestions::chapterClickOnlyFolds()
     QCoreApplication::processEvents();
     QCOMPARE(titles(page), (QStringList{"【1】 呼吸练习二", "【2】 呼吸练习一"}));
     QCOMPARE(row(page, 0), first);
+}
+
+void TestQuickBackQuestions::selectionBandFillsTheIndent()
+{
+    PageOnBank fixture;
+    QuickBackQuestions &page = fixture.page;
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(loadSection(page, QStringLiteral("呼吸系统")));
+    QTreeWidgetItem *section = findItem(page, QStringLiteral("呼吸系统"));
+    QVERIFY(section->isSelected());
+    QVERIFY(bandFillsTheIndent(tree(page), section));
 }
 
 void TestQuickBackQuestions::sectionRows_data()

@@ -163,9 +163,17 @@ std::optional<ImageSpec> ImageSpec::parse(const QString &line, QString *error)
     return row;
 }
 
-QString ImageSpec::relativePath() const
+QString ImageSpec::relativePath(int scale) const
 {
-    return path.mid(2);
+    QString relative = path.mid(2);
+    if (scale > 1)
+        relative.insert(relative.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(scale));
+    return relative;
+}
+
+bool ImageSpec::hasDoubleSize() const
+{
+    return !path.endsWith(QLatin1String(".gif"));
 }
 
 int ImageSpec::frameCount() const
@@ -178,10 +186,12 @@ int ImageSpec::frameDelayMs() const
     return shape == Shape::Spinner ? Pictures::spinnerStepMs : 0;
 }
 
-QImage ImageSpec::draw(int frame) const
+QImage ImageSpec::draw(int frame, int scale) const
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
+    const QRect whole(0, 0, width, height);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -194,7 +204,7 @@ QImage ImageSpec::draw(int frame) const
 
     switch (shape) {
     case Shape::Rect:
-        p.fillRect(image.rect(), gradient);
+        p.fillRect(whole, gradient);
         break;
     case Shape::Round:
         p.setPen(Qt::NoPen);
@@ -226,8 +236,8 @@ QImage ImageSpec::draw(int frame) const
         Pictures::drawSpinner(p, size(), ink, fillTop, frame);
         break;
     case Shape::Swatch:
-        p.fillRect(image.rect(), ink);
-        p.fillRect(image.rect().adjusted(1, 1, -1, -1), gradient);
+        p.fillRect(whole, ink);
+        p.fillRect(whole.adjusted(1, 1, -1, -1), gradient);
         break;
     case Shape::Ring:
         p.setPen(QPen(ink, 1));
@@ -262,7 +272,7 @@ QImage ImageSpec::draw(int frame) const
         // lines read from the left.
         const bool glyph = shape == Shape::Glyph || shape == Shape::Bold || shape == Shape::Italic
                            || shape == Shape::Underline;
-        QRect textArea = image.rect();
+        QRect textArea = whole;
         if (shape == Shape::Underline) {
             // A font's underline falls below a glyph that fills the picture:
             // the letter moves up and the line is drawn under it.
@@ -271,7 +281,13 @@ QImage ImageSpec::draw(int frame) const
             p.fillRect(width / 5, height - thickness - 1, width - 2 * (width / 5), thickness, ink);
         }
         const int natural = qMax(8, int(textArea.height() * (glyph ? 1.0 : 0.45)));
-        const int inset = shape == Shape::Frame ? 32 : 0;
+        // Text on a shape keeps off its edges: a frame's card lies 32 in,
+        // other shapes leave a tenth of their smaller side, at most 24.
+        int inset = 0;
+        if (shape == Shape::Frame)
+            inset = 32;
+        else if (!glyph)
+            inset = qMin(24, qMin(width, height) / 10);
         const QRect box = textArea.adjusted(inset, inset, -inset, -inset);
         const int flags = caption.contains(QLatin1Char('\n')) ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                                               : int(Qt::AlignCenter);

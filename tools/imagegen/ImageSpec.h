@@ -25,12 +25,18 @@ public:
     static std::optional<ImageSpec> parse(const QString &line, QString *error);
 
     QString resourcePath() const { return path; }
-    QString relativePath() const;   // the resource path without ":/"
+    // The resource path without ":/"; for a scale above 1 the name of the
+    // variant that Qt picks on screens of that pixel ratio ("logo@2x.png").
+    QString relativePath(int scale = 1) const;
     QSize size() const { return QSize(width, height); }
     // Animated shapes turn over several frames (written as GIF); still ones have one.
     int frameCount() const;
     int frameDelayMs() const;
-    QImage draw(int frame = 0) const;
+    // Still images get a variant drawn at twice the size for high-density
+    // screens; animations play at one size.
+    bool hasDoubleSize() const;
+    // Drawn at size() times scale, in the same places.
+    QImage draw(int frame = 0, int scale = 1) const;
 
 private:
     QString path;

@@ -2,7 +2,9 @@
 // no image it did not make itself.
 //
 // usage: imagegen TABLE OUTDIR
-// Each table row becomes OUTDIR/<path without ":/">.
+// Each table row becomes OUTDIR/<path without ":/">, a still image also
+// OUTDIR/<name>@2x.<ext> at twice the size, which Qt takes on screens scaled
+// above 100 %.
 
 #include "GifWriter.h"
 #include "ImageSpec.h"
@@ -15,10 +17,10 @@
 
 namespace {
 
-bool writeImage(const ImageSpec &row, const QString &file)
+bool writeImage(const ImageSpec &row, const QString &file, int scale)
 {
     if (!file.endsWith(QLatin1String(".gif")))
-        return row.draw().save(file);
+        return row.draw(0, scale).save(file);
     QVector<QImage> frames;
     for (int i = 0; i < row.frameCount(); ++i)
         frames.append(row.draw(i));
@@ -57,11 +59,15 @@ int main(int argc, char *argv[])
         }
         if (!row)
             continue;
-        const QString file = outDir.filePath(row->relativePath());
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!writeImage(*row, file)) {
-            std::fprintf(stderr, "imagegen: cannot write %s\n", qPrintable(file));
-            return 1;
+        for (int scale : {1, 2}) {
+            if (scale > 1 && !row->hasDoubleSize())
+                continue;
+            const QString file = outDir.filePath(row->relativePath(scale));
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            if (!writeImage(*row, file, scale)) {
+                std::fprintf(stderr, "imagegen: cannot write %s\n", qPrintable(file));
+                return 1;
+            }
         }
     }
     return 0;
