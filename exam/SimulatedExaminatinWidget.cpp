@@ -9,6 +9,7 @@
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "WaitingForm.h"
+#include "WindowPlacement.h"
 #include "ui_SimulatedExaminatinWidget.h"
 
 #include <QDebug>
@@ -286,6 +287,7 @@ void SimulatedExaminatinWidget::on_pushButton_startExam_clicked()
     store->setExamWindowOpen(true);
     examWindow = new NewTalkExamForm;
     examWindow->setSkinColor(skinColor);
+    WindowPlacement::centreOn(examWindow, window());
     examWindow->show();
     examWindow->startSimulatedExam(examParts);
 }
@@ -296,6 +298,7 @@ void SimulatedExaminatinWidget::showMessage(const QString &text)
         messageBox = new MyMessageBox;
     messageBox->setSkinColor(skinColor);
     messageBox->setMessage(text);
+    WindowPlacement::centreOn(messageBox, window());
     messageBox->show();
 }
 

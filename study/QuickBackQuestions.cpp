@@ -6,6 +6,7 @@
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "ViewReport.h"
+#include "WindowPlacement.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -190,6 +191,7 @@ void QuickBackQuestions::openListing(const QString &title, int setId)
         listingWindow = new ViewReport;
     listingWindow->setTitle(title);
     listingWindow->setSkinColor(skinColor);
+    WindowPlacement::centreOn(listingWindow, window());
     listingWindow->show();
     listingWindow->showChapterQuestions(setId);
 }
