@@ -153,11 +153,11 @@ void TestPageWindows::init()
 
 void TestPageWindows::cleanup()
 {
+    // The exam windows, their dialogs and the choices go when closed; the
+    // pages' own screens go with the pages.
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<NewTalkExamForm *>(widget) || qobject_cast<RadioExamForm *>(widget)
-            || qobject_cast<YtRadioExamForm *>(widget) || qobject_cast<ChoiceDialog *>(widget)
-            || qobject_cast<QDialog *>(widget))
-            widget->deleteLater();
+        if (widget->testAttribute(Qt::WA_DeleteOnClose))
+            widget->close();
     }
     page.reset();
     host.reset();

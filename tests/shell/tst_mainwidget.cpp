@@ -432,13 +432,16 @@ void TestMainWidget::placedInsideTheScreenBeforeShown()
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(area.contains(shown.frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.frame.x()).arg(shown.frame.y())
                                                        .arg(shown.frame.width()).arg(shown.frame.height())));
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    settleLayouts();
-    QCOMPARE(window->frameGeometry(), shown.frame);
     // Centred where it had room to spare.
-    QCOMPARE(window->frameGeometry().center(), area.center());
-    // The navigation bar fits in beside it, its last button included.
+    QCOMPARE(shown.frame.center(), area.center());
+    // Where it was shown it stays (the page area only widens the window,
+    // on a screen this narrow, once the navigation bar is in).
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const NavigationForm *bar = window->findChild<NavigationForm *>();
+    QTRY_VERIFY(slideEnded(bar));
+    settleLayouts();
+    QCOMPARE(window->pos(), shown.frame.topLeft());
+    // The navigation bar fits in beside it, its last button included.
     QCOMPARE(bar->height(), window->height());
     const auto *more = child<QPushButton>(bar, "pushButton_movefuntions");
     QVERIFY(more->mapTo(bar, QPoint(0, more->height())).y() <= bar->height());
