@@ -677,7 +677,8 @@ void NewTalkExamForm::showDialog(QWidget *dialog)
 // The platform's about box, as QMessageBox::about makes it, put over this window.
 void NewTalkExamForm::showAlreadySubmitted()
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("您已经提交过了。"), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("您已经提交过了。"),
+                    QMessageBox::Ok);
     box.setIconPixmap(box.windowIcon().pixmap(box.windowIcon().actualSize(QSize(64, 64))));
     box.adjustSize();
     WindowPlacement::centreOn(&box, this);

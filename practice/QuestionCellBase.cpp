@@ -181,7 +181,8 @@ void QuestionCellBase::receiveNoteButton(bool)
 void QuestionCellBase::placeNoteDialog()
 {
     const QPoint cursor = QCursor::pos();
-    WindowPlacement::moveInside(noteDialog, QPoint(cursor.x() - noteDialog->width(), cursor.y() - noteDialog->height() - 10));
+    WindowPlacement::moveInside(noteDialog,
+                                QPoint(cursor.x() - noteDialog->width(), cursor.y() - noteDialog->height() - 10));
 }
 
 void QuestionCellBase::receiveSaveNote(QString str)

@@ -430,9 +430,10 @@ void TestMainWidget::placedInsideTheScreenBeforeShown()
     window->installEventFilter(&shown);
     QCOMPARE(window->start(), 0);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(area.contains(shown.frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.frame.x()).arg(shown.frame.y())
-                                                       .arg(shown.frame.width()).arg(shown.frame.height())));
-    // Centred where it had room to spare.
+    const QString frame = QStringLiteral("%1,%2 %3x%4").arg(shown.frame.x()).arg(shown.frame.y())
+                              .arg(shown.frame.width()).arg(shown.frame.height());
+    QVERIFY2(area.contains(shown.frame), qPrintable(frame));
+    // Shrunk to the screen's size, centred on it.
     QCOMPARE(shown.frame.center(), area.center());
     // Where it was shown it stays (the page area only widens the window,
     // on a screen this narrow, once the navigation bar is in).
