@@ -20,6 +20,7 @@
 #include "SqliteClass.h"
 #include "ViewReport.h"
 #include "WaitingForm.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -334,6 +335,7 @@ void NewTalkExamForm::receiveTalkError(int ret)
         // Nothing to answer: say so and go.
         noQuestionBox = new MyMessageBox;
         noQuestionBox->setMessage(QStringLiteral("没有您想要的题,请到模拟考场重新勾选."));
+        WindowPlacement::centreOn(noQuestionBox, this);
         noQuestionBox->exec();
         close();
         return;
@@ -352,7 +354,7 @@ void NewTalkExamForm::receiveTalkError(int ret)
 
     paperDialog->setPartNames(names);
     paperDialog->setPartDescriptions(descriptions);
-    paperDialog->show();
+    showDialog(paperDialog);
     timer->start(1000);
 }
 
@@ -548,7 +550,7 @@ void NewTalkExamForm::receiveDialog3(int index)
                               .arg(right)
                               .arg(wrong)
                               .arg(unanswered));
-    resultDialog->show();
+    showDialog(resultDialog);
 
     if (!reportView)
         reportView = new ViewReport;
@@ -636,7 +638,7 @@ void NewTalkExamForm::on_btn_submit_clicked()
         return;
     ui->widget_cellform->deliverPendingClicks();
     if (submitted) {
-        QMessageBox::about(nullptr, QStringLiteral("提示"), QStringLiteral("您已经提交过了。"));
+        showAlreadySubmitted();
         return;
     }
     // The current question's button is orange, which keeps it out of the
@@ -665,7 +667,7 @@ void NewTalkExamForm::on_btn_submit_clicked()
         submitDialog->setText(QStringLiteral("您有[%1项]没有选择答案.").arg(numbers));
         submitDialog->setQuestion(QStringLiteral("确定要提交试卷吗?"));
     }
-    submitDialog->show();
+    showDialog(submitDialog);
 }
 
 void NewTalkExamForm::on_pushButton_2_clicked()
@@ -676,14 +678,33 @@ void NewTalkExamForm::on_pushButton_2_clicked()
     helpDialog = new HelpDialog;
     if (currentSection >= 0 && currentSection < TempExamSectionList.size())
         helpDialog->setText(TempExamSectionList.at(currentSection)->description);
-    helpDialog->show();
+    showDialog(helpDialog);
+}
+
+// The exam's dialogs have no parent, whose style they would take on: they
+// are put over this window, where the user is looking.
+void NewTalkExamForm::showDialog(QWidget *dialog)
+{
+    WindowPlacement::centreOn(dialog, this);
+    dialog->show();
+}
+
+// The platform's about box, as QMessageBox::about makes it, put over this window.
+void NewTalkExamForm::showAlreadySubmitted()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("您已经提交过了。"),
+                    QMessageBox::Ok);
+    box.setIconPixmap(box.windowIcon().pixmap(box.windowIcon().actualSize(QSize(64, 64))));
+    box.adjustSize();
+    WindowPlacement::centreOn(&box, this);
+    box.exec();
 }
 
 void NewTalkExamForm::showNotice(const QString &text)
 {
     noticeDialog = new QuestionTypeTipDialog5;
     noticeDialog->setText(text);
-    noticeDialog->show();
+    showDialog(noticeDialog);
 }
 
 void NewTalkExamForm::requestNextSection(int index)
@@ -699,7 +720,7 @@ void NewTalkExamForm::requestNextSection(int index)
         nextPartDialog->setIndex(index);
         nextPartDialog->setTexts(asked->description, before->name, asked->name);
         connect(nextPartDialog, &QuestionTypeTipDialog2::sendNextSignal, this, &NewTalkExamForm::receiveNextSignal);
-        nextPartDialog->show();
+        showDialog(nextPartDialog);
         return;
     }
     showNotice(QStringLiteral("当前题型[%1]还有未答完的题，不能进入[%2]！").arg(before->name, asked->name));

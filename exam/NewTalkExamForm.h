@@ -69,6 +69,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showDialog(QWidget *dialog);
+    void showAlreadySubmitted();
     void showNotice(const QString &text);
     void requestNextSection(int index);
     // The record of the question shown, its answer length and its part's type.

@@ -10,6 +10,7 @@
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "WaitingForm.h"
+#include "WindowPlacement.h"
 #include "ui_SimulatedExaminatinWidget.h"
 
 #include <QDebug>
@@ -298,6 +299,7 @@ void SimulatedExaminatinWidget::on_pushButton_startExam_clicked()
     store->setExamWindowOpen(true);
     examWindow = new NewTalkExamForm;
     examWindow->setSkinColor(skinColor);
+    WindowPlacement::centreOn(examWindow, window());
     examWindow->show();
     examWindow->startSimulatedExam(examParts);
 }
@@ -308,6 +310,7 @@ void SimulatedExaminatinWidget::showMessage(const QString &text)
         messageBox = new MyMessageBox;
     messageBox->setSkinColor(skinColor);
     messageBox->setMessage(text);
+    WindowPlacement::centreOn(messageBox, window());
     messageBox->show();
 }
 

@@ -3,6 +3,7 @@
 #include "ProductCodes.h"
 #include "RadioExamForm.h"
 #include "SqliteClass.h"
+#include "WindowPlacement.h"
 #include "ui_TalkLoginDialog.h"
 
 TalkLoginDialog::TalkLoginDialog(QWidget *parent)
@@ -26,6 +27,7 @@ void TalkLoginDialog::on_btn_beginmachine_clicked()
     if (ProductCodes::seniorTitleCodes().contains(code)) {
         radioExamForm = new RadioExamForm;
         connect(radioExamForm, &RadioExamForm::sendRadioExam, this, &TalkLoginDialog::receiveRadioExam);
+        WindowPlacement::centreOn(radioExamForm, this);
         radioExamForm->show();
         return;
     }

@@ -7,6 +7,7 @@
 #include "SqliteClass.h"
 #include "TalkLoginDialog.h"
 #include "TalkWelcomeDialog.h"
+#include "WindowPlacement.h"
 #include "ui_TalkWidget.h"
 
 TalkWidget::TalkWidget(QWidget *parent)
@@ -43,6 +44,7 @@ void TalkWidget::receiveWelcome()
         welcomeDialog = new TalkWelcomeDialog;
         connect(welcomeDialog, &TalkWelcomeDialog::sendTalkLogin, this, &TalkWidget::receiveTalkLogin);
     }
+    WindowPlacement::centreOn(welcomeDialog, window());
     welcomeDialog->show();
 }
 
@@ -53,6 +55,7 @@ void TalkWidget::receiveTalkLogin()
         connect(loginDialog, &TalkLoginDialog::sendExam, this, &TalkWidget::receiveExam);
         connect(loginDialog, &TalkLoginDialog::sendTalkWelcome, this, &TalkWidget::receiveWelcome);
     }
+    WindowPlacement::centreOn(loginDialog, window());
     loginDialog->show();
 }
 
@@ -65,6 +68,7 @@ void TalkWidget::receiveExam(int index)
         return;
     }
     examWindow = new NewTalkExamForm;
+    WindowPlacement::centreOn(examWindow, window());
     examWindow->show();
     examWindow->setSkinColor(skinColor);
     examWindow->startManMachineExam(index);
@@ -76,6 +80,7 @@ void TalkWidget::showMessage(const QString &text)
         messageBox = new MyMessageBox;
     messageBox->setSkinColor(skinColor);
     messageBox->setMessage(text);
+    WindowPlacement::centreOn(messageBox, window());
     messageBox->show();
 }
 

@@ -8,6 +8,7 @@
 #include "ProductCodes.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
+#include "WindowPlacement.h"
 #include "YaTiCell.h"
 #include "YtRadioExamForm.h"
 
@@ -66,12 +67,8 @@ void YaTiWidget::initPage()
         radioForm = form;
         form->setSkinColor(skinColor);
         connect(form, &YtRadioExamForm::sendRadioExam, this, &YaTiWidget::receiveRadioExam);
+        WindowPlacement::centreOn(form, window());
         form->show();
-        // Without a parent it opens where the platform puts it (at the
-        // screen's corner without a window manager): over the main window.
-        QRect placed = form->frameGeometry();
-        placed.moveCenter(window()->frameGeometry().center());
-        form->move(placed.topLeft());
     }
 }
 
@@ -88,6 +85,7 @@ void YaTiWidget::receiveRadioExam(int buttontype, int index, QString text)
     connect(dialog, &ChoiceDialog::sendOk, this, &YaTiWidget::receiveChooseOK);
     dialog->setSkinColor(skinColor);
     dialog->setMessage(QStringLiteral("您选择的是[%1]请再次确认,一旦确认不可更改.").arg(text));
+    WindowPlacement::centreOn(dialog, window());
     dialog->show();
 }
 
@@ -144,12 +142,14 @@ void YaTiWidget::openPaper(int paperId, const QString &busyMessage)
             messageBox = new MyMessageBox;
         messageBox->setSkinColor(skinColor);
         messageBox->setMessage(busyMessage);
+        WindowPlacement::centreOn(messageBox, window());
         messageBox->show();
         return;
     }
     store->setExamWindowOpen(true);
     auto *form = new NewTalkExamForm;
     examForm = form;
+    WindowPlacement::centreOn(form, window());
     form->show();
     form->setSkinColor(skinColor);
     form->startPredictionPaper(paperId, predictionPaperMode);

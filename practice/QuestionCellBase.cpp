@@ -3,13 +3,12 @@
 #include "NoteDialog.h"
 #include "QuestionData.h"
 #include "SqliteClass.h"
+#include "WindowPlacement.h"
 
 #include <QCursor>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -208,18 +207,8 @@ void QuestionCellBase::receiveNoteButton(bool)
 void QuestionCellBase::placeNoteDialog()
 {
     const QPoint cursor = QCursor::pos();
-    QRect place(QPoint(cursor.x() - noteDialog->width(), cursor.y() - noteDialog->height() - 10), noteDialog->size());
-    QScreen *screen = QGuiApplication::screenAt(cursor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect room = screen->availableGeometry();
-        if (!room.contains(place)) {
-            place.moveLeft(qBound(room.left(), place.left(), qMax(room.left(), room.right() - place.width() + 1)));
-            place.moveTop(qBound(room.top(), place.top(), qMax(room.top(), room.bottom() - place.height() + 1)));
-        }
-    }
-    noteDialog->move(place.topLeft());
+    WindowPlacement::moveInside(noteDialog,
+                                QPoint(cursor.x() - noteDialog->width(), cursor.y() - noteDialog->height() - 10));
 }
 
 void QuestionCellBase::receiveSaveNote(QString str)

@@ -20,6 +20,7 @@
 #include "ReturnQuestionsDialog.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -322,7 +323,7 @@ void SingleQuestionModelFrom::on_checkBox_answer_clicked(bool checked)
 void SingleQuestionModelFrom::placeBelow(QWidget *popup, const QWidget *anchor, int dx)
 {
     const QPoint topLeft = anchor->mapToGlobal(QPoint(0, 0));
-    popup->move(topLeft.x() + dx, topLeft.y() + anchor->height() + 5);
+    WindowPlacement::moveInside(popup, QPoint(topLeft.x() + dx, topLeft.y() + anchor->height() + 5));
 }
 
 void SingleQuestionModelFrom::on_pushButton_bk_clicked()

@@ -33,6 +33,7 @@
 #include "Translucency.h"
 #include "UserTextWidget.h"
 #include "WelcomeWidget.h"
+#include "WindowPlacement.h"
 #include "YaTiWidget.h"
 
 #include <QApplication>
@@ -45,8 +46,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QMenu>
-#include <QScreen>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -241,15 +243,36 @@ void MainWidget::showSelectSubjects()
 
 void MainWidget::showMainWindow()
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const QRect desktop = screens.size() > 1 ? screens.first()->geometry()
-                                             : QGuiApplication::primaryScreen()->virtualGeometry();
-    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+    WindowPlacement::centreOnScreen(this);
     createPages();
-    if (welcome)
-        welcome->close();
     show();
     createNavigation();
+    closeWelcomeWhenExposed();
+}
+
+// Closed before the window is on screen, the welcome screen would leave the
+// desktop bare (black without one) until the window first paints.
+void MainWidget::closeWelcomeWhenExposed()
+{
+    if (!welcome)
+        return;
+    QWindow *handle = windowHandle();
+    if (!handle || handle->isExposed()) {
+        welcome->close();
+        return;
+    }
+    handle->installEventFilter(this);
+}
+
+bool MainWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    QWindow *handle = windowHandle();
+    if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+        handle->removeEventFilter(this);
+        // The exposure paints the window once this filter has passed it on.
+        QTimer::singleShot(0, welcome, &QWidget::close);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWidget::createNavigation()

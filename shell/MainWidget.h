@@ -105,6 +105,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_pushButton_min_clicked();
@@ -121,6 +122,7 @@ private:
     // A message box above the other windows.
     void showNotice(const QString &message);
     void createNavigation();
+    void closeWelcomeWhenExposed();
     void createPages();
     void closeQuestionForms();
     // Takes every page out of the page area and closes it; the pages live on.

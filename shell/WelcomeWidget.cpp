@@ -11,6 +11,7 @@
 #include "Skin.h"
 #include "SqliteClass.h"
 #include "Translucency.h"
+#include "WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,7 +20,6 @@
 #include <QMovie>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -79,8 +79,10 @@ WelcomeWidget::WelcomeWidget(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     Translucency::apply(this);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move((screen->size().width() - width()) / 2, (screen->size().height() - height()) / 2);
+    designSize = size();
+    const QList<QWidget *> pieces = ui->widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *piece : pieces)
+        designPlaces.append({piece, piece->geometry()});
     ui->pushButton_exit->setFocusPolicy(Qt::NoFocus);
     ui->label_gif->hide();
     ui->label_text->hide();
@@ -114,6 +116,9 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
         return -1;
     }
 
+    // Its size known first, the one-line texts are cut to the room they get.
+    WindowPlacement::centreOnScreen(this);
+    spreadPieces();
     readSettings();
     setFittedText(ui->label_ContactUs, QString(contactText).replace(QLatin1Char('\n'), QLatin1Char('\t')));
     if (skinColorText.isEmpty())
@@ -291,6 +296,20 @@ void WelcomeWidget::mouseReleaseEvent(QMouseEvent *event)
 void WelcomeWidget::mouseMoveEvent(QMouseEvent *event)
 {
     drag.move(this, event);
+}
+
+// Shrunk to fit a small screen, the form spreads its pieces in proportion
+// and narrows those that would reach past the right edge, so that every
+// piece stays inside.
+void WelcomeWidget::spreadPieces()
+{
+    for (const auto &place : qAsConst(designPlaces)) {
+        QWidget *piece = place.first;
+        const QRect design = place.second;
+        const int x = design.x() * width() / designSize.width();
+        const int y = design.y() * height() / designSize.height();
+        piece->setGeometry(x, y, qMin(design.width(), width() - x), design.height());
+    }
 }
 
 void WelcomeWidget::on_pushButton_exit_clicked()

@@ -2,7 +2,10 @@
 
 #include "WindowDrag.h"
 
+#include <QList>
 #include <QNetworkReply>
+#include <QPair>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -56,6 +59,7 @@ private slots:
     void receiveSubmitFinish(QString str);
 
 private:
+    void spreadPieces();
     void readSettings();
     void showLogo();
     void submitInstallStats();
@@ -65,6 +69,9 @@ private:
     static void setFittedText(QLabel *label, const QString &text);
 
     Ui::WelcomeWidget *ui;
+    // The form's pieces where it puts them, in a window of its size.
+    QList<QPair<QWidget *, QRect>> designPlaces;
+    QSize designSize;
     QMovie *movie = nullptr;
     WindowDrag drag;
     int dlsId = 0;

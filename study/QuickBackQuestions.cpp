@@ -7,6 +7,7 @@
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "ViewReport.h"
+#include "WindowPlacement.h"
 
 #include <QHeaderView>
 
@@ -197,6 +198,7 @@ void QuickBackQuestions::openListing(const QString &title, int setId)
         listingWindow = new ViewReport;
     listingWindow->setTitle(title);
     listingWindow->setSkinColor(skinColor);
+    WindowPlacement::centreOn(listingWindow, window());
     listingWindow->show();
     listingWindow->showChapterQuestions(setId);
 }

@@ -1,28 +1,49 @@
 #!/usr/bin/env bash
 # Runs the program on the demo subject as a user sees it on a Linux desktop:
 # a virtual X server with a window manager (and, with --compositor, a
-# compositing manager), the window where the window manager puts it. Visits
-# every page through the navigation bar and the main dialogs, and writes one
-# screenshot of the whole screen per step into OUTDIR (default tour-shots,
-# tour-shots-composited with --compositor). Look at each of them.
+# compositing manager), the window where the window manager puts it. Records
+# the start frame by frame, visits every page through the navigation bar, the
+# main dialogs and the separate windows (the memorisation listing, the three
+# kinds of exam with their dialogs, the computer-based exam's screens), and
+# writes one screenshot of the whole screen per step into OUTDIR (default
+# tour-shots, tour-shots-composited with --compositor). Look at each of them.
 #
-#   bash tools/desktop-tour.sh [--compositor] [OUTDIR]
+#   bash tools/desktop-tour.sh [--compositor] [--screen WxH] [--scale FACTOR] [OUTDIR]
+#
+# --screen sets the virtual screen's size (default 1920x1080), --scale the
+# program's scaling (QT_SCALE_FACTOR, as a desktop set to 125 % gives with
+# 1.25). OUTDIR/startup holds the frames of the start (OUTDIR/startup.png all
+# of them on one sheet); OUTDIR/windows.txt every window's frame at each step,
+# marked OUTSIDE where it leaves the screen.
 #
 # VELMORA_BUILD_DIR names an already configured build (else build-release);
-# VELMORA_TOUR_DISPLAY a display number to use (else the server picks a free one).
+# VELMORA_TOUR_DISPLAY a display number to use (else the server picks a free
+# one); VELMORA_SERVICE_PORT the web service's port (else a free one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 compositor=0
-if [ "${1:-}" = "--compositor" ]; then
-  compositor=1
-  shift
-fi
+screen=1920x1080
+scale=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --compositor) compositor=1; shift ;;
+    --screen) screen=$2; shift 2 ;;
+    --scale) scale=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 out=${1:-tour-shots$([ "$compositor" = 1 ] && echo -composited || true)}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+rm -rf "$out/startup" "$out/windows.txt"
 
 bash tools/install-deps.sh
+
+# Built before the start is recorded, so that the recording sees only the start.
+build_dir=${VELMORA_BUILD_DIR:-build-release}
+[ -n "${VELMORA_BUILD_DIR:-}" ] || cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=OFF
+cmake --build "$build_dir" -j"$(nproc)" --target velmora demo_subject webservice screenframes
 
 pids=()
 cleanup() {
@@ -34,17 +55,19 @@ trap 'exit 130' INT TERM HUP
 # A display nobody uses: unless one is named, the server picks it and writes its number.
 display_file=$(mktemp)
 if [ -n "${VELMORA_TOUR_DISPLAY:-}" ]; then
-  Xvfb ":${VELMORA_TOUR_DISPLAY#:}" -screen 0 1920x1080x24 -nolisten tcp &
+  Xvfb ":${VELMORA_TOUR_DISPLAY#:}" -screen 0 "${screen}x24" -nolisten tcp &
   echo "${VELMORA_TOUR_DISPLAY#:}" >"$display_file"
 else
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" &
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$display_file" &
 fi
 pids+=($!)
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$display_file")"
 rm -f "$display_file"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-echo "display: $DISPLAY"
+echo "display: $DISPLAY ($screen, scale $scale)"
+screen_w=${screen%x*}
+screen_h=${screen#*x}
 
 openbox >/dev/null 2>&1 &
 pids+=($!)
@@ -54,63 +77,133 @@ if [ "$compositor" = 1 ]; then
 fi
 sleep 1
 
-bash tools/run-demo.sh >"$out/run-demo.log" 2>&1 &
+"$build_dir/tools/screenframes" "$out/startup" 8 &
+frames_pid=$!
+QT_SCALE_FACTOR=$scale VELMORA_BUILD_DIR=$build_dir bash tools/run-demo.sh >"$out/run-demo.log" 2>&1 &
 pids+=($!)
 
-shot() {
-  sleep "${2:-1.5}"
-  import -window root "$out/$1.png"
-  echo "$out/$1.png"
+# Logical pixels of the program to pixels of the screen.
+px() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s + (v < 0 ? -0.5 : 0.5) }'; }
+
+# The last visible window whose title matches the pattern, or nothing.
+window_named() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1 || true
 }
 
-# The main window is the one of the opening size; the welcome screen comes first.
+# The inside of a window on the screen: "X Y WIDTH HEIGHT" (xdotool's
+# position counts the frame in).
+inside_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# The main window: the welcome screen has its title and size, and hides once
+# the main window is on screen, which leaves the main window the one visible.
 window=
 for _ in $(seq 600); do
-  for id in $(xdotool search --onlyvisible --name 'Velmora' 2>/dev/null || true); do
-    if xdotool getwindowgeometry "$id" | grep -q 'Geometry: 1024x700'; then
-      window=$id
-    fi
-  done
-  [ -n "$window" ] && break
-  sleep 0.5
+  if [ "$(xdotool search --name '^Velmora之星$' 2>/dev/null | wc -l)" -ge 2 ] \
+    && [ "$(xdotool search --onlyvisible --name '^Velmora之星$' 2>/dev/null | wc -l)" -eq 1 ]; then
+    window=$(window_named '^Velmora之星$')
+    break
+  fi
+  sleep 0.2
 done
 if [ -z "$window" ]; then
   echo "the main window did not open; see $out/run-demo.log" >&2
   exit 1
 fi
-eval "$(xdotool getwindowgeometry --shell "$window")"
-wx=$X
-wy=$Y
-echo "main window at $wx,$wy"
+read -r wx wy WIDTH HEIGHT < <(inside_of "$window")
+# The window in logical pixels: smaller than 1024 x 700 on a small screen.
+ww=$(awk -v v="$WIDTH" -v s="$scale" 'BEGIN { printf "%d", v / s + 0.5 }')
+wh=$(awk -v v="$HEIGHT" -v s="$scale" 'BEGIN { printf "%d", v / s + 0.5 }')
+echo "main window at $wx,$wy, ${ww}x${wh} in the program's pixels"
 
-# Clicks at a point of the main window.
+# The frames from just before the first one with anything on it.
+wait "$frames_pid"
+first=0
+frames=("$out"/startup/*.png)
+for i in "${!frames[@]}"; do
+  if [ "$(convert "${frames[$i]}" -format '%[fx:standard_deviation > 0]' info:)" = 1 ]; then
+    first=$((i > 2 ? i - 2 : 0))
+    break
+  fi
+done
+montage "${frames[@]:$first:64}" -tile 8x -geometry 240x135+2+2 -background gray30 "$out/startup.png"
+
+# Clicks at a point of a window (its inside, in the program's pixels), of the
+# main window when none is named.
 click() {
-  xdotool mousemove $((wx + $1)) $((wy + $2)) click 1
+  xdotool mousemove $((wx + $(px "$1"))) $((wy + $(px "$2"))) click 1
+}
+click_in() {
+  local x y w h
+  read -r x y w h < <(inside_of "$1")
+  xdotool mousemove $((x + $(px "$2"))) $((y + $(px "$3"))) click 1
+}
+# A point of the main window given by its distance from the bottom edge at
+# the design height of 700.
+from_bottom() { echo $((wh - (700 - $1))); }
+
+# Every visible window's frame (the window manager's frame extents included).
+log_windows() {
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    read -r X Y WIDTH HEIGHT < <(inside_of "$id")
+    l= r= t= b=
+    read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | tr -d ',' | awk '/=/ { print $3, $4, $5, $6; exit }') || true
+    l=${l:-0} r=${r:-0} t=${t:-0} b=${b:-0}
+    local x=$((X - l)) y=$((Y - t)) w=$((WIDTH + l + r)) h=$((HEIGHT + t + b))
+    local where=inside
+    if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$screen_w" ] || [ $((y + h)) -gt "$screen_h" ]; then
+      where=OUTSIDE
+    fi
+    echo "$1: ${w}x${h}+${x}+${y} $where $(xdotool getwindowname "$id")" >>"$out/windows.txt"
+  done
+}
+
+shot() {
+  sleep "${2:-1.5}"
+  import -window root "$out/$1.png"
+  log_windows "$1"
+  echo "$out/$1.png"
+}
+
+# Closes the focused window as its frame's close button does.
+close_focused() {
+  xdotool key alt+F4
+  sleep 1
 }
 
 shot 00-home 3
 
-# The navigation bar's buttons, top to bottom, with the page each opens.
+# The navigation bar's buttons, top to bottom, with the page each opens. The
+# buttons share a window shorter than 661 pixels.
 pages=(home bank prediction wrong favourites notes simulated-exam talk-exam search review quick-memory report)
+nav_y() {
+  if [ "$wh" -ge 661 ]; then
+    echo $((73 + 47 * $1))
+  else
+    awk -v i="$1" -v h="$wh" 'BEGIN { b = (h - 50) / 13; printf "%d", 50 + b * i + b / 2 }'
+  fi
+}
 nav() {
-  xdotool mousemove $((wx + 10)) $((wy + 300))
+  xdotool mousemove $((wx + $(px 10))) $((wy + $(px 300)))
   sleep 1
-  click 100 $((73 + 47 * $1))
-  xdotool mousemove $((wx + 700)) $((wy + 660))
+  click 100 "$(nav_y "$1")"
+  xdotool mousemove $((wx + $(px 700))) $((wy + $(px "$(from_bottom 660)")))
 }
 for i in "${!pages[@]}"; do
   nav "$i"
   shot "$(printf '%02d' $((i + 1)))-${pages[$i]}" 2
-  # The prediction papers first ask for the paper variant: cancelled.
-  if [ "${pages[$i]}" = prediction ]; then
-    click 590 429
+  # The prediction papers may first ask for the paper variant: cancelled.
+  if [ "${pages[$i]}" = prediction ] && [ -n "$(window_named '^选择职称$')" ]; then
+    click_in "$(window_named '^选择职称$')" 300 206
     shot "$(printf '%02d' $((i + 1)))-${pages[$i]}-after" 1
   fi
 done
 # The report page slid the bar in: its handle at the window's left edge brings it back.
-xdotool mousemove $((wx + 10)) $((wy + 350))
+xdotool mousemove $((wx + $(px 10))) $((wy + $(px $((wh / 2)))))
 sleep 1
-click 10 350
+click 10 $((wh / 2))
 sleep 1
 
 # A search and its first hit.
@@ -126,17 +219,19 @@ shot 21-search-hit 2
 click 880 20
 shot 22-skin-dialog
 click 851 66
-xdotool mousemove $((wx + 500)) $((wy + 660))
+xdotool mousemove $((wx + $(px 500))) $((wy + $(px "$(from_bottom 660)")))
 sleep 1
 
-# The more-functions panel beside the bar, and the dialogs behind its entries.
+# The more-functions panel beside the bar, its bottom level with the button's,
+# and the dialogs behind its entries.
+more_bottom=$((wh >= 661 ? 661 : wh))
 nav 12
 shot 23-more-functions
 entries=([2]=backup [3]=repair [4]=feedback [6]=about)
 for i in "${!entries[@]}"; do
   nav 12
   sleep 1
-  click 305 $((312 + 51 * i))
+  click 305 $((312 + 51 * i - (661 - more_bottom)))
   shot "$(printf '%02d' $((24 + i)))-${entries[$i]}" 2
   xdotool key Escape
   sleep 1
@@ -151,7 +246,7 @@ sleep 2
 click 835 135
 sleep 3
 for _ in $(seq 9); do
-  click 666 648
+  click 666 "$(from_bottom 648)"
   sleep 0.7
 done
 shot 31-practice-shared-stem
@@ -160,5 +255,95 @@ shot 32-font-picker 1
 click 357 343
 shot 33-font-picker-closed 1
 click 975 73
+sleep 1
 
+# The memorisation listing of the first set, over the main window.
+nav 10
+sleep 1
+click 329 108
+sleep 2
+click $((ww - 61)) 74
+shot 40-memorisation-listing 3
+close_focused
+
+# A simulated exam of the page's counts: the window over the main window,
+# the paper description, the help, the submit confirmation and the result
+# over the exam window (keys 3 and 4 press the help and submit buttons).
+tip_confirm() { click_in "$(window_named '^人机对话$')" 248 326; }
+tip_ok() { click_in "$(window_named '^人机对话$')" 152 337; }
+exam=
+exam_window() { exam=$(window_named "$1"); [ -n "$exam" ] && xdotool windowactivate "$exam" 2>/dev/null || true; }
+nav 6
+sleep 2
+click 825 "$(from_bottom 594)"
+sleep 4
+exam_window '^模拟考场$'
+shot 41-simulated-exam 1
+tip_confirm
+sleep 0.7
+tip_confirm
+sleep 0.7
+exam_window '^模拟考场$'
+xdotool key 3
+shot 42-exam-help 1.5
+click_in "$(window_named '^Dialog$')" 282 408
+sleep 0.7
+exam_window '^模拟考场$'
+xdotool key 4
+shot 43-exam-submit 1.5
+tip_ok
+shot 44-exam-result 1.5
+tip_ok
+sleep 0.7
+exam_window '^模拟考场$'
+close_focused
+
+# A prediction paper: the variant chosen and confirmed where the demo asks
+# for it, then the first paper's exam window.
+nav 2
+sleep 2
+if [ -n "$(window_named '^选择职称$')" ]; then
+  click_in "$(window_named '^选择职称$')" 86 140
+  sleep 0.5
+  click_in "$(window_named '^选择职称$')" 130 208
+  shot 45-prediction-confirmation 1.5
+  click_in "$(window_named '^提示$')" 150 165
+  sleep 1
+fi
+click $((ww - 69)) 86
+sleep 4
+exam_window '^押题版$'
+shot 46-prediction-exam 1
+tip_confirm
+sleep 0.7
+tip_confirm
+sleep 0.7
+exam_window '^押题版$'
+close_focused
+
+# The computer-based exam: its welcome and login screens, the title choice
+# over the login screen, the exam window.
+nav 7
+sleep 1
+click 617 $(((45 + wh - 30) / 2 + 62))
+shot 47-machine-welcome 2
+xdotool key Return
+shot 48-machine-login 2
+click_in "$(window_named '^人机对话登录$')" 754 522
+shot 49-machine-title-choice 1.5
+click_in "$(window_named '^选择职称$')" 105 154
+sleep 4
+exam_window '^人机对话$'
+shot 50-machine-exam 1
+tip_confirm
+sleep 0.7
+tip_confirm
+sleep 0.7
+exam_window '^人机对话$'
+close_focused
+
+if grep -q OUTSIDE "$out/windows.txt"; then
+  echo "windows outside the screen:" >&2
+  grep OUTSIDE "$out/windows.txt" >&2
+fi
 echo "screenshots in $out"

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and starts the program on the demo subject,
 # with the local web service serving the demo package in place of the real one.
 # Without a display it runs under a virtual X server. VELMORA_BUILD_DIR names
-# an already configured build to use instead of build-release.
+# an already configured build to use instead of build-release;
+# VELMORA_SERVICE_PORT a port for the web service (else a free one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,15 +14,10 @@ build_dir=${VELMORA_BUILD_DIR:-build-release}
 cmake --build "$build_dir" -j"$(nproc)" --target velmora demo_subject webservice
 cd "$build_dir"
 
-# The service prints its address first; it ends with this script. An address
-# given in VELMORA_SERVICE_HOST (127.0.0.1:PORT) fixes its port.
+# The service prints its address first; it ends with this script.
 service_out=$(mktemp)
-port_args=()
-case "${VELMORA_SERVICE_HOST:-}" in
-  127.0.0.1:*) port_args=(--port "${VELMORA_SERVICE_HOST#127.0.0.1:}") ;;
-esac
 # The demo bank's sysTypeGoods "A" and sysTypeISN "1201" name it for a data repair.
-tools/webservice "${port_args[@]}" demo/demo-subject.zip,A,20 >"$service_out" &
+tools/webservice ${VELMORA_SERVICE_PORT:+--port "$VELMORA_SERVICE_PORT"} demo/demo-subject.zip,A,20 >"$service_out" &
 service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null || true; rm -f "$service_out"' EXIT
 trap 'exit 130' INT TERM HUP

@@ -228,12 +228,13 @@ void TestYaTiWidget::choiceWindow()
 
 void TestYaTiWidget::choiceWindowOverMainWindow()
 {
-    // The page in a main window away from the screen's corner.
+    // The page in a main window away from the screen's corner (the test
+    // screen is 800 x 600).
     QWidget mainWindow;
-    mainWindow.setGeometry(300, 200, 1000, 650);
+    mainWindow.setGeometry(60, 40, 700, 520);
     page->setParent(&mainWindow);
     const auto giveBack = qScopeGuard([this] { page->setParent(nullptr); });
-    page->setGeometry(222, 100, 778, 450);
+    page->setGeometry(160, 60, 540, 460);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
     visit();

@@ -55,6 +55,7 @@
 #include <QTextCodec>
 #include <QTimeLine>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -152,6 +153,40 @@ public slots:
     void open(const QUrl &url) { urls << url; }
 };
 
+// The frame of a window when it is first shown.
+class GeometryAtShow : public QObject
+{
+public:
+    QRect frame;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && frame.isNull())
+            frame = static_cast<QWidget *>(watched)->frameGeometry();
+        return false;
+    }
+};
+
+// Counts the welcome screen's hidings, noting whether the main window was on
+// screen at the first.
+class WelcomeHidden : public QObject
+{
+public:
+    explicit WelcomeHidden(const QWidget &window) : window(window) {}
+    int count = 0;
+    bool windowExposed = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && qobject_cast<WelcomeWidget *>(watched)) {
+            if (count++ == 0)
+                windowExposed = window.windowHandle() && window.windowHandle()->isExposed();
+        }
+        return false;
+    }
+
+private:
+    const QWidget &window;
+};
+
 // The navigation bar has ended its slide.
 bool slideEnded(const NavigationForm *bar)
 {
@@ -193,6 +228,8 @@ private slots:
     void startWithoutData_data();
     void startWithoutData();
     void startWithData();
+    void placedInsideTheScreenBeforeShown();
+    void welcomeClosesOnceTheWindowIsOnScreen();
     void startWithBankPath();
     void unopenableBankToldWithTheCatalogue_data();
     void unopenableBankToldWithTheCatalogue();
@@ -395,11 +432,52 @@ void TestMainWidget::startWithData()
     QVERIFY(qobject_cast<HomePageWidget *>(pages.first()));
     QVERIFY(pages.first()->isVisible());
     QVERIFY(!topLevels<WelcomeWidget>().isEmpty());
-    QVERIFY(!shownTopLevel<WelcomeWidget>());
+    QTRY_VERIFY(!shownTopLevel<WelcomeWidget>());
     QVERIFY(!shownTopLevel<SelectSubjectsDialog>());
-    // Centred on the screen, without its offset.
-    const QSize screen = QGuiApplication::primaryScreen()->virtualGeometry().size();
-    QCOMPARE(window->pos(), QPoint((screen.width() - 1024) / 2, (screen.height() - 700) / 2));
+}
+
+void TestMainWidget::placedInsideTheScreenBeforeShown()
+{
+    // The test screen (800 x 600) is smaller than the window's design size.
+    workDir->writeConfig(gb2312(modelOne));
+    installData();
+    window = std::make_unique<MainWidget>();
+    GeometryAtShow shown;
+    window->installEventFilter(&shown);
+    QCOMPARE(window->start(), 0);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString frame = QStringLiteral("%1,%2 %3x%4").arg(shown.frame.x()).arg(shown.frame.y())
+                              .arg(shown.frame.width()).arg(shown.frame.height());
+    QVERIFY2(area.contains(shown.frame), qPrintable(frame));
+    // Shrunk to the screen's size, centred on it.
+    QCOMPARE(shown.frame.center(), area.center());
+    // Where it was shown it stays (the page area only widens the window,
+    // on a screen this narrow, once the navigation bar is in).
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const NavigationForm *bar = window->findChild<NavigationForm *>();
+    QTRY_VERIFY(slideEnded(bar));
+    settleLayouts();
+    QCOMPARE(window->pos(), shown.frame.topLeft());
+    // The navigation bar fits in beside it, its last button included.
+    QCOMPARE(bar->height(), window->height());
+    const auto *more = child<QPushButton>(bar, "pushButton_movefuntions");
+    QVERIFY(more->mapTo(bar, QPoint(0, more->height())).y() <= bar->height());
+}
+
+void TestMainWidget::welcomeClosesOnceTheWindowIsOnScreen()
+{
+    // Between the two, a desktop without wallpaper would show black.
+    workDir->writeConfig(gb2312(modelOne));
+    installData();
+    window = std::make_unique<MainWidget>();
+    WelcomeHidden hidden(*window);
+    qApp->installEventFilter(&hidden);
+    const auto removeFilter = qScopeGuard([&hidden] { qApp->removeEventFilter(&hidden); });
+    QCOMPARE(window->start(), 0);
+    QTRY_VERIFY(hidden.count > 0);
+    QCOMPARE(hidden.count, 1);
+    QVERIFY(hidden.windowExposed);
+    QVERIFY(!shownTopLevel<WelcomeWidget>());
 }
 
 void TestMainWidget::startWithBankPath()
@@ -1226,6 +1304,9 @@ void TestMainWidget::questionList()
 void TestMainWidget::pagesKeepTheWindowWidth()
 {
     QVERIFY(startedWindow());
+    // The test screen is narrower than the search page needs: the window
+    // gets its design size, which has room for every page.
+    window->resize(1024, 700);
     // The navigation bar ends its slide first: the page area is narrowest then.
     const QWidget *spacer = child<QWidget>(window.get(), "widget_right2");
     auto *bar = window->findChild<NavigationForm *>();

@@ -98,7 +98,8 @@ private slots:
     void init();
     void cleanup();
 
-    void constructedHiddenAndCentred();
+    void constructedHidden();
+    void shownInsideTheScreen();
     void initWelcome_data();
     void initWelcome();
     void spinnerTurns();
@@ -241,7 +242,7 @@ bool TestWelcomeWidget::chainEnded(const WelcomeWidget &widget)
     }, generousWait);
 }
 
-void TestWelcomeWidget::constructedHiddenAndCentred()
+void TestWelcomeWidget::constructedHidden()
 {
     const WelcomeWidget widget;
     QCOMPARE(widget.objectName(), QStringLiteral("WelcomeWidget"));
@@ -257,9 +258,6 @@ void TestWelcomeWidget::constructedHiddenAndCentred()
     QCOMPARE(child<QLabel>(widget, "label_text")->text(), QStringLiteral("正在加载..."));
     QCOMPARE(child<QPushButton>(widget, "pushButton_exit")->focusPolicy(), Qt::NoFocus);
     QCOMPARE(child<QPushButton>(widget, "pushButton_exit")->geometry(), QRect(990, 20, 9, 11));
-    // Half the screen's spare room, truncated toward zero, without its offset.
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    QCOMPARE(widget.pos(), QPoint((screen.width() - 1024) / 2, (screen.height() - 700) / 2));
     QVERIFY(widget.skinColor().isEmpty());
     QVERIFY(widget.logoPath().isEmpty());
 }
@@ -313,6 +311,27 @@ void TestWelcomeWidget::initWelcome()
     QVERIFY(child<QLabel>(widget, "label_text")->isVisible());
     // The bank is open for the pages that follow.
     QVERIFY(SqliteClass::instance()->questionCount() > 0);
+}
+
+void TestWelcomeWidget::shownInsideTheScreen()
+{
+    // The test screen (800 x 600) is smaller than the splash's design size.
+    const QString path = prepareBank(BankSetup::Good);
+    QVERIFY(!path.isEmpty());
+    WelcomeWidget widget;
+    QCOMPARE(widget.initWelcome(path), 1);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(area.contains(widget.frameGeometry()));
+    QCOMPARE(widget.frameGeometry().center(), area.center());
+    // Each piece whole inside, the loading text under the spinner and the
+    // contact line at the bottom.
+    const QRect inside = widget.rect();
+    const char *pieces[] = {"pushButton_exit", "label_title", "label_logo", "label_gif", "label_text", "label_ContactUs"};
+    for (const char *name : pieces)
+        QVERIFY2(inside.contains(child<QWidget>(widget, name)->geometry()), name);
+    QVERIFY(child<QWidget>(widget, "label_logo")->geometry().bottom() < child<QWidget>(widget, "label_gif")->y());
+    QVERIFY(child<QWidget>(widget, "label_gif")->geometry().bottom() < child<QWidget>(widget, "label_text")->y());
+    QVERIFY(child<QWidget>(widget, "label_text")->geometry().bottom() < child<QWidget>(widget, "label_ContactUs")->y());
 }
 
 void TestWelcomeWidget::paintedBeforeTheEventLoop()
