@@ -214,6 +214,23 @@ QModelIndex indexOf(QTreeWidgetItem *item)
     return model->index(parent->indexOfChild(item), 0, indexOf(parent));
 }
 
+// Clicks the fixture's section of two sets in the bank page's tree, as a
+// user does, once the tree holds it.
+bool clickSectionOfTwoSets(QWidget *bankPage)
+{
+    auto *tree = child<QTreeWidget>(bankPage, "treeWidget");
+    const auto found = [tree] {
+        return tree->findItems(QStringLiteral("呼吸系统"), Qt::MatchExactly | Qt::MatchRecursive);
+    };
+    if (!QTest::qWaitFor([&found] { return !found().isEmpty(); }, 20000))
+        return false;
+    QTreeWidgetItem *section = found().first();
+    section->parent()->setExpanded(true);
+    tree->scrollToItem(section);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(section).center());
+    return true;
+}
+
 } // namespace
 
 class TestMainWidget : public QObject
@@ -1176,13 +1193,7 @@ void TestMainWidget::nextSetFromTheBankPage()
     QVERIFY(startedWindow());
     window->receiveButtonSlot(1);
     auto *bankPage = window->findChild<ExamQuestionsWidget *>();
-    // A section of the fixture with two sets, opened as a user does.
-    auto *tree = child<QTreeWidget>(bankPage, "treeWidget");
-    QTRY_VERIFY_WITH_TIMEOUT(!tree->findItems(QStringLiteral("呼吸系统"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), 20000);
-    QTreeWidgetItem *section = tree->findItems(QStringLiteral("呼吸系统"), Qt::MatchExactly | Qt::MatchRecursive).first();
-    section->parent()->setExpanded(true);
-    tree->scrollToItem(section);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(section).center());
+    QVERIFY(clickSectionOfTwoSets(bankPage));
     QTRY_VERIFY_WITH_TIMEOUT(child<QTableWidget>(bankPage, "tableWidget")->rowCount() == 2, 20000);
     bankPage->receiveSingle(0);
     QCOMPARE(bankPage->selectedRow(), 0);
@@ -1205,12 +1216,7 @@ void TestMainWidget::letterKeyRightAfterStartLearn()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     window->receiveButtonSlot(1);
     auto *bankPage = window->findChild<ExamQuestionsWidget *>();
-    auto *tree = child<QTreeWidget>(bankPage, "treeWidget");
-    QTRY_VERIFY_WITH_TIMEOUT(!tree->findItems(QStringLiteral("呼吸系统"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), 20000);
-    QTreeWidgetItem *section = tree->findItems(QStringLiteral("呼吸系统"), Qt::MatchExactly | Qt::MatchRecursive).first();
-    section->parent()->setExpanded(true);
-    tree->scrollToItem(section);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(section).center());
+    QVERIFY(clickSectionOfTwoSets(bankPage));
     // The second set, 111, holds the choice questions; it opens at 1007 (check boxes, saved ABD).
     auto *sets = child<QTableWidget>(bankPage, "tableWidget");
     QTRY_VERIFY_WITH_TIMEOUT(sets->rowCount() == 2 && sets->cellWidget(1, 0), 20000);
