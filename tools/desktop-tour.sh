@@ -90,6 +90,17 @@ window_named() {
   xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1 || true
 }
 
+# Waits up to 20 s for a window whose title matches the pattern to show: a
+# slow (debug, scaled) build opens the exam's screens seconds later.
+await_window() {
+  for _ in $(seq 100); do
+    [ -n "$(window_named "$1")" ] && return 0
+    sleep 0.2
+  done
+  echo "no window named $1" >&2
+  return 1
+}
+
 # The inside of a window on the screen: "X Y WIDTH HEIGHT" (xdotool's
 # position counts the frame in).
 inside_of() {
@@ -326,10 +337,13 @@ close_focused
 nav 7
 sleep 1
 click 617 $(((45 + wh - 30) / 2 + 62))
+await_window '^人机对话欢迎$'
 shot 47-machine-welcome 2
 xdotool key Return
+await_window '^人机对话登录$'
 shot 48-machine-login 2
 click_in "$(window_named '^人机对话登录$')" 754 522
+await_window '^选择职称$'
 shot 49-machine-title-choice 1.5
 click_in "$(window_named '^选择职称$')" 105 154
 sleep 4
