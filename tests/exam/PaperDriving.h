@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,27 @@ QList<T *> visible()
         }
     }
     return found;
+}
+
+// Waits for a window of the kind to show; null when none does in time.
+template<typename T>
+T *shownWindow(int timeoutMs)
+{
+    T *found = nullptr;
+    QTest::qWaitFor([&found] {
+        found = visible<T>().value(0);
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
+// Clicks the named push button of a window; false when it has none.
+inline bool clickButton(QWidget *window, const char *name)
+{
+    auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton);
+    return button;
 }
 
 template<typename T>

@@ -70,20 +70,12 @@ bool centredOn(const QWidget *window, const QWidget *on)
 template<typename T>
 T *shownOne()
 {
-    T *found = nullptr;
-    QTest::qWaitFor([&found] {
-        const QList<T *> all = visible<T>();
-        found = all.isEmpty() ? nullptr : all.first();
-        return found != nullptr;
-    }, loadWait);
-    return found;
+    return shownWindow<T>(loadWait);
 }
 
 void click(QWidget *parent, const char *name)
 {
-    auto *button = parent->findChild<QPushButton *>(QLatin1String(name));
-    QVERIFY2(button, name);
-    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(clickButton(parent, name), name);
 }
 
 bool loaded(NewTalkExamForm *window)

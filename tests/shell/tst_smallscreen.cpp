@@ -12,6 +12,7 @@
 #include "LocalWebService.h"
 #include "NavigationForm.h"
 #include "NewTalkExamForm.h"
+#include "PaperDriving.h"
 #include "PageDriving.h"
 #include "QuestionTypeTipDialog.h"
 #include "QuestionTypeTipDialog3.h"
@@ -79,26 +80,15 @@ bool anyShown()
     return false;
 }
 
-// Waits for a window of the kind to show.
 template<typename T>
 T *shown()
 {
-    T *found = nullptr;
-    QTest::qWaitFor([&found] {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (auto *typed = qobject_cast<T *>(window); typed && typed->isVisible())
-                found = typed;
-        }
-        return found != nullptr;
-    }, loadWait);
-    return found;
+    return shownWindow<T>(loadWait);
 }
 
 void click(QWidget *parent, const char *name)
 {
-    auto *button = parent->findChild<QPushButton *>(QLatin1String(name));
-    QVERIFY2(button, name);
-    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(clickButton(parent, name), name);
 }
 
 // The exam window once its paper has loaded and its description shows.
