@@ -9,6 +9,7 @@
 #include "MainQuestion.h"
 #include "OptionData.h"
 #include "QueTypeData.h"
+#include "QuestionCellFactory.h"
 #include "QuestionData.h"
 #include "SqliteClass.h"
 #include "ViewReport2.h"
@@ -236,9 +237,13 @@ void ViewReport::appendGroup(const MainQuestion &group)
     for (const QuestionData *question : group.questions) {
         appendText(text, QStringLiteral("\t(%1) %2").arg(++number).arg(question->queText));
         ++questionCount;
-        // The answer read as the choice cells read it: "a, C" names A and C.
+        // The answer read as the cells read it: "a, C" names A and C, a
+        // true/false "正确" the option that reads so.
         const QString optionLetters = ChoiceAnswer::optionLetters(question->options);
-        for (const QChar letter : ChoiceAnswer::letters(question->answer))
+        const bool trueFalse = QuestionCellFactory::kindOf(group.queTypeId) == QuestionCellFactory::Kind::TrueFalse;
+        const QString answerLetters = trueFalse ? ChoiceAnswer::trueFalseLetters(question->answer, question->options)
+                                                : ChoiceAnswer::letters(question->answer);
+        for (const QChar letter : answerLetters)
             for (int i = 0; i < question->options.size(); ++i)
                 if (optionLetters.at(i) == letter)
                     appendText(text, QStringLiteral("\t\t●%1").arg(question->options.at(i)->optText));

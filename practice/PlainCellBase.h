@@ -33,11 +33,13 @@ public:
     // Opens or closes the answer: its inputs and "显示答案", which records.
     void setInputOpen(bool open);
 
-    // Whether a typed answer reads as the stored one, part by part in order:
-    // a stored answer of several blanks ("a||b", or with a full-width blank)
-    // typed "a,b", "a、b" or "a b" is right. Blanks around parts do not count,
-    // full-width ASCII forms count as half-width, Latin letters without case.
-    // An empty answer is never right.
+    // Whether a typed answer reads as the stored one, in order. Blanks (of
+    // any width), commas, semicolons, the enumeration comma and a final full
+    // stop do not count: "维生素B12" is "维生素 B12", "10000" is "10,000",
+    // "呼气" is "呼气。"; a '.' inside a number does ("0,70" is not "0.70").
+    // A stored answer of several blanks ("a||b") wants a separator between
+    // them: "a,b", "a、b" or "a b", not "ab". Full-width ASCII forms count as
+    // half-width, Latin letters without case. An empty answer is never right.
     static bool typedAnswerIsRight(const QString &typed, const QString &stored);
 
     using QuestionCellBase::buttonStyle;

@@ -41,6 +41,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <memory>
 #include <signal.h>
 
 namespace {
@@ -236,6 +237,8 @@ private slots:
     void predictionAnswersStayInPaper();
     void grading_data();
     void grading();
+    void handGradedPaper_data();
+    void handGradedPaper();
     void clickRightBeforeAMove_data();
     void clickRightBeforeAMove();
     void unanswerableQuestionsLeftOut_data();
@@ -688,6 +691,12 @@ void TestExamMoves::grading_data()
     QTest::newRow("11 wrong") << 11 << "B" << QStringList{"judge:0"} << 2;
     QTest::newRow("11 changed to right") << 11 << "B" << QStringList{"judge:0", "judge:1"} << 1;
     QTest::newRow("11 none") << 11 << "B" << QStringList() << 0;
+    // A true/false answer read as letters are, or by its option's text.
+    QTest::newRow("11 stored in lower case") << 11 << "b" << QStringList{"judge:1"} << 1;
+    QTest::newRow("11 stored in lower case, other chosen") << 11 << "b" << QStringList{"judge:0"} << 2;
+    QTest::newRow("11 stored full-width") << 11 << "Ｂ" << QStringList{"judge:1"} << 1;
+    QTest::newRow("11 stored with a blank") << 11 << "B " << QStringList{"judge:1"} << 1;
+    QTest::newRow("11 stored as its option's text") << 11 << "项B" << QStringList{"judge:1"} << 1;
     // Free text is right when it reads as the stored answer.
     QTest::newRow("10 stored answer typed") << 10 << "abc" << QStringList{"type:abc"} << 1;
     QTest::newRow("10 with blanks and capitals") << 10 << "a bc" << QStringList{"type:  A   BC "} << 1;
@@ -702,6 +711,12 @@ void TestExamMoves::grading_data()
     QTest::newRow("10 three blanks") << 10 << "ab||cd||ef" << QStringList{"type:ab, cd；ef"} << 1;
     QTest::newRow("10 a part missing") << 10 << "ab||cd" << QStringList{"type:ab"} << 2;
     QTest::newRow("10 parts swapped") << 10 << "ab||cd" << QStringList{"type:cd,ab"} << 2;
+    // Blanks, commas and a final full stop as written or not; not a point.
+    QTest::newRow("10 blank left out") << 10 << "维生素 B12" << QStringList{"type:维生素B12"} << 1;
+    QTest::newRow("10 comma left out") << 10 << "10,000" << QStringList{"type:10000"} << 1;
+    QTest::newRow("10 final full stop left out") << 10 << "呼气。" << QStringList{"type:呼气"} << 1;
+    QTest::newRow("10 decimal comma") << 10 << "0.70" << QStringList{"type:0,70"} << 2;
+    QTest::newRow("10 ions swapped") << 10 << "Na+, K+-ATP酶" << QStringList{"type:K+,Na+-ATP酶"} << 2;
     QTest::newRow("12 typed") << 12 << "abc" << QStringList{"type:other"} << 2;
     QTest::newRow("12 empty") << 12 << "abc" << QStringList() << 0;
     QTest::newRow("12 stored answer typed") << 12 << "abc" << QStringList{"type:abc"} << 1;
@@ -754,6 +769,61 @@ void TestExamMoves::grading()
     QCOMPARE(states(sections(window).first()), QList<int>({card[graded]}));
     QCOMPARE(savedCounts(), QStringLiteral("1/%1/%2").arg(right).arg(none));
     delete window;
+}
+
+void TestExamMoves::handGradedPaper_data()
+{
+    QTest::addColumn<QString>("judged");   // the true/false question's stored answer (options 正确, 错误)
+    QTest::addColumn<QString>("judge");    // the option chosen
+    QTest::addColumn<QString>("filled");   // the fill-in question's stored answer
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("right");        // by hand
+    QTest::newRow("lower case, blank left out") << "a" << "0" << "维生素 B12" << "维生素B12" << 2;
+    QTest::newRow("full-width, final full stop left out") << "Ａ " << "0" << "呼气。" << "呼气" << 2;
+    QTest::newRow("option's text, comma left out") << "正确" << "0" << "10,000" << "10000" << 2;
+    QTest::newRow("cross, formula without its blank") << "×" << "1" << "1,25-(OH) 2D3" << "1,25-(OH)2D3" << 2;
+    QTest::newRow("other option, decimal comma") << "a" << "1" << "0.70" << "0,70" << 0;
+}
+
+// A paper of one true/false and one fill-in question, each answered as a
+// teacher would grade it: the window, the report and the saved record agree.
+void TestExamMoves::handGradedPaper()
+{
+    QFETCH(QString, judged);
+    QFETCH(QString, judge);
+    QFETCH(QString, filled);
+    QFETCH(QString, typed);
+    QFETCH(int, right);
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .raw(QStringLiteral("INSERT INTO tQueType (queTypeId, queTypeName, memo) VALUES (10, '填空题', '');"))
+                             .singles(11, 1)
+                             .singles(10, 1)
+                             .raw(QStringLiteral("UPDATE tQue SET answer = '%1' WHERE queId = 100000;\n"
+                                                 "UPDATE tQueOpt SET optText = '正确' WHERE queId = 100000 AND optName = 'A';\n"
+                                                 "UPDATE tQueOpt SET optText = '错误' WHERE queId = 100000 AND optName = 'B';\n"
+                                                 "UPDATE tQue SET answer = '%2' WHERE queId = 100001;")
+                                      .arg(judged, filled))
+                             .text()));
+    // A failed check leaves no paper behind for the next row.
+    const std::unique_ptr<NewTalkExamForm> window(openPaper({{11, 1}, {10, 1}}));
+    QVERIFY(step(window.get(), QStringLiteral("judge:") + judge));
+    window->on_btn_next_clicked();
+    QuestionTypeTipDialog2 *enter = visible<QuestionTypeTipDialog2>().value(0);
+    QVERIFY(enter);
+    QVERIFY(DialogAnswerer::clickButton(enter, QStringLiteral("btn_confirm")));
+    QVERIFY(step(window.get(), QStringLiteral("type:") + typed));
+    window->on_btn_submit_clicked();
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    QVERIFY(ask);
+    QCOMPARE(confirmSubmission(ask), QStringLiteral("本次共[2]题\n正确: %1题  错误: %2题  未答: 0题").arg(right).arg(2 - right));
+    QCOMPARE(reportCounts(), QStringLiteral("\t总题：2题  正确：%1题  错误：<font color=\"#FF0000\">%2</font>题 "
+                                            "未做:<font color=\"#FF0000\">0</font>题  ")
+                                 .arg(right).arg(2 - right));
+    const int card = right == 2 ? 2 : 1;   // both right or both wrong: the card's state of either
+    const QList<NewTalkExamCell *> parts = sections(window.get());
+    QCOMPARE(states(parts.at(0)) + states(parts.at(1)), QList<int>({card, card}));
+    QCOMPARE(savedCounts(), QStringLiteral("2/%1/0").arg(right));
 }
 
 void TestExamMoves::clickRightBeforeAMove_data()

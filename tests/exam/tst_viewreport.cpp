@@ -68,6 +68,16 @@ INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCod
   (3011, 311, '收缩压<90mmHg' || char(10) || '见图<[img50.png]', 'B', '', '0', 1, 'W1', '2015-06-01 08:00:00', '0');
 INSERT INTO tQueOpt (optName, optText, queId) VALUES
   ('A', '&lt;', 3011), ('B', 'P<0.05 [../outside.png]', 3011);
+INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (133, '判断', 13, 3, '1');
+INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES (321, 133, 11, '', 1);
+INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
+  (3021, 321, '判断一', 'a', '', '0', 1, 'J1', '2015-06-01 08:00:00', '0'),
+  (3022, 321, '判断二', '错误', '', '0', 2, 'J2', '2015-06-01 08:00:00', '0'),
+  (3023, 321, '判断三', '√', '', '0', 3, 'J3', '2015-06-01 08:00:00', '0'),
+  (3024, 321, '判断四', 'Ｂ ', '', '0', 4, 'J4', '2015-06-01 08:00:00', '0');
+INSERT INTO tQueOpt (optName, optText, queId) VALUES
+  ('A', '正确', 3021), ('B', '错误', 3021), ('A', '正确', 3022), ('B', '错误', 3022),
+  ('A', '正确', 3023), ('B', '错误', 3023), ('A', '正确', 3024), ('B', '错误', 3024);
 )";
 
 using Check = std::function<bool(const QTextCharFormat &, const QTextBlockFormat &)>;
@@ -104,6 +114,18 @@ QStringList listingOf131()
             QStringLiteral("\t\t●乙"), newLine, QStringLiteral("\t(2) 第四题"), newLine,
             QStringLiteral("  ") + memo(1), QString(), QStringLiteral("\t(1) 第五题"), QStringLiteral("\t\t●甲"), newLine,
             QStringLiteral("  "), QString(), QStringLiteral("\t(1) 未知题型"), QStringLiteral("\t\t●甲"), newLine};
+}
+
+// The text chapter 133 lists: true/false answers stored as letters and as
+// the options' texts, each marking its option as the cell judges it.
+QStringList listingOf133()
+{
+    const QString newLine = QStringLiteral("\n");
+    const QString right = QStringLiteral("\t\t●正确");
+    const QString wrong = QStringLiteral("\t\t●错误");
+    return {QStringLiteral("  ") + memo(11), QString(),
+            QStringLiteral("\t(1) 判断一"), right, newLine, QStringLiteral("\t(2) 判断二"), wrong, newLine,
+            QStringLiteral("\t(3) 判断三"), right, newLine, QStringLiteral("\t(4) 判断四"), wrong, newLine};
 }
 
 // Every character of the text passes the check, and the cursor is at the
@@ -472,6 +494,7 @@ void TestViewReport::listing_data()
     QTest::addColumn<int>("count");
 
     QTest::newRow("runs of types, stems, answer letters") << QList<int>() << int(Finished) << 131 << listingOf131() << 6;
+    QTest::newRow("true/false answers") << QList<int>() << int(Finished) << 133 << listingOf133() << 4;
     QTest::newRow("chapter without groups") << QList<int>() << int(Finished) << 3 << QStringList{QString()} << 0;
     QTest::newRow("after another chapter") << QList<int>{111} << int(Finished) << 131 << listingOf131() << 6;
     QTest::newRow("after the same chapter") << QList<int>{131} << int(Finished) << 131 << listingOf131() << 6;
