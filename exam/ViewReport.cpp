@@ -238,10 +238,16 @@ void ViewReport::appendGroup(const MainQuestion &group)
         ++questionCount;
         // The answer read as the choice cells read it: "a, C" names A and C.
         const QString optionLetters = ChoiceAnswer::optionLetters(question->options);
+        bool optionListed = false;
         for (const QChar letter : ChoiceAnswer::letters(question->answer))
             for (int i = 0; i < question->options.size(); ++i)
-                if (optionLetters.at(i) == letter)
+                if (optionLetters.at(i) == letter) {
                     appendText(text, QStringLiteral("\t\t●%1").arg(question->options.at(i)->optText));
+                    optionListed = true;
+                }
+        // Fill-in, case and other answers that name no option are shown as stored.
+        if (!optionListed && !question->answer.trimmed().isEmpty())
+            appendText(text, QStringLiteral("\t\t●%1").arg(question->answer));
         appendText(text, QStringLiteral("\n"));
     }
 }

@@ -62,6 +62,19 @@ INSERT INTO tQueOpt (optName, optText, queId) VALUES
   ('A', '甲', 3004), ('B', '乙', 3004),
   ('A', '甲', 3005), ('B', '乙', 3005),
   ('A', '甲', 3007);
+INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (133, '答案照录', 13, 3, '1');
+INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES
+  (321, 133, 10, '', 1), (322, 133, 10, '', 2), (323, 133, 11, '', 3), (324, 133, 11, '', 4),
+  (325, 133, 12, '病例', 5), (326, 133, 10, '', 6);
+INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
+  (3021, 321, '正常值', '0.70', '', '0', 1, 'T1', '2015-06-01 08:00:00', '0'),
+  (3022, 322, '动作', '呼气。', '', '0', 1, 'T2', '2015-06-01 08:00:00', '0'),
+  (3023, 323, '判断一', 'A', '', '0', 1, 'T3', '2015-06-01 08:00:00', '0'),
+  (3024, 324, '判断二', '错误', '', '0', 1, 'T4', '2015-06-01 08:00:00', '0'),
+  (3025, 325, '诊断', 'K<3.5 时补钾', '', '0', 1, 'T5', '2015-06-01 08:00:00', '0'),
+  (3026, 326, '未给答案', ' ', '', '0', 1, 'T6', '2015-06-01 08:00:00', '0');
+INSERT INTO tQueOpt (optName, optText, queId) VALUES
+  ('A', '正确', 3023), ('B', '错误', 3023), ('A', '正确', 3024), ('B', '错误', 3024);
 INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (132, '照写', 13, 2, '1');
 INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES (311, 132, 1, 'a<b>c & 见<br>', 1);
 INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
@@ -101,9 +114,22 @@ QStringList listingOf131()
             QStringLiteral("\t\t●甲"), QStringLiteral("\t\t●丙"), newLine,
             QString(), QStringLiteral("\t(1) 第二题"), QStringLiteral("\t\t●甲"), QStringLiteral("\t\t●丙"), newLine,
             QStringLiteral("  ") + memo(3), QStringLiteral("共用题干"), QStringLiteral("\t(1) 第三题"),
-            QStringLiteral("\t\t●乙"), newLine, QStringLiteral("\t(2) 第四题"), newLine,
+            QStringLiteral("\t\t●乙"), newLine, QStringLiteral("\t(2) 第四题"), QStringLiteral("\t\t●X"), newLine,
             QStringLiteral("  ") + memo(1), QString(), QStringLiteral("\t(1) 第五题"), QStringLiteral("\t\t●甲"), newLine,
             QStringLiteral("  "), QString(), QStringLiteral("\t(1) 未知题型"), QStringLiteral("\t\t●甲"), newLine};
+}
+
+// Chapter 133: answers that name no option are listed as stored.
+QStringList listingOf133()
+{
+    const QString newLine = QStringLiteral("\n");
+    return {QStringLiteral("  ") + memo(10), QString(), QStringLiteral("\t(1) 正常值"), QStringLiteral("\t\t●0.70"), newLine,
+            QString(), QStringLiteral("\t(1) 动作"), QStringLiteral("\t\t●呼气。"), newLine,
+            QStringLiteral("  ") + memo(11), QString(), QStringLiteral("\t(1) 判断一"), QStringLiteral("\t\t●正确"), newLine,
+            QString(), QStringLiteral("\t(1) 判断二"), QStringLiteral("\t\t●错误"), newLine,
+            QStringLiteral("  ") + memo(12), QStringLiteral("病例"), QStringLiteral("\t(1) 诊断"),
+            QStringLiteral("\t\t●K<3.5 时补钾"), newLine,
+            QStringLiteral("  ") + memo(10), QString(), QStringLiteral("\t(1) 未给答案"), newLine};
 }
 
 // Every character of the text passes the check, and the cursor is at the
@@ -472,6 +498,7 @@ void TestViewReport::listing_data()
     QTest::addColumn<int>("count");
 
     QTest::newRow("runs of types, stems, answer letters") << QList<int>() << int(Finished) << 131 << listingOf131() << 6;
+    QTest::newRow("answers that name no option") << QList<int>() << int(Finished) << 133 << listingOf133() << 6;
     QTest::newRow("chapter without groups") << QList<int>() << int(Finished) << 3 << QStringList{QString()} << 0;
     QTest::newRow("after another chapter") << QList<int>{111} << int(Finished) << 131 << listingOf131() << 6;
     QTest::newRow("after the same chapter") << QList<int>{131} << int(Finished) << 131 << listingOf131() << 6;
