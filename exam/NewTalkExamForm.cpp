@@ -96,6 +96,9 @@ NewTalkExamForm::~NewTalkExamForm()
     delete reportView;
     delete waitingForm;
     delete calculator;
+    // The question belongs to this paper.
+    if (closeQuestion)
+        closeQuestion->close();
     // A window deleted without a close must not keep new exams out.
     SqliteClass::instance()->setExamWindowOpen(false);
     delete ui;
@@ -103,6 +106,7 @@ NewTalkExamForm::~NewTalkExamForm()
 
 void NewTalkExamForm::setSkinColor(const QString &color)
 {
+    skinColor = color;
     ui->widget_cellform->setStyle(color, 0);
     ui->widget_cellform->setStyleSheet(QStringLiteral("background-color:rgb(255,255,255,255)"));
 }
@@ -740,6 +744,31 @@ void NewTalkExamForm::resizeEvent(QResizeEvent *event)
 
 void NewTalkExamForm::closeEvent(QCloseEvent *event)
 {
+    // A click just before the close is an answer of the paper too.
+    ui->widget_cellform->deliverPendingClicks();
+    if (!submitted && answeredCount > 0 && !closeConfirmed) {
+        event->ignore();
+        askBeforeClosing();
+        return;
+    }
     SqliteClass::instance()->setExamWindowOpen(false);
     event->accept();
+}
+
+void NewTalkExamForm::askBeforeClosing()
+{
+    if (closeQuestion) {
+        closeQuestion->raise();
+        closeQuestion->activateWindow();
+        return;
+    }
+    closeQuestion = new ChoiceDialog;
+    closeQuestion->setSkinColor(skinColor);
+    closeQuestion->setTitle(QStringLiteral("提示"));
+    closeQuestion->setMessage(QStringLiteral("试卷还没有提交,关闭后已答的答案将全部丢失。确定要关闭吗？"));
+    connect(closeQuestion, &ChoiceDialog::sendOk, this, [this] {
+        closeConfirmed = true;
+        close();
+    });
+    showDialog(closeQuestion);
 }

@@ -243,10 +243,16 @@ void ViewReport::appendGroup(const MainQuestion &group)
         const bool trueFalse = QuestionCellFactory::kindOf(group.queTypeId) == QuestionCellFactory::Kind::TrueFalse;
         const QString answerLetters = trueFalse ? ChoiceAnswer::trueFalseLetters(question->answer, question->options)
                                                 : ChoiceAnswer::letters(question->answer);
+        bool optionListed = false;
         for (const QChar letter : answerLetters)
             for (int i = 0; i < question->options.size(); ++i)
-                if (optionLetters.at(i) == letter)
+                if (optionLetters.at(i) == letter) {
                     appendText(text, QStringLiteral("\t\t●%1").arg(question->options.at(i)->optText));
+                    optionListed = true;
+                }
+        // Fill-in, case and other answers that name no option are shown as stored.
+        if (!optionListed && !question->answer.trimmed().isEmpty())
+            appendText(text, QStringLiteral("\t\t●%1").arg(question->answer));
         appendText(text, QStringLiteral("\n"));
     }
 }

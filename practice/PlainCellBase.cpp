@@ -109,9 +109,10 @@ void PlainCellBase::setData(int number, MainQuestion *group, int cellMode)
     fill(number, group, cellMode == 1 ? BrowseMode : PracticeMode);
 }
 
-void PlainCellBase::setExamData(int number, MainQuestion *group)
+void PlainCellBase::setExamData(int number, const QString &numberText, MainQuestion *group)
 {
     fill(number, group, ExamMode);
+    plain.number->setText(numberText);
 }
 
 void PlainCellBase::fill(int number, const MainQuestion *group, WorkMode workMode)

@@ -25,8 +25,9 @@ public:
     // recorded). A group without questions leaves an inert cell.
     void setData(int number, MainQuestion *group, int cellMode);
     // The timed exam: nothing recorded, no buttons; the answer kept in the
-    // exam's record comes back, and every change is reported.
-    void setExamData(int number, MainQuestion *group);
+    // exam's record comes back, and every change is reported. The cell shows
+    // the question's number in the paper.
+    void setExamData(int number, const QString &numberText, MainQuestion *group);
     // Shows the answer line and the analysis; in the exam the answer is
     // closed from then on. Asked before the fill, the fill shows them.
     virtual void showAnswer();

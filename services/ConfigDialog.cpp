@@ -107,11 +107,16 @@ void ConfigDialog::receiveChoiceDialog()
     // The subject's bank open again, whatever the connection was on before.
     if (store->openDatabase(QDir::cleanPath(dir), QString::fromLatin1(builtinPassphrase), 0) != 2)
         qWarning().noquote() << QStringLiteral("打开数据库失败:%1").arg(store->lastErrorText());
-    if (restored)
-        ui->label_text->setText(QStringLiteral("还原:%1文件成功.").arg(backupTime));
-    else
+    if (!restored) {
         ui->label_text->setText(subject == 1 ? QStringLiteral("备份属于其他科目,不能还原.")
                                              : QStringLiteral("还原失败"));
+        return;
+    }
+    ui->label_text->setText(QStringLiteral("还原:%1文件成功.").arg(backupTime));
+    emit sendRestored();
+    // The windows rebuilt on the restored bank open above this one.
+    raise();
+    activateWindow();
 }
 
 void ConfigDialog::on_pushButton_clicked()

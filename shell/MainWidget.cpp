@@ -481,6 +481,8 @@ void MainWidget::receiveBkData()
 {
     configDialog = new ConfigDialog;
     configDialog->setSkinColor(skinColor);
+    // A restored bank is another bank: every page reads it afresh, as after a repair.
+    connect(configDialog, &ConfigDialog::sendRestored, this, &MainWidget::sendMainWidget);
     configDialog->show();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Calculator.h"
 #include "CellFixture.h"
+#include "ChoiceDialog.h"
 #include "DialogAnswerer.h"
 #include "ExamBankSql.h"
 #include "ExamSection.h"
@@ -255,6 +256,9 @@ private slots:
     void help();
     void calculator();
     void wheelOverSharedOptionBoxScrolls();
+    void closeOfAnAnsweredPaperAsks_data();
+    void closeOfAnAnsweredPaperAsks();
+    void cellsShowTheirNumberInThePaper();
 };
 
 void TestExamMoves::cleanup()
@@ -1262,6 +1266,121 @@ void TestExamMoves::wheelOverSharedOptionBoxScrolls()
     QCOMPARE(view->answerState(), 0);
     QCOMPARE(count->text(), counted);
     QCOMPARE(tableRows(QStringLiteral("tQueLog")), log);
+    delete window;
+}
+
+void TestExamMoves::closeOfAnAnsweredPaperAsks_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("submit");
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("nothing answered") << 1 << QStringList() << false << false;
+    QTest::newRow("a choice answered") << 1 << QStringList{QStringLiteral("row:0")} << false << true;
+    QTest::newRow("a true/false answered") << 11 << QStringList{QStringLiteral("judge:0")} << false << true;
+    QTest::newRow("a fill-in typed") << 10 << QStringList{QStringLiteral("type:呼气")} << false << true;
+    QTest::newRow("answered and submitted") << 1 << QStringList{QStringLiteral("row:0")} << true << false;
+}
+
+// The frame's close button (or Alt+F4) on a paper with answers not yet
+// submitted asks first; cancelling keeps the paper, its answers and its clock.
+void TestExamMoves::closeOfAnAnsweredPaperAsks()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, submit);
+    QFETCH(bool, asks);
+
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .raw(QStringLiteral("INSERT INTO tQueType (queTypeId, queTypeName, memo) VALUES (10, '填空题', '');"))
+                             .singles(type, 2)
+                             .text()));
+    QPointer<NewTalkExamForm> window = openPaper({{type, 2}});
+    for (const QString &action : steps)
+        QVERIFY2(step(window, action), qPrintable(action));
+    if (submit) {
+        window->on_btn_submit_clicked();
+        QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+        QVERIFY(ask);
+        confirmSubmission(ask);
+        closeAll<QuestionTypeTipDialog4>();
+    }
+    const int records = examRecords();
+
+    window->close();
+    if (!asks) {
+        QVERIFY(visible<ChoiceDialog>().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
+        return;
+    }
+
+    ChoiceDialog *question = shownWindow<ChoiceDialog>(5000);
+    QVERIFY(question);
+    QCOMPARE(question->findChild<QLabel *>(QStringLiteral("label_message"))->text(),
+             QStringLiteral("试卷还没有提交,关闭后已答的答案将全部丢失。确定要关闭吗？"));
+    // A second close while it asks asks no second time.
+    window->close();
+    QCOMPARE(visible<ChoiceDialog>().size(), 1);
+
+    auto *count = window->findChild<QLabel *>(QStringLiteral("label_question_count"));
+    auto *clock = window->findChild<QLabel *>(QStringLiteral("label_time"));
+    const QString counted = count->text();
+    QVERIFY(DialogAnswerer::clickButton(question, QStringLiteral("pushButton_save_2")));
+    QTRY_VERIFY(visible<ChoiceDialog>().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window && window->isVisible());
+    QVERIFY(SqliteClass::instance()->isExamWindowOpen());
+    QCOMPARE(count->text(), counted);
+    const QString time = clock->text();
+    QTRY_VERIFY_WITH_TIMEOUT(clock->text() != time, 20000);
+
+    window->close();
+    question = shownWindow<ChoiceDialog>(5000);
+    QVERIFY(question);
+    QVERIFY(DialogAnswerer::clickButton(question, QStringLiteral("pushButton_save")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+    QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
+    QCOMPARE(examRecords(), records);
+}
+
+// Every kind of cell shows the number the card gives its question.
+void TestExamMoves::cellsShowTheirNumberInThePaper()
+{
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .raw(QStringLiteral("INSERT INTO tQueType (queTypeId, queTypeName, memo) VALUES "
+                                                 "(10, '填空题', ''), (12, '简答题', '');"))
+                             .singles(1, 2)
+                             .singles(11, 1)
+                             .singles(10, 1)
+                             .singles(12, 1)
+                             .text()));
+    QPointer<NewTalkExamForm> window = openPaper({{1, 2}, {11, 1}, {10, 1}, {12, 1}});
+    QuestionTypeTipDialog3 *ask = answerWholePaper(window);
+    QVERIFY(ask);
+    confirmSubmission(ask);
+    closeAll<QuestionTypeTipDialog4>();
+
+    const QList<NewTalkExamCell *> card = sections(window);
+    QCOMPARE(card.size(), 4);
+    auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
+    for (int part = 1; part < card.size(); ++part) {
+        card.at(part)->clickNumber(0);
+        const QString number = card.at(part)->firstNumberText();
+        QCOMPARE(number, QString::number(part + 2));
+        const auto shownNumber = [view] {
+            for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("label_id")))
+                if (label->isVisible())
+                    return label->text();
+            return QString();
+        };
+        QTRY_COMPARE(shownNumber(), number);
+    }
     delete window;
 }
 

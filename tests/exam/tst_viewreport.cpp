@@ -62,6 +62,14 @@ INSERT INTO tQueOpt (optName, optText, queId) VALUES
   ('A', '甲', 3004), ('B', '乙', 3004),
   ('A', '甲', 3005), ('B', '乙', 3005),
   ('A', '甲', 3007);
+INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (134, '答案照录', 13, 4, '1');
+INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES
+  (341, 134, 10, '', 1), (342, 134, 10, '', 2), (345, 134, 12, '病例', 3), (346, 134, 10, '', 4);
+INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
+  (3041, 341, '正常值', '0.70', '', '0', 1, 'T1', '2015-06-01 08:00:00', '0'),
+  (3042, 342, '动作', '呼气。', '', '0', 1, 'T2', '2015-06-01 08:00:00', '0'),
+  (3045, 345, '诊断', 'K<3.5 时补钾', '', '0', 1, 'T5', '2015-06-01 08:00:00', '0'),
+  (3046, 346, '未给答案', ' ', '', '0', 1, 'T6', '2015-06-01 08:00:00', '0');
 INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (132, '照写', 13, 2, '1');
 INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES (311, 132, 1, 'a<b>c & 见<br>', 1);
 INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
@@ -111,7 +119,7 @@ QStringList listingOf131()
             QStringLiteral("\t\t●甲"), QStringLiteral("\t\t●丙"), newLine,
             QString(), QStringLiteral("\t(1) 第二题"), QStringLiteral("\t\t●甲"), QStringLiteral("\t\t●丙"), newLine,
             QStringLiteral("  ") + memo(3), QStringLiteral("共用题干"), QStringLiteral("\t(1) 第三题"),
-            QStringLiteral("\t\t●乙"), newLine, QStringLiteral("\t(2) 第四题"), newLine,
+            QStringLiteral("\t\t●乙"), newLine, QStringLiteral("\t(2) 第四题"), QStringLiteral("\t\t●X"), newLine,
             QStringLiteral("  ") + memo(1), QString(), QStringLiteral("\t(1) 第五题"), QStringLiteral("\t\t●甲"), newLine,
             QStringLiteral("  "), QString(), QStringLiteral("\t(1) 未知题型"), QStringLiteral("\t\t●甲"), newLine};
 }
@@ -126,6 +134,17 @@ QStringList listingOf133()
     return {QStringLiteral("  ") + memo(11), QString(),
             QStringLiteral("\t(1) 判断一"), right, newLine, QStringLiteral("\t(2) 判断二"), wrong, newLine,
             QStringLiteral("\t(3) 判断三"), right, newLine, QStringLiteral("\t(4) 判断四"), wrong, newLine};
+}
+
+// Chapter 134: answers that name no option are listed as stored.
+QStringList listingOf134()
+{
+    const QString newLine = QStringLiteral("\n");
+    return {QStringLiteral("  ") + memo(10), QString(), QStringLiteral("\t(1) 正常值"), QStringLiteral("\t\t●0.70"), newLine,
+            QString(), QStringLiteral("\t(1) 动作"), QStringLiteral("\t\t●呼气。"), newLine,
+            QStringLiteral("  ") + memo(12), QStringLiteral("病例"), QStringLiteral("\t(1) 诊断"),
+            QStringLiteral("\t\t●K<3.5 时补钾"), newLine,
+            QStringLiteral("  ") + memo(10), QString(), QStringLiteral("\t(1) 未给答案"), newLine};
 }
 
 // Every character of the text passes the check, and the cursor is at the
@@ -495,6 +514,7 @@ void TestViewReport::listing_data()
 
     QTest::newRow("runs of types, stems, answer letters") << QList<int>() << int(Finished) << 131 << listingOf131() << 6;
     QTest::newRow("true/false answers") << QList<int>() << int(Finished) << 133 << listingOf133() << 4;
+    QTest::newRow("answers that name no option") << QList<int>() << int(Finished) << 134 << listingOf134() << 4;
     QTest::newRow("chapter without groups") << QList<int>() << int(Finished) << 3 << QStringList{QString()} << 0;
     QTest::newRow("after another chapter") << QList<int>{111} << int(Finished) << 131 << listingOf131() << 6;
     QTest::newRow("after the same chapter") << QList<int>{131} << int(Finished) << 131 << listingOf131() << 6;
