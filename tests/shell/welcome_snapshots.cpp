@@ -5,7 +5,6 @@
 #include "ChoiceDialog.h"
 #include "LocalWebService.h"
 #include "MainWidget.h"
-#include "Resources.h"
 #include "Snapshot.h"
 #include "SqliteClass.h"
 #include "WelcomeWidget.h"
@@ -97,12 +96,9 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: welcome_snapshots DEMO_DATA_DIR OUTDIR\n");
+    // As the program starts: its Chinese locale and font faces.
+    if (!snapshotToolReady(argc, 2, "welcome_snapshots DEMO_DATA_DIR OUTDIR"))
         return 2;
-    }
-    initResources();
-    QApplication::setFont(QFont(QStringLiteral("微软雅黑"), 10));
     // Absolute: the working directory changes below.
     const QDir demo(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])));
     const QDir out(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2])));
