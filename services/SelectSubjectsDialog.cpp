@@ -14,7 +14,6 @@
 #include "Skin.h"
 #include "SqliteClass.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -455,14 +454,7 @@ QString SelectSubjectsDialog::installPackage(const QString &subjectDir, const QS
         return undo(QStringLiteral("复制图片失败: %1").arg(reason));
     // A bank already there is kept beside it, never overwritten.
     const QString bankFile = subjectDir + QLatin1Char('/') + SqliteClass::bankFileName();
-    QString keepOldAs;
-    if (QFileInfo::exists(bankFile)) {
-        const QString stem = bankFile + QLatin1Char('.')
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-        keepOldAs = stem + QStringLiteral(".bak");
-        for (int n = 1; QFileInfo::exists(keepOldAs) || QFileInfo::exists(keepOldAs + QStringLiteral("-journal")); ++n)
-            keepOldAs = stem + QStringLiteral("-%1.bak").arg(n);
-    }
+    const QString keepOldAs = QFileInfo::exists(bankFile) ? SqliteClass::asideName(bankFile) : QString();
     if (store->replaceBankFile(bankFile, stagedBank, keepOldAs) != 0)
         return undo(QStringLiteral("题库无法放入科目目录: %1").arg(store->lastErrorText()));
     if (!images.commit(&reason)) {

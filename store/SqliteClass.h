@@ -51,6 +51,9 @@ public:
     static QString bankFileName() { return QStringLiteral("MedicalDB.db"); }
     // The bank a data repair replaced, kept beside the repaired one.
     static QString repairLeftoverName() { return QStringLiteral("OldMedicalDB.db"); }
+    // The user's backup of a subject's bank, beside it.
+    static QString backupFileName() { return QStringLiteral("BKMedicalDB.db"); }
+    static QString backupFile(const QString &bankFile);
     ~SqliteClass() override;
 
     // ---- Connection --------------------------------------------------------
@@ -366,6 +369,19 @@ public:
     // Removes a copy and its journal that a swap or a repair left, unless it is
     // sound while the bank in place is not. 0, or -1 with the error text.
     int removeLeftover(const QString &copy, const QString &bankFile);
+    // A free name beside bankFile for a bank kept aside: bankFile, the time
+    // and ".bak", numbered when that is taken.
+    static QString asideName(const QString &bankFile);
+    // Whether the backup beside bankFile may take its place: 0 it is sound
+    // and of the bank's subject (backupSubject), 1 of another subject, -1 it
+    // is missing or not sound, or its subject cannot be read; the error text
+    // says why.
+    int checkBackup(const QString &bankFile);
+    // Puts the backup beside bankFile in its place by replaceBankFile when it
+    // is of the bank's subject (backupSubject); the backup stays. A bank in
+    // place that is not sound is kept aside (asideName), a sound one goes.
+    // 0, 1 when the backup is of another subject, or -1; the error text says why.
+    int restoreBackup(const QString &bankFile);
     // Copies the open bank to target under the store lock and a read
     // transaction, so no statement, transaction or commit (of another program
     // on the bank too) is half done in the copy. The copy is written beside
@@ -402,6 +418,14 @@ private:
     // The "sysTypeISN" code of a bank file (empty when it has none), read on
     // a connection of its own. 0, or -1 with the error text.
     int readBankSubject(const QString &file, QString &code);
+    // The sound bank files among files, in order; subjects gets the codes
+    // they hold, each once.
+    QStringList soundCopies(const QStringList &files, QStringList &subjects);
+    // checkBankSubject, for a backup of bankFile. A bank whose own code cannot
+    // be read (damaged, missing) takes its folder's subject: the backup there
+    // is only ever written from that folder's bank (backup, repair), and no
+    // sound copy kept beside the bank may hold another subject.
+    int backupSubject(const QString &backup, const QString &bankFile);
 
     friend class DatabaseMerge; // one merge run, on connections of its own
 

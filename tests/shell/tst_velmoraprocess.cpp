@@ -63,6 +63,8 @@ private slots:
     void withoutDataWaitsForASubject();
     void secondStartTouchesNothing();
     void lockOfAKilledProgramIsTakenOver();
+    void startsOverALeftLockFile_data();
+    void startsOverALeftLockFile();
 
 private:
     void installProgram();
@@ -264,6 +266,29 @@ void TestVelmoraProcess::lockOfAKilledProgramIsTakenOver()
 
     start();
     QTRY_COMPARE_WITH_TIMEOUT(logLines(dir->path()).filter(QStringLiteral("filePath:")).size(), 2, startTimeout);
+    killRunningChild();
+}
+
+void TestVelmoraProcess::startsOverALeftLockFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    // As QLockFile writes it, on the machine the folder was copied from.
+    QTest::newRow("written on another machine") << QByteArray("4242\nvelmora\nanother-machine\n");
+}
+
+void TestVelmoraProcess::startsOverALeftLockFile()
+{
+    QFETCH(QByteArray, content);
+    installBank();
+    QFile lock(dir->filePath(QStringLiteral("velmora.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QCOMPARE(lock.write(content), qint64(content.size()));
+    lock.close();
+
+    start();
+    waitForStartDone();
+    QCOMPARE(logLines(dir->path()).filter(QStringLiteral("filePath:")).size(), 1);
     killRunningChild();
 }
 
