@@ -504,6 +504,19 @@ void TestDataRecoveryWidget::faults_data()
                                    "CREATE TABLE \"tQueLog \" (queId INTEGER, type VARCHAR(3));"));
     QTest::newRow("package tables named like the user's")
         << "body" << packagePath << packageOf(misfit) << "数据合并失败." << "数据包与题库的结构不符";
+    // A declared type goes into the merge's statement as it stands: this
+    // one would refuse every answer from 2025 on.
+    FixtureBank checked;
+    checked.addSql(newBankChanges
+                   + QStringLiteral("ALTER TABLE tQue ADD COLUMN zz"
+                                    " \"TEXT CHECK(userTime IS NULL OR userTime < '2025-01-01')\";"));
+    QTest::newRow("package column with a check")
+        << "body" << packagePath << packageOf(checked) << "数据合并失败." << "的字段[zz]的类型[TEXT CHECK(";
+    // Merged, it would mark every question of the user's deleted.
+    FixtureBank noQuestions;
+    noQuestions.addSql(QStringLiteral("DELETE FROM tQue;"));
+    QTest::newRow("package without questions")
+        << "body" << packagePath << packageOf(noQuestions) << "数据合并失败." << "表[tQue]中没有题目";
     QTest::newRow("images cannot be copied") << "images" << QString() << QByteArray() << "拷贝覆盖图片失败."
                                              << "不是图片文件夹";
     // Something in the way of the old bank's place beside the bank.

@@ -302,6 +302,9 @@ void TestMerge::newBankVariants_data()
     QTest::newRow("expression default")
         << true << QStringLiteral("ALTER TABLE tCate ADD COLUMN weight REAL DEFAULT (1.5);")
         << QStringLiteral("select count(*) from tCate where weight is not 1.5") << QVariant(0);
+    QTest::newRow("type with a size, signed default")
+        << true << QStringLiteral("ALTER TABLE tQue ADD COLUMN score DECIMAL(5, 2) DEFAULT -1.5;")
+        << QStringLiteral("select count(*) from tQue where score is not -1.5") << QVariant(0);
 }
 
 void TestMerge::newBankVariants()
@@ -415,6 +418,28 @@ void TestMerge::misfitPackageRefused_data()
         << QStringLiteral("表[tQue]的字段[USERNOTE]与题库的字段[userNote]大小写不同");
     QTest::newRow("question table without its id first")
         << QStringLiteral("ALTER TABLE ytQue RENAME COLUMN queId TO id;") << QStringLiteral("表[ytQue]的第一列不是queId");
+    // Declared types and defaults that, pasted into an ALTER statement, would
+    // put a constraint on the user's tables.
+    QTest::newRow("type with a check on the answers")
+        << QStringLiteral("ALTER TABLE tQue ADD COLUMN zz \"TEXT CHECK(userTime IS NULL OR userTime < '2025-01-01')\";")
+        << QStringLiteral("表[tQue]的字段[zz]的类型[TEXT CHECK(userTime IS NULL OR userTime < '2025-01-01')]");
+    QTest::newRow("type with a collation")
+        << QStringLiteral("ALTER TABLE tQueLog ADD COLUMN zz \"TEXT COLLATE NOCASE\";")
+        << QStringLiteral("表[tQueLog]的字段[zz]的类型[TEXT COLLATE NOCASE]");
+    QTest::newRow("default that is an expression")
+        << QStringLiteral("DROP TABLE ConfigTable;"
+                          "CREATE TABLE ConfigTable (Key VARCHAR(50), V1 TEXT, V2 TEXT, V3 TEXT, V4 TEXT, V5 TEXT,"
+                          " zz TEXT DEFAULT ('a' || 'b'));")
+        << QStringLiteral("表[ConfigTable]的字段[zz]的默认值['a' || 'b']");
+    QTest::newRow("default with a constraint")
+        << QStringLiteral("DROP TABLE tQueLog;"
+                          "CREATE TABLE tQueLog (queId INTEGER, type VARCHAR(3), userStatus VARCHAR(1), userAnswer TEXT,"
+                          " userTime VARCHAR(19), userNote TEXT, userFav VARCHAR(1), zz INTEGER DEFAULT (0 NOT NULL));")
+        << QStringLiteral("表[tQueLog]的字段[zz]的默认值[0 NOT NULL]");
+    // Merged, either would mark every question of the user's bank deleted.
+    QTest::newRow("no question") << QStringLiteral("DELETE FROM tQue;") << QStringLiteral("表[tQue]中没有题目");
+    QTest::newRow("every question deleted")
+        << QStringLiteral("UPDATE tQue SET IsDel = '1';") << QStringLiteral("表[tQue]中没有题目");
 }
 
 // A package that does not fit is refused before anything is written: the
