@@ -1,10 +1,9 @@
 #include "SqliteClass.h"
 
-#include "BuiltinPassphrase.h"
-#include "SQLiteCipherDriver.h"
+#include "BankConnection.h"
+#include "BankSalvage.h"
 #include "TableInfo.h"
 
-#include <QAtomicInt>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -20,8 +19,6 @@ const QString sequenceTable = QStringLiteral("sqlite_sequence");
 const QStringList userColumns = {QStringLiteral("userStatus"), QStringLiteral("userAnswer"),
                                  QStringLiteral("userTime"), QStringLiteral("userFav"),
                                  QStringLiteral("userNote")};
-
-QAtomicInt connectionCount;
 
 // The engine's own tables; the engine creates and shapes them itself.
 bool isEngineTable(const QString &name)
@@ -160,14 +157,12 @@ public:
         : store(store), targetFile(targetFile), sourceFile(sourceFile)
     {
     }
-    ~DatabaseMerge();
     DatabaseMerge(const DatabaseMerge &) = delete;
     DatabaseMerge &operator=(const DatabaseMerge &) = delete;
 
     int run();
 
 private:
-    bool open(QSqlDatabase &db, const QString &file, bool readOnly);
     int updateSchema(QStringList &passList);
     int readSchema(const QSqlDatabase &db, QList<TableInfo> &tables);
     int checkFit(const QList<TableInfo> &sourceTables, const QList<TableInfo> &targetTables);
@@ -195,25 +190,16 @@ private:
     SqliteClass &store;
     const QString targetFile;
     const QString sourceFile;
-    QSqlDatabase target;
-    QSqlDatabase source;
+    BankConnection targetBank;
+    BankConnection sourceBank;
+    const QSqlDatabase &target = targetBank.database();
+    const QSqlDatabase &source = sourceBank.database();
 };
-
-DatabaseMerge::~DatabaseMerge()
-{
-    for (QSqlDatabase *db : {&target, &source}) {
-        const QString name = db->connectionName();
-        db->close();
-        *db = QSqlDatabase();
-        if (!name.isEmpty())
-            QSqlDatabase::removeDatabase(name);
-    }
-}
 
 int DatabaseMerge::run()
 {
     QStringList passList;
-    if (!open(target, targetFile, false) || !open(source, sourceFile, true)
+    if (!store.openBank(targetBank, targetFile, false) || !store.openBank(sourceBank, sourceFile, true)
         || updateSchema(passList) < 0)
         return -1;
     // The bank's settings come from the new bank; the table pass keeps them.
@@ -224,20 +210,6 @@ int DatabaseMerge::run()
             return -1;
     }
     return 0;
-}
-
-bool DatabaseMerge::open(QSqlDatabase &db, const QString &file, bool readOnly)
-{
-    db = QSqlDatabase::addDatabase(new SQLiteCipherDriver,
-                                   QStringLiteral("merge-%1").arg(connectionCount.fetchAndAddRelaxed(1)));
-    db.setDatabaseName(file);
-    db.setPassword(QString::fromLatin1(builtinPassphrase));
-    if (readOnly)
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (db.open())
-        return true;
-    store.setLastError(QStringLiteral("打开[%1]数据库失败.").arg(file));
-    return false;
 }
 
 // Adds to the user's file the tables and columns that only the new bank has,
@@ -579,4 +551,23 @@ void DatabaseMerge::progress(int total, int index, const QString &status)
 int SqliteClass::mergeDatabase(const QString &target, const QString &source)
 {
     return DatabaseMerge(*this, target, source).run();
+}
+
+int SqliteClass::salvageDatabase(const QString &damaged, const QString &target, int &unread)
+{
+    // The user's work; the bank's settings come from the new bank.
+    QStringList userTables = queIdMergedTables + keptTables;
+    userTables.removeAll(QStringLiteral("sysConfig"));
+    BankSalvage salvage(*this, damaged, target, userTables);
+    const int result = salvage.run();
+    unread = salvage.unreadRows();
+    return result;
+}
+
+bool SqliteClass::openBank(BankConnection &bank, const QString &file, bool readOnly)
+{
+    if (bank.open(file, readOnly))
+        return true;
+    setLastError(QStringLiteral("打开[%1]数据库失败.").arg(file));
+    return false;
 }
