@@ -14,8 +14,9 @@
 namespace {
 
 // Halvings of the damaged stretches of a table without a whole index: enough
-// to try each rowid of a stretch some thousand rows wide, few enough to end
-// in a moment where the rowids lie far apart.
+// to try each rowid of a stretch about two thousand rowids wide (dozens of
+// pages of answer log), few enough to end in a moment where they lie far
+// apart.
 constexpr int salvageProbes = 1 << 12;
 
 bool isEngineEntry(const QString &name)
