@@ -14,10 +14,9 @@
 namespace {
 
 // Halvings of the damaged stretches of a table without a whole index: enough
-// to try each rowid of a stretch about two thousand rowids wide (dozens of
-// pages of answer log), few enough to end in a moment where they lie far
-// apart.
-constexpr int salvageProbes = 1 << 12;
+// to try each rowid of a stretch about a thousand rowids wide (a dozen pages
+// of answer log), few enough to end in a moment where they lie far apart.
+constexpr int salvageProbes = 1 << 11;
 
 bool isEngineEntry(const QString &name)
 {
@@ -40,8 +39,11 @@ int BankSalvage::run()
     }
     if (!store.openBank(damagedBank, damagedFile, true) || !store.openBank(targetBank, targetFile, false))
         return -1;
-    // A damaged page decrypts to noise: its cells are checked before they are read.
+    // A damaged page decrypts to noise: its cells are checked before they are
+    // read. One read transaction keeps the pages read so far for the next
+    // statements.
     QSqlQuery(damagedBank.database()).exec(QStringLiteral("PRAGMA cell_size_check = ON"));
+    QSqlQuery(damagedBank.database()).exec(QStringLiteral("BEGIN"));
     QList<SchemaEntry> schema;
     if (readSchema(schema) < 0 || runOnTarget(QStringLiteral("BEGIN")) < 0)
         return -1;
@@ -109,6 +111,7 @@ int BankSalvage::copyTable(const QString &table)
     insertSql = QStringLiteral("insert into %1(%2) values(%3)")
                     .arg(quoted(table), names.join(QLatin1Char(',')), markers);
     userTable = userTables.contains(table);
+    tableRowsRead = 0;
 
     QList<qint64> rowids;
     bool listed = false;
@@ -133,8 +136,10 @@ int BankSalvage::copyTable(const QString &table)
                 return -1;
             continue;
         }
+        // The bank's own rows come from the new bank anyway, and a table
+        // none of whose rows can be reached is taken as unreadable.
         uncounted = uncounted || userTable;
-        if (probes-- > 0)
+        if (userTable && tableRowsRead > 0 && probes-- > 0)
             halve(table, stretch, open);
     }
     return 0;
@@ -269,6 +274,7 @@ bool BankSalvage::insertRow(QSqlQuery &query)
     QSqlQuery insert(targetBank.database());
     if (!store.runQuery(insert, insertSql, values))
         return false;
+    ++tableRowsRead;
     userRowsRead += userTable;
     return true;
 }

@@ -15,8 +15,9 @@ class SqliteClass;
 // A table is read by rowid from both ends as far as its pages allow; the
 // stretch between holds the damage. Its rows are then read one by one by the
 // rowids an index of the table lists whole, which also counts those that
-// cannot be read; a table without such an index is searched by halving the
-// stretch, and its loss cannot be counted.
+// cannot be read. A user's table without such an index, some of whose rows
+// could be read, is searched by halving the stretch; its loss cannot be
+// counted.
 class BankSalvage
 {
 public:
@@ -75,6 +76,7 @@ private:
     // The table in hand: its insert statement, and whether its losses count.
     QString insertSql;
     bool userTable = false;
+    int tableRowsRead = 0;
     int unread = 0;
     int userRowsRead = 0;
     bool userDamage = false;
