@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 
+class BankConnection;
 class ExamOutlineData;
 class ExamSection;
 class MainQuestion;
@@ -331,6 +332,15 @@ public:
     // through sendCopyTable. 0, or -1 with the error text set (target may
     // then be part-merged; source is only read).
     int mergeDatabase(const QString &target, const QString &source);
+    // For a live bank whose pages are partly damaged, in place of a copy of
+    // it: makes the new file target of its tables, each row that can be read
+    // (row by row past the damaged pages) and its indexes. unread gets how
+    // many rows of the user's own tables (questions, exam records, answer
+    // log) could not be read, -1 when that cannot be counted. Runs on
+    // connections of its own; progress goes out through sendCopyTable. 0, or
+    // -1 with the error text set, also when no row of the user's tables can
+    // be read; damaged is only read.
+    int salvageDatabase(const QString &damaged, const QString &target, int &unread);
     // The clean-up and the clearing each run in one transaction: a failure
     // (-1) leaves the bank as it was.
     // Deletes the chapter-tree nodes that have no place in a three-level
@@ -428,6 +438,10 @@ private:
     int backupSubject(const QString &backup, const QString &bankFile);
 
     friend class DatabaseMerge; // one merge run, on connections of its own
+    friend class BankSalvage;   // one salvage run, the same way
+
+    // Opens bank on file for a merge or a salvage; false with the error text.
+    bool openBank(BankConnection &bank, const QString &file, bool readOnly);
 
     // ---- Helpers shared by every operation ---------------------------------
 
