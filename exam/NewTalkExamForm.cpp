@@ -9,7 +9,6 @@
 #include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "QueTypeData.h"
-#include "QuestionCellFactory.h"
 #include "QuestionTypeTipDialog.h"
 #include "QuestionTypeTipDialog2.h"
 #include "QuestionTypeTipDialog3.h"
@@ -262,20 +261,12 @@ void NewTalkExamForm::receiveTalkQuestion(int type, QList<MainQuestion *> list)
         return;
     }
 
-    // A question no cell can take an answer for (no options, a type without
-    // a cell) would hold every later part: it is left out of the paper.
-    QList<MainQuestion *> answerable;
-    for (MainQuestion *question : qAsConst(list)) {
-        if (QuestionCellFactory::canAnswer(type, *question))
-            answerable.append(question);
-        else
-            delete question;
-    }
+    // The store draws only questions a cell can answer.
     ExamSection *part = TempExamSectionList.at(index);
     NewTalkExamCell *section = NewTalkExamCellList.at(index);
-    part->questions.append(answerable);
+    part->questions.append(list);
     const MainQuestion *before = nullptr;
-    for (MainQuestion *question : qAsConst(answerable)) {
+    for (MainQuestion *question : qAsConst(list)) {
         section->setPendingNumber(nextNumberText(type, question, before));
         section->addNumber(buttonIdCounter);
         ++buttonIdCounter;

@@ -110,6 +110,8 @@ ViewReport::ViewReport(QWidget *parent)
     : QWidget(parent), ui(new Ui::ViewReport)
 {
     ui->setupUi(this);
+    // A set's name in the title as written, whatever it looks like.
+    ui->label_title->setTextFormat(Qt::PlainText);
     // No window-type bit: a window without a parent, a plain child in a form.
     setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     for (int size = 9; size <= 100; ++size)

@@ -96,6 +96,8 @@ MainWidget::MainWidget(QWidget *parent)
     , ui(new Ui::MainWidget)
 {
     ui->setupUi(this);
+    // The subject's name in the title bar as written, whatever it looks like.
+    ui->label_title->setTextFormat(Qt::PlainText);
     skinPath = QLatin1String(skinFolder);
     setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     Translucency::apply(this);

@@ -5,6 +5,7 @@
 #include "ConfigIni.h"
 #include "DownLoadQThread.h"
 #include "FileAttributes.h"
+#include "PlainToolTip.h"
 #include "PublicData.h"
 #include "ServiceReply.h"
 #include "ServiceUrl.h"
@@ -203,8 +204,10 @@ void WelcomeWidget::setFittedText(QLabel *label, const QString &text)
 {
     label->ensurePolished();
     const QString fitted = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    // The subject's name as written, whatever it looks like.
+    label->setTextFormat(Qt::PlainText);
     label->setText(fitted);
-    label->setToolTip(fitted == text ? QString() : text);
+    label->setToolTip(fitted == text ? QString() : plainToolTip(text));
 }
 
 void WelcomeWidget::submitInstallStats()

@@ -300,8 +300,10 @@ public:
     //
     // Every drawn record holds one question, unanswered; questions of a group
     // type (3, 4, 7) come as consecutive records sharing the group's id and
-    // stem, and a group type's count is a number of groups. The records of
-    // sendTalkQuesion and of the out lists belong to the receiver.
+    // stem, and a group type's count is a number of groups. Only questions a
+    // cell can answer are drawn (QuestionKind::canAnswer), so a count is met
+    // whenever the bank has that many. The records of sendTalkQuesion and of
+    // the out lists belong to the receiver.
 
     // Simulated-exam part: draws from the chosen chapters, emits one list.
     int drawExamQuestions(int count, int queTypeId);
@@ -315,7 +317,8 @@ public:
     // question.
     int drawRandomGroups(int count, int queTypeId);
     int drawRandomQuestions(int count, int queTypeId);
-    // Prediction-paper part: every group of the type, one emission each.
+    // Prediction-paper part: every group of the type, one emission each
+    // (empty for a group without an answerable question).
     int loadPaperQuestions(int paperCateId, int queTypeId);
     // One part per question type of the paper, ascending, with no questions.
     int paperQuestionTypes(QList<ExamSection *> &out, int paperCateId);
@@ -503,10 +506,12 @@ private:
     // keysSql (same values) selects. Its rows may be more than fromWhere
     // keeps: a drawn key that gives no row makes room for the next, so
     // keysSql can stay on indexes and narrow tables, short enough to run as
-    // one statement, and never read a wide question row.
+    // one statement, and never read a wide question row. A row that take
+    // skips makes room for the next as well.
+    enum class Drawn { Taken, Skipped, Failed };
     int readRandomRows(const QString &columns, const QString &fromWhere, const QString &keysSql,
                        const QVariantList &values, const QString &alias, int count,
-                       const std::function<bool(const Row &)> &take);
+                       const std::function<Drawn(const Row &)> &take);
     // The loaded record of a type, null when the bank has none; its name,
     // empty then.
     QueTypeData *typeRecord(int queTypeId) const;

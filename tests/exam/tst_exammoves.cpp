@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlDatabase>
@@ -244,6 +245,8 @@ private slots:
     void clickRightBeforeAMove();
     void unanswerableQuestionsLeftOut_data();
     void unanswerableQuestionsLeftOut();
+    void partHoldsTheCountAsked_data();
+    void partHoldsTheCountAsked();
     void optionsOutOfLetterOrder();
     void predictionFillInOfSeveralBlanks_data();
     void predictionFillInOfSeveralBlanks();
@@ -922,6 +925,57 @@ void TestExamMoves::unanswerableQuestionsLeftOut()
     QVERIFY2(result.startsWith(QStringLiteral("本次共[%1]题").arg(total)) && result.endsWith(QStringLiteral("未答: 0题")),
              qPrintable(result));
     delete window;
+}
+
+void TestExamMoves::partHoldsTheCountAsked_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("type"); // 0: the computer-based exam's paper 2
+    QTest::addColumn<int>("count");
+    // Sixty questions without options beside the answerable ones: a draw
+    // limited before leaving them out keeps all answerable ones about once
+    // in forty thousand. A simulated exam has a first part of one A2
+    // question, so that a paper always loads.
+    const auto simulated = [](int type) {
+        return ExamBankSql().singles(2, 1).singles(type, 3).singles(type, 60)
+            .raw(QStringLiteral("DELETE FROM tQueOpt WHERE queId >= 100004;")).text();
+    };
+    QTest::newRow("single choice") << simulated(1) << 1 << 3;
+    QTest::newRow("shared-option groups") << simulated(7) << 7 << 3;
+    QTest::newRow("true/false") << simulated(11) << 11 << 3;
+    QTest::newRow("computer-based exam")
+        << ExamBankSql().singles(1, 60).singles(1, 20).raw(QStringLiteral("DELETE FROM tQueOpt WHERE queId >= 100060;")).text()
+        << 0 << 60;
+}
+
+// A part holds the count asked whenever the bank has that many answerable
+// questions, however many it has that no cell can answer.
+void TestExamMoves::partHoldsTheCountAsked()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, type);
+    QFETCH(int, count);
+    Session session;
+    QVERIFY(session.open(sql));
+    QPointer<NewTalkExamForm> window;
+    if (type == 0) {
+        auto *created = new NewTalkExamForm;
+        created->show();
+        created->startManMachineExam(2);
+        window = awaitPaper(created);
+    } else {
+        window = openPaper({{2, 1}, {type, count}});
+    }
+    QVERIFY(window);
+    const auto closeWindow = qScopeGuard([&window] { delete window; });
+    const int total = type == 0 ? count : 1 + count;
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label_question_count"))->text(),
+             QStringLiteral("试题总数：%1题      已答：0题").arg(total));
+    if (type != 0) {
+        QuestionTypeTipDialog3 *ask = answerWholePaper(window);
+        QVERIFY(ask);
+        QCOMPARE(contentOf(ask), QStringLiteral("您确定要提交试卷吗?"));
+    }
 }
 
 // Options stored out of letter order: the row showing "A" is the answer A.

@@ -144,7 +144,8 @@ class TestSimulatedExaminatinWidget : public QObject
 private slots:
     void form();
     void tree();
-    void setNameInTipAsWritten();
+    void namesInTipsAsWritten_data();
+    void namesInTipsAsWritten();
     void readsTheBankWhenFirstShown();
     void ticks_data();
     void ticks();
@@ -189,17 +190,27 @@ void TestSimulatedExaminatinWidget::form()
     QVERIFY(button->styleSheet().contains(QStringLiteral("rgb(100,173,2,255)")));
 }
 
-// A set's name goes into its rich tooltip as text.
-void TestSimulatedExaminatinWidget::setNameInTipAsWritten()
+void TestSimulatedExaminatinWidget::namesInTipsAsWritten_data()
 {
+    addMarkupNameRows();
+}
+
+// A section's name is its tooltip, a set's name goes into its rich tooltip:
+// both as written.
+void TestSimulatedExaminatinWidget::namesInTipsAsWritten()
+{
+    QFETCH(QString, name);
     Session s;
-    QVERIFY(s.open(QStringLiteral("UPDATE tCate SET cateName = 'a<b>c & 练习' WHERE cateId = 111;")));
+    QVERIFY(s.open(QStringLiteral("UPDATE tCate SET cateName = '%1' WHERE cateId IN (11, 111);").arg(name)));
     Page p;
     QVERIFY(loaded(p.page.get()));
-    QTreeWidgetItem *leaf = chapterTree(p.page.get())->topLevelItem(1)->child(1)->child(1);
+    QTreeWidgetItem *section = chapterTree(p.page.get())->topLevelItem(1)->child(1);
+    QCOMPARE(section->text(1), QStringLiteral("11"));
+    QCOMPARE(shownToolTip(section->toolTip(0)).text, name);
+    QTreeWidgetItem *leaf = section->child(1);
     QCOMPARE(leaf->text(1), QStringLiteral("111"));
-    const ShownText tip = shownToolTip(leaf->toolTip(0));
-    QVERIFY2(tip.text.startsWith(QStringLiteral("a<b>c & 练习 共")), qPrintable(tip.text));
+    const QString tip = shownToolTip(leaf->toolTip(0)).text;
+    QVERIFY2(tip.startsWith(name + QStringLiteral(" 共")), qPrintable(tip));
 }
 
 void TestSimulatedExaminatinWidget::readsTheBankWhenFirstShown()

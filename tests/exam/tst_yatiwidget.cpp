@@ -12,6 +12,7 @@
 #include "NewTalkExamForm.h"
 #include "ProductCodes.h"
 #include "Resources.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
 #include "WaitingForm.h"
@@ -105,6 +106,8 @@ private slots:
 
     void variantTable_data();
     void variantTable();
+    void paperNameAsWritten_data();
+    void paperNameAsWritten();
     void choiceWindow();
     void choiceWindowOverMainWindow();
     void choiceConfirmed();
@@ -200,6 +203,21 @@ void TestYaTiWidget::variantTable()
     QCOMPARE(shown<YtRadioExamForm>().size(), asks ? 1 : 0);
     for (int row = 0; row < table(*page)->rowCount(); ++row)
         QCOMPARE(table(*page)->rowHeight(row), 50);
+}
+
+void TestYaTiWidget::paperNameAsWritten_data()
+{
+    addMarkupNameRows();
+}
+
+void TestYaTiWidget::paperNameAsWritten()
+{
+    QFETCH(QString, name);
+    QVERIFY(bank->exec(QStringLiteral("UPDATE ytCate SET cateName = '%1' WHERE cateId = 1").arg(name)));
+    QCOMPARE(store()->updateSysConfig(QStringLiteral("sysTypeGoods"), QStringLiteral("Z")), 0);
+    visit();
+    QCOMPARE(table(*page)->rowCount(), 3);
+    QCOMPARE(shownLabel(part<QLabel>(*cell(*page, 1), "label_text")).text, name);
 }
 
 void TestYaTiWidget::choiceWindow()

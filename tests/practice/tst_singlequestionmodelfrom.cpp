@@ -15,6 +15,7 @@
 #include "MouseEvents.h"
 #include "MyMessageBox.h"
 #include "ReturnQuestionsDialog.h"
+#include "ShownText.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -834,6 +835,33 @@ private slots:
         QVERIFY(row.text1.startsWith(title->text().chopped(1)));
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
         QCOMPARE(title->toolTip(), row.text1);
+    }
+
+    void namesShownAsWritten_data()
+    {
+        addMarkupNameRows();
+    }
+
+    // The set's name in the page's title and its tooltip, and the section's
+    // in the summary after the last set.
+    void namesShownAsWritten()
+    {
+        QFETCH(QString, name);
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 25);
+        Page page;
+        page->show();
+        SqliteData row = setRow(131);
+        row.text1 = name;
+        page->startPractice(&row, 0, name);
+        QVERIFY(finishLoad(*page));
+        auto *title = child<QLabel>(*page, "label_title");
+        QTRY_COMPARE(shownLabel(title).text, name);
+        QCOMPARE(shownToolTip(title->toolTip()).text, name);
+        button(*page, "pushButton_down")->click();
+        const QList<ReturnQuestionsDialog *> summaries = windowsOf<ReturnQuestionsDialog>();
+        QVERIFY(!summaries.isEmpty());
+        const QString summary = shownLabel(summaries.last()->findChild<QLabel *>(QStringLiteral("label_text"))).text;
+        QVERIFY2(summary.startsWith(QStringLiteral("这是【%1】最后一章了").arg(name)), qPrintable(summary));
     }
 
     void typeExplanationFollowsThePointer()

@@ -27,6 +27,7 @@
 #include "QuestionsForm.h"
 #include "Resources.h"
 #include "SelectSubjectsDialog.h"
+#include "ShownText.h"
 #include "SimulatedExaminatinWidget.h"
 #include "SingleQuestionModelFrom.h"
 #include "SkinDialog.h"
@@ -245,6 +246,8 @@ private slots:
     void startWithoutData_data();
     void startWithoutData();
     void startWithData();
+    void subjectNameAsWritten_data();
+    void subjectNameAsWritten();
     void placedInsideTheScreenBeforeShown();
     void welcomeClosesOnceTheWindowIsOnScreen();
     void startWithBankPath();
@@ -451,6 +454,26 @@ void TestMainWidget::startWithData()
     QVERIFY(!topLevels<WelcomeWidget>().isEmpty());
     QTRY_VERIFY(!shownTopLevel<WelcomeWidget>());
     QVERIFY(!shownTopLevel<SelectSubjectsDialog>());
+}
+
+void TestMainWidget::subjectNameAsWritten_data()
+{
+    addMarkupNameRows();
+}
+
+// The subject's name in the title bar as written.
+void TestMainWidget::subjectNameAsWritten()
+{
+    QFETCH(QString, name);
+    FixtureBank named;
+    named.addSql(QStringLiteral("UPDATE sysConfig SET memo = '%1' WHERE key = 'sysTypeISN';").arg(name));
+    QVERIFY2(named.open(), qPrintable(named.error()));
+    workDir->writeConfig(gb2312(modelOne));
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(QFile::copy(named.filePath(), QStringLiteral("data/MedicalDB.db")));
+    window = std::make_unique<MainWidget>();
+    QCOMPARE(window->start(), 0);
+    QCOMPARE(shownLabel(child<QLabel>(window.get(), "label_title")).text, name);
 }
 
 void TestMainWidget::placedInsideTheScreenBeforeShown()

@@ -11,6 +11,7 @@
 #include "Resources.h"
 #include "ServiceReply.h"
 #include "ServiceUrl.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
 
@@ -110,6 +111,8 @@ private slots:
     void logo();
     void installedTextsAreReadAsGb2312();
     void longTextsAreCutWithTheWholeTextAsTip();
+    void subjectNameAsWritten_data();
+    void subjectNameAsWritten();
 
     void installRequestForm_data();
     void installRequestForm();
@@ -455,6 +458,27 @@ void TestWelcomeWidget::longTextsAreCutWithTheWholeTextAsTip()
         QVERIFY2(text.startsWith(label->text().chopped(1)), name);
         QCOMPARE(label->toolTip(), text);
     }
+}
+
+void TestWelcomeWidget::subjectNameAsWritten_data()
+{
+    addMarkupNameRows();
+}
+
+// A long subject name, cut short on the label and whole in its tooltip,
+// both as written.
+void TestWelcomeWidget::subjectNameAsWritten()
+{
+    QFETCH(QString, name);
+    const QString title = name.repeated(40);
+    const QString path = prepareBank(BankSetup::Good, true);
+    QVERIFY(bank->exec(QStringLiteral("UPDATE sysConfig SET memo = '%1' WHERE key = 'sysTypeISN'").arg(title)));
+    WelcomeWidget widget;
+    QCOMPARE(widget.initWelcome(path), 1);
+    const QLabel *label = child<QLabel>(widget, "label_title");
+    const QString shown = shownLabel(label).text;
+    QVERIFY2(shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1)), qPrintable(shown));
+    QCOMPARE(shownToolTip(label->toolTip()).text, title);
 }
 
 void TestWelcomeWidget::installRequestForm_data()
