@@ -106,7 +106,7 @@ void LoginBaseClass::send(const QString &path, const QString &queryTemplate,
     QNetworkRequest request(ServiceUrl::url(path, ServiceUrl::query(queryTemplate, values)));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
-    ServiceReply::limitWaiting(request);
+    ServiceReply::prepare(request);
     pending = manager->get(request);
     ServiceReply::limitSmallReply(pending);
     connect(pending, &QNetworkReply::errorOccurred, this, &LoginBaseClass::slotError);
@@ -141,14 +141,12 @@ void LoginBaseClass::deliver(bool taken, const QString &text, quint64 request)
         reportReply(-1);
         return;
     }
-    const QPointer<LoginBaseClass> alive(this);
     const ServiceReply::Answer answer = ServiceReply::read(text);
-    if (!alive || request != requestCount)
-        return;
     if (!answer.valid) {
         reportOffline();
         return;
     }
+    const QPointer<LoginBaseClass> alive(this);
     reportReply(answer.status);
     if (alive)
         emit sendUserFinish(answer.status, answer.msg, QString());

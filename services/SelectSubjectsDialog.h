@@ -55,9 +55,12 @@ public:
     static QString installDirectory(QString packageAddress);
     // GET of the catalogue address; the reply goes to parseCatalogue.
     void requestCatalogue(const QString &url);
-    // Fills the tree from the catalogue's JSON. false when the text is no
+    // Fills the tree from the catalogue's JSON, up to its first
+    // maximumCatalogueEntries entries (groups, sub-groups and subjects alike):
+    // the rest is left out, with a line in the log. false when the text is no
     // JSON at all; a JSON value that is no array adds nothing.
     bool parseCatalogue(const QByteArray &body);
+    static constexpr int maximumCatalogueEntries = 1000;
     // Deletes the directory tree, links as links; 0 also when it does not exist.
     static int removeDirWithContent(const QString &path);
     // GET of a package address; the reply is written to the package file.

@@ -122,6 +122,9 @@ private slots:
 
     void requestsThatNeverEnd_data();
     void requestsThatNeverEnd();
+    void compressedRepliesAreTakenAsSent_data();
+    void compressedRepliesAreTakenAsSent();
+    void slowDownloadThatKeepsComingIsWaitedFor();
     void downloadStopsAtThePackageLimit_data();
     void downloadStopsAtThePackageLimit();
 
@@ -156,7 +159,7 @@ void TestDownLoadQThread::init()
 
 void TestDownLoadQThread::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     SafeUnzip::setMaximumSize(SafeUnzip::defaultMaximumSize);
     object.reset();
     target.reset();
@@ -390,24 +393,30 @@ void TestDownLoadQThread::failedSubmitGivesNoText()
 void TestDownLoadQThread::requestsThatNeverEnd_data()
 {
     QTest::addColumn<QString>("request");
-    QTest::addColumn<bool>("answers"); // false: no reply at all; true: a reply that never ends
+    QTest::addColumn<QString>("fault");
     for (const char *request : {"json", "submit", "file"}) {
-        QTest::addRow("%s, never answers", request) << QString::fromLatin1(request) << false;
+        QTest::addRow("%s, never answers", request) << QString::fromLatin1(request) << "silent";
         // A download's reply is not held in memory: only the package limit
         // ends it (below).
         if (qstrcmp(request, "file") != 0)
-            QTest::addRow("%s, reply never ends", request) << QString::fromLatin1(request) << true;
+            QTest::addRow("%s, reply never ends", request) << QString::fromLatin1(request) << "endless";
+        // A byte now and then never trips the transfer timeout.
+        QTest::addRow("%s, reply trickles", request) << QString::fromLatin1(request) << "trickle";
     }
 }
 
 void TestDownLoadQThread::requestsThatNeverEnd()
 {
     QFETCH(QString, request);
-    QFETCH(bool, answers);
+    QFETCH(QString, fault);
     ServiceReply::setTransferTimeoutMs(300);
+    ServiceReply::setSmallReplyTimeLimitMs(300);
+    ServiceReply::setPackageRateFloor(300, 1024);
     const QString path = request == QLatin1String("file") ? packagePath : QStringLiteral("/mobi/verDb.php");
-    if (answers)
+    if (fault == QLatin1String("endless"))
         service->setEndlessBody(path);
+    else if (fault == QLatin1String("trickle"))
+        service->setTrickle(path, 100);
     else
         service->setNoReply(path);
     const Recorder recorder(object.get());
@@ -428,6 +437,56 @@ void TestDownLoadQThread::requestsThatNeverEnd()
     else
         QVERIFY(recorder.text.isEmpty());
     QVERIFY(!object->lastRequestSucceeded());
+}
+
+void TestDownLoadQThread::compressedRepliesAreTakenAsSent_data()
+{
+    QTest::addColumn<QString>("request");
+    for (const char *request : {"json", "submit", "file"})
+        QTest::newRow(request) << QString::fromLatin1(request);
+}
+
+void TestDownLoadQThread::compressedRepliesAreTakenAsSent()
+{
+    // 64 KiB on the wire that Qt would inflate whole to 64 MiB before the
+    // small-reply limit could see a byte.
+    QFETCH(QString, request);
+    const QString path = request == QLatin1String("file") ? packagePath : QStringLiteral("/mobi/verDb.php");
+    const qint64 inflated = qint64(64) << 20;
+    service->setGzipBomb(path, inflated);
+    const QByteArray wire = LocalWebService::gzipOfZeros(inflated);
+    QVERIFY(wire.size() < ServiceReply::smallReplyLimit);
+    const Recorder recorder(object.get());
+    if (request == QLatin1String("json"))
+        QCOMPARE(object->getJson(service->baseUrl() + path), 0);
+    else if (request == QLatin1String("submit"))
+        object->submit(service->baseUrl() + path);
+    else
+        QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+    QVERIFY(recorder.waitForEnd());
+    QCOMPARE(service->requests().first().header("Accept-Encoding"), QByteArray("identity"));
+    // The program holds the bytes that came, not what they would inflate to.
+    QCOMPARE(recorder.events, QStringList{request});
+    if (request == QLatin1String("json"))
+        QVERIFY(recorder.json == wire);
+    else if (request == QLatin1String("submit"))
+        QCOMPARE(recorder.text, QString::fromUtf8(wire.left(wire.indexOf('\0'))));
+    else
+        QVERIFY(readFile(recorder.text) == wire);
+}
+
+void TestDownLoadQThread::slowDownloadThatKeepsComingIsWaitedFor()
+{
+    // Far longer than a small reply may take, and faster than the floor.
+    ServiceReply::setSmallReplyTimeLimitMs(1);
+    ServiceReply::setPackageRateFloor(5000, 1);
+    service->setTrickle(packagePath, 10, 32 * 1024);
+    const Recorder recorder(object.get());
+    QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+    QVERIFY(recorder.waitForEnd());
+    QCOMPARE(recorder.events, QStringList{"file"});
+    QVERIFY(readFile(recorder.text) == package);
+    QVERIFY(object->lastRequestSucceeded());
 }
 
 void TestDownLoadQThread::downloadStopsAtThePackageLimit_data()
