@@ -130,6 +130,10 @@ private slots:
 
 private:
     QString downloadUrl() const { return service->packageUrl(packageName); }
+    // The path asked by a request of the kind ("json", "submit" or "file").
+    static QString pathOf(const QString &request);
+    // Starts a request of the kind on that path.
+    void send(const QString &request);
 
     std::unique_ptr<LocalWebService> service;
     QTemporaryDir source;
@@ -137,6 +141,21 @@ private:
     std::unique_ptr<QTemporaryDir> target;
     std::unique_ptr<DownLoadQThread> object;
 };
+
+QString TestDownLoadQThread::pathOf(const QString &request)
+{
+    return request == QLatin1String("file") ? packagePath : QStringLiteral("/mobi/verDb.php");
+}
+
+void TestDownLoadQThread::send(const QString &request)
+{
+    if (request == QLatin1String("json"))
+        QCOMPARE(object->getJson(service->baseUrl() + pathOf(request)), 0);
+    else if (request == QLatin1String("submit"))
+        object->submit(service->baseUrl() + pathOf(request));
+    else
+        QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+}
 
 void TestDownLoadQThread::initTestCase()
 {
@@ -412,20 +431,14 @@ void TestDownLoadQThread::requestsThatNeverEnd()
     ServiceReply::setTransferTimeoutMs(300);
     ServiceReply::setSmallReplyTimeLimitMs(300);
     ServiceReply::setPackageRateFloor(300, 1024);
-    const QString path = request == QLatin1String("file") ? packagePath : QStringLiteral("/mobi/verDb.php");
     if (fault == QLatin1String("endless"))
-        service->setEndlessBody(path);
+        service->setEndlessBody(pathOf(request));
     else if (fault == QLatin1String("trickle"))
-        service->setTrickle(path, 100);
+        service->setTrickle(pathOf(request), 100);
     else
-        service->setNoReply(path);
+        service->setNoReply(pathOf(request));
     const Recorder recorder(object.get());
-    if (request == QLatin1String("json"))
-        QCOMPARE(object->getJson(service->baseUrl() + path), 0);
-    else if (request == QLatin1String("submit"))
-        object->submit(service->baseUrl() + path);
-    else
-        QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+    send(request);
     // Each ends as the failed request it is.
     QVERIFY(recorder.waitForEnd());
     QCOMPARE(recorder.events, (QStringList{"error", request}));
@@ -451,18 +464,12 @@ void TestDownLoadQThread::compressedRepliesAreTakenAsSent()
     // 64 KiB on the wire that Qt would inflate whole to 64 MiB before the
     // small-reply limit could see a byte.
     QFETCH(QString, request);
-    const QString path = request == QLatin1String("file") ? packagePath : QStringLiteral("/mobi/verDb.php");
     const qint64 inflated = qint64(64) << 20;
-    service->setGzipBomb(path, inflated);
+    service->setGzipBomb(pathOf(request), inflated);
     const QByteArray wire = LocalWebService::gzipOfZeros(inflated);
     QVERIFY(wire.size() < ServiceReply::smallReplyLimit);
     const Recorder recorder(object.get());
-    if (request == QLatin1String("json"))
-        QCOMPARE(object->getJson(service->baseUrl() + path), 0);
-    else if (request == QLatin1String("submit"))
-        object->submit(service->baseUrl() + path);
-    else
-        QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+    send(request);
     QVERIFY(recorder.waitForEnd());
     QCOMPARE(service->requests().first().header("Accept-Encoding"), QByteArray("identity"));
     // The program holds the bytes that came, not what they would inflate to.
