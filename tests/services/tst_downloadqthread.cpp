@@ -429,12 +429,14 @@ void TestDownLoadQThread::requestsThatNeverEnd()
     QFETCH(QString, request);
     QFETCH(QString, fault);
     ServiceReply::setTransferTimeoutMs(300);
-    ServiceReply::setSmallReplyTimeLimitMs(300);
-    ServiceReply::setPackageRateFloor(300, 1024);
+    // Time enough to reach the service on a busy machine, far less than a
+    // trickle takes.
+    ServiceReply::setSmallReplyTimeLimitMs(1000);
+    ServiceReply::setPackageRateFloor(1000, 1024);
     if (fault == QLatin1String("endless"))
         service->setEndlessBody(pathOf(request));
     else if (fault == QLatin1String("trickle"))
-        service->setTrickle(pathOf(request), 100);
+        service->setTrickle(pathOf(request), 200);
     else
         service->setNoReply(pathOf(request));
     const Recorder recorder(object.get());

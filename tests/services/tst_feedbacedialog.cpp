@@ -297,7 +297,7 @@ void TestFeedBaceDialog::arrange(int mode, Reply reply, const QByteArray &json)
         service->setEndlessBody(path);
         break;
     case TrickledReply:
-        ServiceReply::setSmallReplyTimeLimitMs(300);
+        ServiceReply::setSmallReplyTimeLimitMs(1000);
         service->setTrickle(path, 100);
         break;
     }

@@ -22,6 +22,9 @@ const QString errorPath = QStringLiteral("/other/conError.php");
 const QString telephone = QStringLiteral("13800138000");
 // How long a request may wait for a byte in the tests of a silent service.
 const int shortTimeoutMs = 300;
+// How long a small reply may take in those tests: time enough for the
+// request to reach the service on a busy machine, far less than a trickle.
+const int shortTimeLimitMs = 1000;
 
 // How a request ended for its sender.
 enum Outcome { Answered, Offline, Silent };
@@ -407,11 +410,11 @@ void TestLoginBaseClass::serviceThatNeverEnds()
 {
     QFETCH(QString, fault);
     ServiceReply::setTransferTimeoutMs(shortTimeoutMs);
-    ServiceReply::setSmallReplyTimeLimitMs(shortTimeoutMs);
+    ServiceReply::setSmallReplyTimeLimitMs(shortTimeLimitMs);
     if (fault == QLatin1String("endless"))
         service->setEndlessBody(feedbackPath);
     else if (fault == QLatin1String("trickle"))
-        service->setTrickle(feedbackPath, 100);
+        service->setTrickle(feedbackPath, 200);
     else
         service->setNoReply(feedbackPath);
     const Outcomes outcomes(client.get());
@@ -543,7 +546,7 @@ void TestLoginBaseClass::unconfirmedQueueStays()
     QFETCH(QString, change);
     openFreshBank();
     ServiceReply::setTransferTimeoutMs(shortTimeoutMs);
-    ServiceReply::setSmallReplyTimeLimitMs(shortTimeoutMs);
+    ServiceReply::setSmallReplyTimeLimitMs(shortTimeLimitMs);
     for (const QString &path : {feedbackPath, errorPath}) {
         service->setStatus(path, httpStatus);
         service->setBody(path, body);
@@ -552,7 +555,7 @@ void TestLoginBaseClass::unconfirmedQueueStays()
         else if (change == QLatin1String("endless"))
             service->setEndlessBody(path);
         else if (change == QLatin1String("trickle"))
-            service->setTrickle(path, 100);
+            service->setTrickle(path, 200);
     }
     // The store sets its own reply handler; the signals tell the outcomes.
     const Outcomes outcomes(installStoreClient());

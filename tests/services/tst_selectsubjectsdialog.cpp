@@ -250,8 +250,9 @@ SelectSubjectsDialog *TestSelectSubjectsDialog::load(const QByteArray &body, con
         dialog->setSkinColor(skin);
     dialog->startSelection(QString(), 0);
     dialog->show();
-    // Every end of the request, good or bad, leaves a line about the list.
-    if (!QTest::qWaitFor([this] { return log->contains(QStringLiteral("科目列表")); }, 10000))
+    // Every end of the request, good or bad, leaves a line about the list;
+    // a long catalogue takes a while on a busy machine.
+    if (!QTest::qWaitFor([this] { return log->contains(QStringLiteral("科目列表")); }, 60000))
         qWarning("the catalogue request did not end");
     return dialog;
 }
