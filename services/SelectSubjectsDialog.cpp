@@ -176,6 +176,7 @@ bool SelectSubjectsDialog::parseCatalogue(const QByteArray &body)
     // a catalogue beyond the limit would hold the window and its memory.
     int entries = 0;
     bool cut = false;
+    QList<QPair<QTreeWidgetItem *, SelectSubjectCell *>> placed;
     const auto take = [&entries, &cut] {
         if (entries == maximumCatalogueEntries)
             cut = true;
@@ -203,30 +204,35 @@ bool SelectSubjectsDialog::parseCatalogue(const QByteArray &body)
                 if (!take())
                     break;
                 const QJsonObject subject = subjectValue.toObject();
-                addSubject(subGroupItem, groupName, subGroupName, textOf(subject.value(QStringLiteral("Subname"))),
-                           textOf(subject.value(QStringLiteral("downlink"))));
+                if (SelectSubjectCell *row = subjectRow(groupName, subGroupName,
+                                                        textOf(subject.value(QStringLiteral("Subname"))),
+                                                        textOf(subject.value(QStringLiteral("downlink")))))
+                    placed.append({new QTreeWidgetItem(subGroupItem), row});
             }
         }
     }
+    // The rows go in once every line is there: a line added after them
+    // would move the index of each.
+    for (const auto &[item, row] : qAsConst(placed))
+        ui->treeWidget->setItemWidget(item, 0, row);
     if (cut)
         qWarning().noquote() << QStringLiteral("科目列表超过%1项,其余未显示").arg(maximumCatalogueEntries);
     return true;
 }
 
-void SelectSubjectsDialog::addSubject(QTreeWidgetItem *subGroup, const QString &groupName,
-                                      const QString &subGroupName, const QString &name, const QString &downlink)
+SelectSubjectCell *SelectSubjectsDialog::subjectRow(const QString &groupName, const QString &subGroupName,
+                                                    const QString &name, const QString &downlink)
 {
     QString address = downlink;
     address.replace(QLatin1String("install_"), QLatin1String("installnew_"));
     const QString directory = subjectDirectory(address);
     // No name would put the subject onto "data" itself.
     if (directory.isEmpty() || directory == QLatin1String("data/MedicalDB"))
-        return;
+        return nullptr;
     SelectSubjectCell *row = newRow(groupName, subGroupName);
     row->setData(directory, name, address, QFileInfo::exists(directory));
     pTableWidgetList.append(row);
-    auto *item = new QTreeWidgetItem(subGroup);
-    ui->treeWidget->setItemWidget(item, 0, row);
+    return row;
 }
 
 SelectSubjectCell *SelectSubjectsDialog::newRow(const QString &groupName, const QString &subGroupName)

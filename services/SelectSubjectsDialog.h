@@ -104,8 +104,9 @@ private slots:
 private:
     // A row for the lists, connected to the dialog and skinned; setData follows.
     SelectSubjectCell *newRow(const QString &groupName, const QString &subGroupName);
-    void addSubject(QTreeWidgetItem *subGroup, const QString &groupName, const QString &subGroupName,
-                    const QString &name, const QString &downlink);
+    // The catalogue row of a subject, or none for a subject left out.
+    SelectSubjectCell *subjectRow(const QString &groupName, const QString &subGroupName, const QString &name,
+                                  const QString &downlink);
     // Every row of the directory, in the catalogue and in the search.
     void markInstalled(const QString &directory, bool installed);
     // Shows the message in the dialog's message box.
