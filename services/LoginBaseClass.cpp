@@ -141,12 +141,14 @@ void LoginBaseClass::deliver(bool taken, const QString &text, quint64 request)
         reportReply(-1);
         return;
     }
+    const QPointer<LoginBaseClass> alive(this);
     const ServiceReply::Answer answer = ServiceReply::read(text);
+    if (!alive || request != requestCount)
+        return;
     if (!answer.valid) {
         reportOffline();
         return;
     }
-    const QPointer<LoginBaseClass> alive(this);
     reportReply(answer.status);
     if (alive)
         emit sendUserFinish(answer.status, answer.msg, QString());

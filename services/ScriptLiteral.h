@@ -1,51 +1,39 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 
-// Reads a reply written as a script literal (a JSON text, or an object
-// literal with single-quoted texts or bare names) without running anything:
-// objects, arrays, texts, numbers, true, false, null and undefined, with an
-// optional ";" after the value. Anything else, an expression or a call
-// above all, is no literal and is refused, as are values nested or counted
-// beyond what a reply of the service holds.
-//
-// Values: an object is a QVariantMap (a later member of the same name wins),
-// an array a QVariantList, a text a QString, a number a double, true and
-// false bools, null a std::nullptr_t and undefined an invalid QVariant.
+// Tells whether a reply text is one plain script literal, which the script
+// engine evaluates without running code: an object, array, text, number,
+// true, false, null, undefined, NaN or Infinity, with blanks around, object
+// keys as names, numbers or texts, a trailing comma in a list and an
+// optional ";" after the value. Any other name as a value (a variable),
+// an operator (a sign before a number aside), a call, an index, a comment
+// or a second statement makes it code. The nesting and the number of values are capped,
+// so evaluating what passes stays short and small.
 class ScriptLiteral
 {
 public:
     static constexpr int maximumDepth = 32;
     static constexpr int maximumValues = 10000;
 
-    // false when the text is not one literal.
-    static bool read(const QString &text, QVariant &value);
-    // A number as the script's Number() reads a text: blanks around a sign
-    // and decimal digits with a fraction and an exponent, or 0x and
-    // hexadecimal digits, or Infinity. false for anything else.
-    static bool number(const QString &text, double &value);
-    // The value as the script's String() writes it: "undefined", "null",
-    // "true", numbers without a fraction of zeros, arrays joined with ",",
-    // "[object Object]" for an object.
-    static QString text(const QVariant &value);
+    static bool isPlainLiteral(const QString &text);
 
 private:
     explicit ScriptLiteral(const QString &text);
 
-    bool value(QVariant &value);
+    bool value();
     // The items of an object or array up to close, commas between them.
-    template<typename Item>
-    bool items(QChar close, Item item);
-    bool object(QVariant &value);
-    bool array(QVariant &value);
-    bool string(QString &value);
-    bool escape(QString &value);
-    bool numberValue(double &value);
-    QString name();
+    bool items(QChar close, bool (ScriptLiteral::*item)());
+    bool member();
+    bool key();
+    bool string();
+    // A sign is taken only where signable (a value, not a key).
+    bool number(bool signable);
+    QStringRef name();
     // Takes the character when it is next, after blanks.
     bool take(QChar c);
     void skipBlanks();
+    int skipDigits(bool hexadecimal);
     bool atEnd() const { return at >= source.size(); }
     QChar next() const { return atEnd() ? QChar() : source.at(at); }
 

@@ -2,9 +2,11 @@
 
 #include "ScriptLiteral.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
+#include <QScriptEngine>
 #include <QTimer>
-#include <QVariantMap>
 
 #include <cmath>
 #include <limits>
@@ -21,6 +23,16 @@ struct Limits {
 
 Limits replyLimits;
 
+// Runs in the reply's engine, so getters and toString of the reply's own
+// objects stay under the time limit too.
+const char readerScript[] =
+    "(function (v) {\n"
+    "  var s = (v === null || v === undefined) ? undefined : v.status;\n"
+    "  var m = (v === null || v === undefined) ? undefined : v.msg;\n"
+    "  var numeric = typeof s === 'number' || (typeof s === 'string' && /\\S/.test(s));\n"
+    "  return { status: numeric ? Number(s) : NaN, msg: String(m) };\n"
+    "})(value)";
+
 bool statusFromNumber(double number, int &status)
 {
     if (!std::isfinite(number))
@@ -32,15 +44,54 @@ bool statusFromNumber(double number, int &status)
     return true;
 }
 
-// A number, or a text holding one (blanks alone are none).
-bool statusOf(const QVariant &value, int &status)
+ServiceReply::Answer answerOf(double status, const QString &msg)
 {
-    double number = 0;
-    if (value.userType() == QMetaType::Double)
-        number = value.toDouble();
-    else if (value.userType() != QMetaType::QString || !ScriptLiteral::number(value.toString(), number))
+    ServiceReply::Answer answer;
+    answer.valid = statusFromNumber(status, answer.status);
+    answer.msg = msg;
+    return answer;
+}
+
+// The common reply, a JSON object with a numeric status and a text msg (or
+// none); anything else is left to the script rules.
+bool readPlainJson(const QString &text, ServiceReply::Answer &answer)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
-    return statusFromNumber(number, status);
+    const QJsonObject object = document.object();
+    const QJsonValue status = object.value(QLatin1String("status"));
+    const QJsonValue msg = object.value(QLatin1String("msg"));
+    if (!status.isDouble() || !(msg.isString() || msg.isUndefined()))
+        return false;
+    answer = answerOf(status.toDouble(),
+                      msg.isUndefined() ? QStringLiteral("undefined") : msg.toString());
+    return true;
+}
+
+ServiceReply::Answer readScript(const QString &text)
+{
+    QScriptEngine engine;
+    // The engine cannot see a runaway loop itself; events let the timer end it.
+    engine.setProcessEventsInterval(50);
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&engine, &timedOut] {
+        timedOut = true;
+        engine.abortEvaluation();
+    });
+    limit.start(ServiceReply::scriptTimeLimitMs);
+
+    engine.evaluate(QStringLiteral("value=") + text, QString(), 1);
+    QScriptValue fields;
+    if (!timedOut && !engine.hasUncaughtException())
+        fields = engine.evaluate(QString::fromLatin1(readerScript));
+    if (timedOut || engine.hasUncaughtException() || !fields.isObject())
+        return ServiceReply::Answer();
+    return answerOf(fields.property(QStringLiteral("status")).toNumber(),
+                    fields.property(QStringLiteral("msg")).toString());
 }
 
 // Aborts the reply unless it has finished.
@@ -75,13 +126,13 @@ QString ServiceReply::bodyText(QNetworkReply *reply)
 ServiceReply::Answer ServiceReply::read(const QString &text)
 {
     Answer answer;
-    QVariant value;
-    if (!ScriptLiteral::read(text, value) || value.userType() != QMetaType::QVariantMap)
+    if (readPlainJson(text, answer))
         return answer;
-    const QVariantMap object = value.toMap();
-    answer.valid = statusOf(object.value(QStringLiteral("status")), answer.status);
-    answer.msg = ScriptLiteral::text(object.value(QStringLiteral("msg")));
-    return answer;
+    // The time limit cannot stop a native call such as a join of a huge
+    // array: only a plain literal goes to the engine.
+    if (!ScriptLiteral::isPlainLiteral(text))
+        return answer;
+    return readScript(text);
 }
 
 void ServiceReply::prepare(QNetworkRequest &request)

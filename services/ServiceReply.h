@@ -29,11 +29,17 @@ public:
     // The same decoded as UTF-8.
     static QString bodyText(QNetworkReply *reply);
 
-    // Reads a non-empty reply text: a JSON text or a script object literal
-    // (ScriptLiteral), never run as code. A status must be a finite number,
-    // or text holding one, that fits an int once truncated toward zero; a
-    // missing msg reads "undefined".
+    // Reads a non-empty reply text. JSON is read directly; anything else
+    // only when it is one plain literal (ScriptLiteral), which is evaluated
+    // as script ("value=" + text) under a time limit, running the event
+    // loop meanwhile, so callers must expect to be deleted or called again
+    // before it returns; code is never run. A status must be a finite
+    // number, or text holding one, that fits an int once truncated toward
+    // zero; a missing msg reads "undefined".
     static Answer read(const QString &text);
+
+    // How long a script reply may run before it counts as no answer.
+    static constexpr int scriptTimeLimitMs = 2000;
 
     // Every request: asks for the body as it is, never compressed (Qt
     // would inflate a compressed body whole before anyone could count its

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make ninja-build ccache pkg-config
-  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qttranslations5-l10n
+  qtbase5-dev qtbase5-dev-tools qtscript5-dev qttools5-dev-tools qttranslations5-l10n
   libqt5sql5-sqlite libqt5x11extras5-dev
   libquazip1-qt5-dev libsqlite3-dev zlib1g-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-cjk xvfb xauth

@@ -347,6 +347,8 @@ void TestLoginBaseClass::replies_data()
     answered("literal with escapes, a trailing comma and a semicolon",
              " {'status' : '1', msg : 'it\\'s \\u4e2d\\x41',};\r\n", 1, "it's 中A");
     answered("message of other literals", "{\"status\":0,\"msg\":[1.5,null,true,{}]}", 0, "1.5,,true,[object Object]");
+    answered("status as text with blanks and a fraction", "{status:' -3.5 ',msg:NaN}", -3, "NaN");
+    answered("status as hexadecimal text", "{\"status\":\"0x10\",\"msg\":null}", 16, "null");
     answered("fraction truncated toward zero", "{\"status\":-1.9,\"msg\":\"m\"}", -1, "m");
     answered("message not text", "{\"status\":1,\"msg\":12}", 1, "12");
     answered("NUL ends the body", QByteArray("{\"status\":1,\"msg\":\"a\"}\0<html>", 29), 1, "a");
@@ -360,6 +362,8 @@ void TestLoginBaseClass::replies_data()
     offline("null status", 200, "{\"status\":null}");
     offline("status not a number", 200, "{\"status\":\"ok\"}");
     offline("status out of range", 200, "{\"status\":1e300}");
+    offline("status as blank text", 200, "{status:'  '}");
+    offline("status as text with letters after", 200, "{status:'12abc'}");
     offline("a bare number", 200, "0");
     offline("script that throws", 200, "{status:0}; throw 1");
     // Code is never run, whatever it would give.
