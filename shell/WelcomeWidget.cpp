@@ -248,9 +248,9 @@ void WelcomeWidget::requestVersion(int type)
     QNetworkRequest request(ServiceUrl::url(QLatin1String(newer ? check.newPath : check.path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
-    // A service that never answers, or never ends its reply, must not stop
-    // the chain nor fill the memory.
-    ServiceReply::limitWaiting(request);
+    // A service that never answers, never ends its reply or only trickles
+    // it must not stop the chain nor fill the memory.
+    ServiceReply::prepare(request);
     versionReply = versionManager->get(request);
     ServiceReply::limitSmallReply(versionReply);
     connect(versionReply, &QNetworkReply::errorOccurred, this, &WelcomeWidget::slotError);

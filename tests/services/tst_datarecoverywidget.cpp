@@ -242,7 +242,7 @@ void TestDataRecoveryWidget::init()
 
 void TestDataRecoveryWidget::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     delete dialog;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete SqliteClass::instance();
@@ -489,7 +489,9 @@ void TestDataRecoveryWidget::faults_data()
     QTest::newRow("address never answered") << "silent" << addressPath << QByteArray() << "没有获取到Json文件信息." << "";
     QTest::newRow("address reply never ends") << "endless" << addressPath << QByteArray() << "没有获取到Json文件信息."
                                               << "";
+    QTest::newRow("address trickles") << "trickle" << addressPath << QByteArray() << "没有获取到Json文件信息." << "";
     QTest::newRow("package never answered") << "silent" << packagePath << QByteArray() << "网络连接错误:5" << "";
+    QTest::newRow("package trickles") << "trickle" << packagePath << QByteArray() << "网络连接错误:5" << "";
     QTest::newRow("404") << "status" << packagePath << QByteArray() << "网络连接错误:203" << "";
     QTest::newRow("drop mid-body") << "drop" << packagePath << QByteArray() << "^网络连接错误:\\d+$" << "";
     QTest::newRow("HTML body") << "body" << packagePath << QByteArray("<html><body>维护中</body></html>")
@@ -586,6 +588,11 @@ void TestDataRecoveryWidget::faults()
         service->setNoReply(path);
     } else if (fault == QLatin1String("endless"))
         service->setEndlessBody(path);
+    else if (fault == QLatin1String("trickle")) {
+        ServiceReply::setSmallReplyTimeLimitMs(1000);
+        ServiceReply::setPackageRateFloor(1000, 4096);
+        service->setTrickle(path, 100);
+    }
     else if (fault == QLatin1String("images")) {
         // A file where the images folder goes.
         QVERIFY(QDir(QStringLiteral("data/images")).removeRecursively());

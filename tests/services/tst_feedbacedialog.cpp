@@ -47,7 +47,7 @@ const QString reportTitle = QStringLiteral(
     "</body></html>");
 
 // How the reply of the service is arranged for one submission.
-enum Reply { Json, ClosedPort, HttpError, HtmlPage, EmptyBody, NoReply, EndlessReply };
+enum Reply { Json, ClosedPort, HttpError, HtmlPage, EmptyBody, NoReply, EndlessReply, TrickledReply };
 
 template<typename T>
 T *child(QWidget *dialog, const char *name)
@@ -238,7 +238,7 @@ void TestFeedBaceDialog::init()
 
 void TestFeedBaceDialog::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     flushDeletes();
     SqliteClass::instance()->closeDatabase();
     workDir.reset();
@@ -295,6 +295,10 @@ void TestFeedBaceDialog::arrange(int mode, Reply reply, const QByteArray &json)
         break;
     case EndlessReply:
         service->setEndlessBody(path);
+        break;
+    case TrickledReply:
+        ServiceReply::setSmallReplyTimeLimitMs(1000);
+        service->setTrickle(path, 100);
         break;
     }
 }
@@ -424,6 +428,11 @@ void TestFeedBaceDialog::submission_data()
         // Neither waits for ever: the text is kept for later.
         row("never answers") << int(NoReply) << QByteArray() << false << sent << false << true;
         row("reply never ends") << int(EndlessReply) << QByteArray() << false << sent << false << true;
+        row("reply trickles") << int(TrickledReply) << QByteArray() << false << sent << false << true;
+        // Code is never run: the text waits for a reply that can be read.
+        row("code") << int(Json) << QByteArray("{status:0+0,msg:'x'}") << false << sent << false << true;
+        row("script that runs for minutes") << int(Json) << QByteArray(LocalWebService::runawayScript) << false
+                                            << sent << false << true;
         row("200, empty") << int(EmptyBody) << QByteArray() << false << QString() << true << false;
         row("closed port, queue broken") << int(ClosedPort) << QByteArray() << true << queueFailed << true
                                          << false;

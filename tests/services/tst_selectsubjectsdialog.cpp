@@ -176,6 +176,8 @@ private slots:
     void catalogueTree();
     void unusableCatalogueIsTold_data();
     void unusableCatalogueIsTold();
+    void largeCatalogue_data();
+    void largeCatalogue();
     void installedStateAtParseTime();
     void clicksOpenAndCloseGroups();
     void search_data();
@@ -228,7 +230,7 @@ void TestSelectSubjectsDialog::init()
 
 void TestSelectSubjectsDialog::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != dialog)
             w->close();
@@ -248,8 +250,9 @@ SelectSubjectsDialog *TestSelectSubjectsDialog::load(const QByteArray &body, con
         dialog->setSkinColor(skin);
     dialog->startSelection(QString(), 0);
     dialog->show();
-    // Every end of the request, good or bad, leaves a line about the list.
-    if (!QTest::qWaitFor([this] { return log->contains(QStringLiteral("科目列表")); }, 10000))
+    // Every end of the request, good or bad, leaves a line about the list;
+    // a long catalogue takes a while on a busy machine.
+    if (!QTest::qWaitFor([this] { return log->contains(QStringLiteral("科目列表")); }, 60000))
         qWarning("the catalogue request did not end");
     return dialog;
 }
@@ -329,6 +332,7 @@ void TestSelectSubjectsDialog::catalogueRequest()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().method, QByteArray("GET"));
     QCOMPARE(requests.first().rawQuery, QByteArray("type=android"));
+    QCOMPARE(requests.first().header("Accept-Encoding"), QByteArray("identity"));
 }
 
 void TestSelectSubjectsDialog::catalogueTree_data()
@@ -409,6 +413,9 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold_data()
     QTest::newRow("closed port") << "closed";
     QTest::newRow("never answers") << "silent";
     QTest::newRow("reply never ends") << "endless";
+    QTest::newRow("reply trickles") << "trickle";
+    // Taken as the bytes that came, which are no JSON.
+    QTest::newRow("gzip of 64 MiB") << "gzip";
 }
 
 void TestSelectSubjectsDialog::unusableCatalogueIsTold()
@@ -428,6 +435,12 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold()
         service->setNoReply(cataloguePath);
     } else if (fault == QLatin1String("endless")) {
         service->setEndlessBody(cataloguePath);
+    } else if (fault == QLatin1String("trickle")) {
+        ServiceReply::setSmallReplyTimeLimitMs(1000);
+        service->setBody(cataloguePath, standardCatalogue());
+        service->setTrickle(cataloguePath, 100);
+    } else if (fault == QLatin1String("gzip")) {
+        service->setGzipBomb(cataloguePath, qint64(64) << 20);
     } else {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -439,6 +452,36 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold()
     QCOMPARE(tree()->topLevelItemCount(), 0);
     QVERIFY(dialog->isVisible());
     QVERIFY(log->lines().filter(QStringLiteral("科目列表")).size() >= 1);
+}
+
+void TestSelectSubjectsDialog::largeCatalogue_data()
+{
+    QTest::addColumn<int>("subjects");
+    QTest::addColumn<int>("shown");
+    // The service's own group and sub-group, the group of the subjects and
+    // one sub-group for every 100 subjects come first.
+    QTest::newRow("a few hundred: all of them") << 300 << 300;
+    // 0.9 MB: the whole reply comes, the tree takes its first entries only.
+    QTest::newRow("11,000") << 11000 << SelectSubjectsDialog::maximumCatalogueEntries - 3 - 10;
+}
+
+void TestSelectSubjectsDialog::largeCatalogue()
+{
+    QFETCH(int, subjects);
+    QFETCH(int, shown);
+    service->setExtraSubjects(subjects);
+    load();
+    int entries = 0;
+    QStringList names;
+    for (QTreeWidgetItemIterator it(tree()); *it; ++it, ++entries)
+        if (SelectSubjectCell *row = rowOf(tree(), *it))
+            names.append(row->SubName);
+    QCOMPARE(names.size(), shown);
+    QCOMPARE(names.last(), QStringLiteral("科目%1").arg(shown, 5, 10, QLatin1Char('0')));
+    QCOMPARE(entries, shown + 3 + (shown + 99) / 100);
+    const bool cut = shown < subjects;
+    QCOMPARE(log->contains(QStringLiteral("科目列表超过%1项").arg(SelectSubjectsDialog::maximumCatalogueEntries)), cut);
+    QVERIFY(!visibleWindow<MyMessageBox>());
 }
 
 void TestSelectSubjectsDialog::installedStateAtParseTime()

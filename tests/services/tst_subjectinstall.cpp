@@ -176,7 +176,7 @@ void TestSubjectInstall::init()
 
 void TestSubjectInstall::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     SafeUnzip::setMaximumSize(SafeUnzip::defaultMaximumSize);
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != dialog)
@@ -228,15 +228,24 @@ void TestSubjectInstall::installs_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("subjectDir");
-    QTest::newRow("catalogue") << 0 << "data/installnew_blx";
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("catalogue") << 0 << "data/installnew_blx" << false;
     // Into the package's own directory, never "data" itself.
-    QTest::newRow("direct download") << 1 << "data/installnew_blx";
+    QTest::newRow("direct download") << 1 << "data/installnew_blx" << false;
+    // A package takes as long as it keeps coming.
+    QTest::newRow("direct download, slower than a small reply may be") << 1 << "data/installnew_blx" << true;
 }
 
 void TestSubjectInstall::installs()
 {
     QFETCH(int, mode);
     QFETCH(QString, subjectDir);
+    QFETCH(bool, slow);
+    if (slow) {
+        ServiceReply::setSmallReplyTimeLimitMs(1);
+        ServiceReply::setPackageRateFloor(5000, 1);
+        service->setTrickle(packagePath, 10, 32 * 1024);
+    }
     writeFile(QStringLiteral("IniFilePath/notes.txt"), "kept");
     writeFile(QStringLiteral("IniFilePath/old.zip"), "cleared");
     start(mode);
@@ -254,6 +263,7 @@ void TestSubjectInstall::installs()
     QCOMPARE(PublicData::value(QStringLiteral("Data/DBPath")), subjectDir);
     QCOMPARE(PublicData::value(QStringLiteral("DownLoadUrl/Url")), service->packageUrl(QStringLiteral("blx")));
     QCOMPARE(service->requests(packagePath).size(), 1);
+    QCOMPARE(service->requests(packagePath).first().header("Accept-Encoding"), QByteArray("identity"));
     QCOMPARE(dialog->findChild<QProgressBar *>()->value(), 100);
     // The package is gone, notes stay.
     QCOMPARE(entries(QStringLiteral("IniFilePath")), QStringList{QStringLiteral("notes.txt")});
@@ -306,6 +316,7 @@ void TestSubjectInstall::faults_data()
             << mode << "body" << QByteArray("<html><body>维护中</body></html>") << "科目包无法解压";
         QTest::newRow(qPrintable(m + QString("302"))) << mode << "302" << QByteArray() << "科目包下载失败";
         QTest::newRow(qPrintable(m + QString("never answers"))) << mode << "silent" << QByteArray() << "科目包下载失败";
+        QTest::newRow(qPrintable(m + QString("trickles"))) << mode << "trickle" << QByteArray() << "科目包下载失败";
         QTest::newRow(qPrintable(m + QString("no MedicalDB.db")))
             << mode << "body" << zipBytes({{QStringLiteral("images.zip"), images}}) << "题库不可用";
         QTest::newRow(qPrintable(m + QString("garbage bank")))
@@ -353,6 +364,9 @@ void TestSubjectInstall::faults()
     else if (fault == QLatin1String("silent")) {
         ServiceReply::setTransferTimeoutMs(1000);
         service->setNoReply(packagePath);
+    } else if (fault == QLatin1String("trickle")) {
+        ServiceReply::setPackageRateFloor(1000, 4096);
+        service->setTrickle(packagePath, 100);
     }
     else if (fault == QLatin1String("body"))
         service->setBody(packagePath, body);
