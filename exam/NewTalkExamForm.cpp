@@ -1,6 +1,7 @@
 #include "NewTalkExamForm.h"
 #include "ui_NewTalkExamForm.h"
 
+#include "ChoiceDialog.h"
 #include "ClockText.h"
 #include "DataToUiThreadClass.h"
 #include "ExamSection.h"
