@@ -225,8 +225,10 @@ sleep 1
 # it lets a click through (its click bindings hold the pointer meanwhile).
 # After a long text a click would reach the program seconds late and land on
 # whatever is there by then: wait until the window manager has gone quiet.
+# The program reads the map when told of the change: a key taken back before
+# it has, types nothing, so the keys go slowly.
 type_text() {
-  xdotool type --delay 50 "$1"
+  xdotool type --delay 150 "$1"
   local prev=-1 cur
   for _ in $(seq 240); do
     cur=$(awk '{ print $14 + $15 }' "/proc/$wm_pid/stat")
