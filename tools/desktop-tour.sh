@@ -71,6 +71,7 @@ screen_w=${screen%x*}
 screen_h=${screen#*x}
 
 openbox >/dev/null 2>&1 &
+wm_pid=$!
 pids+=($!)
 if [ "$compositor" = 1 ]; then
   xcompmgr >/dev/null 2>&1 &
@@ -218,10 +219,36 @@ sleep 1
 click 10 $((wh / 2))
 sleep 1
 
-# A search and its first hit.
+# Types text into the focused field. xdotool gives each character the
+# keyboard map lacks (every Chinese one) a key of its own and takes it back
+# after; the window manager works through every such change of the map before
+# it lets a click through (its click bindings hold the pointer meanwhile).
+# After a long text a click would reach the program seconds late and land on
+# whatever is there by then: wait until the window manager has gone quiet.
+# The program reads the map when told of the change: a key taken back before
+# it has, types nothing, so the keys go slowly.
+type_text() {
+  xdotool type --delay 150 "$1"
+  local prev=-1 cur
+  for _ in $(seq 240); do
+    cur=$(awk '{ print $14 + $15 }' "/proc/$wm_pid/stat")
+    [ "$cur" = "$prev" ] && break
+    prev=$cur
+    sleep 0.5
+  done
+}
+
+# A search for a keyword wider than the list (its header keeps the count in
+# view), then a short one and its first hit: the question view beside the
+# list.
 nav 8
 click 572 83
-xdotool type --delay 50 '哮喘'
+type_text "$(printf '慢性阻塞性肺疾病%.0s' 1 2 3 4 5 6 7 8)"
+xdotool key Return
+shot 19-search-long-keyword 3
+click 572 83
+xdotool key ctrl+a
+type_text '哮喘'
 xdotool key Return
 shot 20-search-hits 3
 click 400 200
@@ -253,6 +280,22 @@ for i in "${!entries[@]}"; do
   xdotool key Escape
   sleep 1
 done
+
+# The syllabus, the panel's first entry: its second unit opened, and the node
+# whose text shows a picture.
+nav 12
+sleep 1
+click 305 $((312 - (661 - more_bottom)))
+shot 24-syllabus 2
+click 120 145
+sleep 1
+click 150 207
+shot 25-syllabus-picture 2
+# The syllabus slid the bar away: its handle at the window's left edge brings it back.
+xdotool mousemove $((wx + $(px 10))) $((wy + $(px $((wh / 2)))))
+sleep 1
+click 10 $((wh / 2))
+sleep 1
 
 # Chapter practice on the first set, its first question answered, at its
 # shared-stem group (the tenth question), and the font-size picker closed by a click on an option, which
