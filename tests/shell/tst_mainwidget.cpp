@@ -1223,7 +1223,10 @@ void TestMainWidget::letterKeyRightAfterStartLearn()
     QTest::mouseClick(sets->cellWidget(1, 0)->findChild<QPushButton *>(QStringLiteral("pushButton_learn")), Qt::LeftButton);
     auto *practice = window->findChild<SingleQuestionModelFrom *>();
     QVERIFY(practice);
-    QTRY_VERIFY_WITH_TIMEOUT(practice->findChild<QWidget *>(QStringLiteral("QuestionCellForm")), 20000);
+    // A cell added to the shown page is shown a turn later; until then the
+    // user sees no question and its letter keys take nothing.
+    const auto question = [practice] { return practice->findChild<QWidget *>(QStringLiteral("QuestionCellForm")); };
+    QTRY_VERIFY_WITH_TIMEOUT(question() && question()->isVisible(), 20000);
     QWidget *focus = QApplication::focusWidget();
     QVERIFY2(focus == practice || practice->isAncestorOf(focus),
              focus ? focus->metaObject()->className() : "no focus widget");
