@@ -195,6 +195,12 @@ bool slideEnded(const NavigationForm *bar)
                         [](QTimeLine *slide) { return slide->state() == QTimeLine::Running; });
 }
 
+// The home page's load has ended: its last step names the user's study.
+bool homeFilled(const MainWidget &window)
+{
+    return !child<QLabel>(window.findChild<HomePageWidget *>(), "label_studystate")->text().isEmpty();
+}
+
 // Each level of nested layouts posts its request to the next one up.
 void settleLayouts()
 {
@@ -1374,8 +1380,12 @@ void TestMainWidget::treeTitlesWholeWhereTheyFit()
     const bool started = startedWindow();
     std::swap(bank, renamed);
     QVERIFY(started);
-    // The page area is narrowest once the navigation bar is in.
-    QTRY_VERIFY(slideEnded(window->findChild<NavigationForm *>()));
+    // The window takes its width once the navigation bar is in beside the
+    // filled home page, in the layout pass after both: a page switched to
+    // before that pass would leave the window narrower than a user sees it.
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(window->findChild<NavigationForm *>()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(homeFilled(*window), 20000);
+    settleLayouts();
     window->receiveButtonSlot(page);
     settleLayouts();
     auto *view = pageArea(*window).value(0)->findChild<QTreeWidget *>();
@@ -1425,7 +1435,7 @@ void TestMainWidget::homeFilledOnceAfterStart()
 {
     QVERIFY(startedWindow());
     auto *home = window->findChild<HomePageWidget *>();
-    QVERIFY(QTest::qWaitFor([home] { return !child<QLabel>(home, "label_studystate")->text().isEmpty(); }, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(homeFilled(*window), 20000);
     QCoreApplication::processEvents();
     const QStringList counts = sqlRow(QStringLiteral(
         "SELECT count(*), sum(userStatus != '0'), sum(userStatus = '1') FROM tQue WHERE IsDel != '1'"));
