@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -169,6 +170,15 @@ bool loaded(QWidget *window)
 QString clockText(const QString &limit, const QString &elapsed)
 {
     return QStringLiteral("考试时间：%1      已用时间：%2").arg(limit, elapsed);
+}
+
+// The window's exam clock, held still: its ticks reach the window only when
+// the test sends them, however long the paper takes to load.
+QTimer *heldClock(NewTalkExamForm *window)
+{
+    auto *clock = child<QTimer>(window, "clock");
+    clock->blockSignals(true);
+    return clock;
 }
 
 QList<int> repeat(int n, int value)
@@ -330,6 +340,7 @@ void TestNewTalkExamForm::manMachineParts()
     Session session;
     QVERIFY(session.open(sql));
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
+    heldClock(window);
     window->show();
     window->startManMachineExam(paperType);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
@@ -465,6 +476,7 @@ void TestNewTalkExamForm::simulatedParts()
     Session session;
     QVERIFY(session.open(sql));
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
+    heldClock(window);
     window->show();
     start(window, 1, 0, chosen);
     QCOMPARE(window->windowTitle(), QStringLiteral("模拟考场"));
@@ -640,12 +652,15 @@ void TestNewTalkExamForm::clock()
     Session session;
     QVERIFY(session.open(ExamBankSql().singles(1, 3).text()));
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
+    QTimer *clock = heldClock(window);
     window->show();
     window->startManMachineExam(paperType);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
+    // The clock runs from the end of loading, a tick a second.
+    QVERIFY(clock->isActive());
+    QCOMPARE(clock->interval(), 1000);
     auto *bar = child<QProgressBar>(window, "progress_time");
     QCOMPARE(bar->maximum(), paperType == 2 ? 5400 : 7200);
-    // Ticks are sent here; the real timer does not tick while this runs.
     for (int i = 0; i < ticks; ++i)
         window->receiveTimeOut();
     auto *label = child<QLabel>(window, "label_time");
@@ -661,6 +676,7 @@ void TestNewTalkExamForm::clockStopsAtLimit()
     Session session;
     QVERIFY(session.open(ExamBankSql().singles(1, 3).text()));
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
+    QTimer *clock = heldClock(window);
     window->show();
     window->startManMachineExam(2);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
@@ -671,8 +687,8 @@ void TestNewTalkExamForm::clockStopsAtLimit()
     QCOMPARE(label->text(), clockText("01:30:00", "01:30:00"));
     QCOMPARE(bar->value(), 5400);
     // The limit ends the clock for good.
+    QVERIFY(!clock->isActive());
     window->receiveTimeOut();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window->receiveTimeOut();
     QCOMPARE(label->text(), clockText("01:30:00", "01:30:00"));
     QCOMPARE(bar->value(), 5400);
