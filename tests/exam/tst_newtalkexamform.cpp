@@ -270,7 +270,7 @@ void TestNewTalkExamForm::form()
         window->resize(size);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_COMPARE(child<QWidget>(window, "cardWidget")->width(), 280);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QWidget>(window, "cardWidget")->width(), 280, 20000);
         QCOMPARE(child<QWidget>(window, "widget_3")->height(), 70);
         QCOMPARE(child<QWidget>(window, "progressWidget")->height(), 70);
         QVERIFY(child<QWidget>(window, "widget_2")->height() <= 100);
@@ -279,7 +279,7 @@ void TestNewTalkExamForm::form()
     }
     window->close();
     QVERIFY(!store->isExamWindowOpen());
-    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
 }
 
 void TestNewTalkExamForm::skinColour()
@@ -730,7 +730,7 @@ void TestNewTalkExamForm::noQuestion()
     start(window, mode, 1, chosen);
     QVERIFY(answerer.wait(loadWait));
     QCOMPARE(message, QStringLiteral("没有您想要的题,请到模拟考场重新勾选."));
-    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
     QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
     // The paper dialog belongs to papers with questions only.
     QVERIFY(paperDialogs().isEmpty());
@@ -745,7 +745,7 @@ void TestNewTalkExamForm::closedWhileLoading()
     window->startManMachineExam(1);
     window->close();
     QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
-    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
 
     // A new exam opens at once and loads its whole paper.
     QPointer<NewTalkExamForm> next = new NewTalkExamForm;

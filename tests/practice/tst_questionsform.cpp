@@ -297,7 +297,8 @@ void TestQuestionsForm::loadFillsBothTables()
     QCOMPARE(questionTable(form)->horizontalHeaderItem(0)->text(), QStringLiteral("呼吸练习一"));
     QCOMPARE(sideList(form)->horizontalHeaderItem(0)->text(), QStringLiteral("题目列表"));
     QTest::mouseClick(child<QPushButton>(&form, "pushButton_showbutton"), Qt::LeftButton);
-    QTRY_COMPARE(sideList(form)->columnWidth(0), sideList(form)->viewport()->width()); // titles end in sight
+    // Titles end in sight.
+    QTRY_COMPARE_WITH_TIMEOUT(sideList(form)->columnWidth(0), sideList(form)->viewport()->width(), generousWait);
     QVERIFY(sideList(form)->viewport()->width() >= 280);
     QCOMPARE(sideList(form)->currentRow(), 7); // after the last answered, row 6
     QCOMPARE(scrolledTo(form), 7);

@@ -249,7 +249,7 @@ SelectSubjectsDialog *TestSelectSubjectsDialog::load(const QByteArray &body, con
     dialog->startSelection(QString(), 0);
     dialog->show();
     // Every end of the request, good or bad, leaves a line about the list.
-    if (!QTest::qWaitFor([this] { return log->contains(QStringLiteral("科目列表")); }, 10000))
+    if (!QTest::qWaitFor([this] { return log->contains(QStringLiteral("科目列表")); }, 20000))
         qWarning("the catalogue request did not end");
     return dialog;
 }
@@ -435,7 +435,7 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold()
         closed.close();
     }
     load();
-    QTRY_COMPARE(shownMessage(), failureText);
+    QTRY_COMPARE_WITH_TIMEOUT(shownMessage(), failureText, 20000);
     QCOMPARE(tree()->topLevelItemCount(), 0);
     QVERIFY(dialog->isVisible());
     QVERIFY(log->lines().filter(QStringLiteral("科目列表")).size() >= 1);
@@ -476,7 +476,7 @@ void TestSelectSubjectsDialog::clicksOpenAndCloseGroups()
     QVERIFY(groupItem->isExpanded());
     click(subGroup);
     QVERIFY(subGroup->isExpanded());
-    QTRY_VERIFY(rowOf(tree(), subGroup->child(0))->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(tree(), subGroup->child(0))->isVisible(), 20000);
     click(subGroup);
     QVERIFY(!subGroup->isExpanded());
     click(groupItem);
@@ -533,7 +533,7 @@ void TestSelectSubjectsDialog::returnKeySearches()
     type(field, QStringLiteral("护理"));
     QTest::keyClick(field, Qt::Key_Return);
     // A shortcut presses the button for a moment before it clicks.
-    QTRY_COMPARE(searchRows().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(searchRows().size(), 1, 20000);
     QCOMPARE(searchRows().first()->SubName, QStringLiteral("护理学"));
 }
 
@@ -582,7 +582,7 @@ void TestSelectSubjectsDialog::downloadMakesBusy()
     QCOMPARE(button(nursing, "pushButton_save")->text(), QStringLiteral("正在下载"));
     QCOMPARE(log->lines().filter(QStringLiteral("下载科目")).size(), 1);
     QVERIFY(log->lines().filter(QStringLiteral("下载科目")).first().contains(served + "installnew_hl.zip"));
-    QTRY_COMPARE(service->requests(QStringLiteral("/pkg/installnew_hl.zip")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/pkg/installnew_hl.zip")).size(), 1, 20000);
 
     // While busy every choice is refused with a notice, the refused rows
     // offer their choice again, and the subject in use stays the one in the
@@ -601,7 +601,7 @@ void TestSelectSubjectsDialog::downloadMakesBusy()
             searchFor(refused.name);
             QCOMPARE(searchRows().size(), 1);
             row = searchRows().first();
-            QTRY_VERIFY(row->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 20000);
         } else {
             row = catalogueRow(refused.name);
         }

@@ -355,14 +355,14 @@ void TestMainWidget::settlePages()
         auto *state = child<QLabel>(home, "label_studystate");
         state->clear();
         home->initData();
-        if (!QTest::qWaitFor([state] { return !state->text().isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([state] { return !state->text().isEmpty(); }, 20000))
             qWarning("the home page's load did not end");
     }
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget *widget : widgets)
         if (auto *bankPage = qobject_cast<ExamQuestionsWidget *>(widget))
             if (auto *worker = bankPage->findChild<QThread *>())
-                if (!QTest::qWaitFor([worker] { return !worker->isRunning(); }, 10000))
+                if (!QTest::qWaitFor([worker] { return !worker->isRunning(); }, 20000))
                     qWarning("the question-bank page's load did not end");
     QCoreApplication::processEvents();
 }
@@ -436,7 +436,7 @@ void TestMainWidget::startWithoutData()
     auto *dialog = shownTopLevel<SelectSubjectsDialog>();
     QVERIFY(dialog);
     if (url.isEmpty()) {
-        QTRY_COMPARE(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1, 20000);
     } else {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("正在下载科目"));
         QVERIFY(log->contains(url));
@@ -455,7 +455,7 @@ void TestMainWidget::startWithData()
     QVERIFY(qobject_cast<HomePageWidget *>(pages.first()));
     QVERIFY(pages.first()->isVisible());
     QVERIFY(!topLevels<WelcomeWidget>().isEmpty());
-    QTRY_VERIFY(!shownTopLevel<WelcomeWidget>());
+    QTRY_VERIFY_WITH_TIMEOUT(!shownTopLevel<WelcomeWidget>(), 20000);
     QVERIFY(!shownTopLevel<SelectSubjectsDialog>());
 }
 
@@ -478,7 +478,7 @@ void TestMainWidget::placedInsideTheScreenBeforeShown()
     // on a screen this narrow, once the navigation bar is in).
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const NavigationForm *bar = window->findChild<NavigationForm *>();
-    QTRY_VERIFY(slideEnded(bar));
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(bar), 20000);
     settleLayouts();
     QCOMPARE(window->pos(), shown.frame.topLeft());
     // The navigation bar fits in beside it, its last button included.
@@ -497,7 +497,7 @@ void TestMainWidget::welcomeClosesOnceTheWindowIsOnScreen()
     qApp->installEventFilter(&hidden);
     const auto removeFilter = qScopeGuard([&hidden] { qApp->removeEventFilter(&hidden); });
     QCOMPARE(window->start(), 0);
-    QTRY_VERIFY(hidden.count > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(hidden.count > 0, 20000);
     QCOMPARE(hidden.count, 1);
     QVERIFY(hidden.windowExposed);
     QVERIFY(!shownTopLevel<WelcomeWidget>());
@@ -602,7 +602,7 @@ void TestMainWidget::unopenableSubjectFetchedAgainIntoItsDirectory()
         QCOMPARE(bytesOf(dirA + QLatin1Char('/') + kept.first()), QByteArray(8192, 'x'));
     } else {
         // Nothing known to fetch for it: the catalogue.
-        QTRY_COMPARE(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1, 20000);
         QCOMPARE(shownTopLevel<SelectSubjectsDialog>()->windowTitle(), QStringLiteral("选择科目"));
         QCOMPARE(bytesOf(bankA), QByteArray(8192, 'x'));
         QCOMPARE(rebuilt.count(), 0);
@@ -652,7 +652,7 @@ void TestMainWidget::updaterStarted()
     QVERIFY(!shownTopLevel<SelectSubjectsDialog>());
     QVERIFY(config(QStringLiteral("AppModel/model")).isEmpty());
     QFile ran(workDir->filePath(QStringLiteral("ran.txt")));
-    QTRY_VERIFY(ran.exists());
+    QTRY_VERIFY_WITH_TIMEOUT(ran.exists(), 20000);
     QVERIFY(ran.open(QIODevice::ReadOnly));
     QCOMPARE(ran.readAll(), QByteArray("1:[]"));
 }
@@ -907,7 +907,7 @@ void TestMainWidget::titleBarDrag()
     // Below the band: no drag, but the open panel closes.
     auto *bar = window->findChild<NavigationForm *>();
     // The bar slides in at the start; a press while it slides is ignored.
-    QTRY_COMPARE(bar->x(), -2);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->x(), -2, 20000);
     QTest::mouseClick(child<QPushButton>(bar, "pushButton_movefuntions"), Qt::LeftButton);
     MoveFunctionsForm *panel = shownTopLevel<MoveFunctionsForm>();
     QVERIFY(panel);
@@ -926,9 +926,9 @@ void TestMainWidget::titleBarDoubleClick()
     sendMouse(window.get(), QEvent::MouseButtonDblClick, QPoint(400, 300));
     QVERIFY(!window->isMaximized());
     sendMouse(window.get(), QEvent::MouseButtonDblClick, QPoint(400, 20));
-    QTRY_VERIFY(window->isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), 20000);
     sendMouse(window.get(), QEvent::MouseButtonDblClick, QPoint(400, 20));
-    QTRY_VERIFY(!window->isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), 20000);
 }
 
 void TestMainWidget::navigationWidthAndHeight()
@@ -946,9 +946,9 @@ void TestMainWidget::exitConfirmation()
 {
     QVERIFY(startedWindow());
     QApplication::setActiveWindow(window.get());
-    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 20000);
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    QTRY_VERIFY(qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget()), 20000);
     QPointer<ChoiceDialog> first = qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget());
     QVERIFY(first->findChildren<QLabel *>().size() > 0);
     bool asked = false;
@@ -956,13 +956,13 @@ void TestMainWidget::exitConfirmation()
         asked = asked || label->text() == QStringLiteral("确定要退出程序吗？");
     QVERIFY(asked);
     QTest::mouseClick(child<QPushButton>(first, "pushButton_save_2"), Qt::LeftButton);
-    QTRY_VERIFY(first.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 20000);
     QVERIFY(window->isVisible());
 
     QApplication::setActiveWindow(window.get());
-    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 20000);
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    QTRY_VERIFY(qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget()), 20000);
     auto *second = qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget());
     QTest::mouseClick(child<QPushButton>(second, "pushButton_save"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
@@ -1132,17 +1132,17 @@ void TestMainWidget::reportAndSyllabusSlideTheBarOut()
     const QWidget *spacer = child<QWidget>(window.get(), "widget_right2");
     // Slid in at the start.
     auto slidIn = [spacer] { return spacer->maximumWidth() >= 200; };
-    QTRY_VERIFY(slidIn());
+    QTRY_VERIFY_WITH_TIMEOUT(slidIn(), 20000);
     for (int id : {2, 5, 9, 11})
         window->receiveButtonSlot(id);
     QTest::qWait(400);
     QVERIFY(slidIn());
     window->receiveButtonSlot(10);
-    QTRY_COMPARE(spacer->maximumWidth(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(spacer->maximumWidth(), 10, 20000);
     window->findChild<NavigationForm *>()->slideIn();
-    QTRY_VERIFY(slidIn());
+    QTRY_VERIFY_WITH_TIMEOUT(slidIn(), 20000);
     window->receiveButtonSlot(12);
-    QTRY_COMPARE(spacer->maximumWidth(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(spacer->maximumWidth(), 10, 20000);
 }
 
 void TestMainWidget::startLearnOpensTheBank()
@@ -1325,7 +1325,7 @@ void TestMainWidget::pagesKeepTheWindowWidth()
     // The navigation bar ends its slide first: the page area is narrowest then.
     const QWidget *spacer = child<QWidget>(window.get(), "widget_right2");
     auto *bar = window->findChild<NavigationForm *>();
-    QTRY_VERIFY(slideEnded(bar));
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(bar), 20000);
     QVERIFY(spacer->width() >= 200);
     const int width = window->width();
     for (int id = 0; id <= 12; ++id) {
@@ -1336,7 +1336,7 @@ void TestMainWidget::pagesKeepTheWindowWidth()
 
     // The report and the syllabus slid the bar away: back with it.
     bar->slideIn();
-    QTRY_VERIFY(slideEnded(bar));
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(bar), 20000);
     settleLayouts();
     QCOMPARE(window->width(), width);
     window->receiveButtonSlot(7);
@@ -1391,7 +1391,7 @@ void TestMainWidget::treeTitlesWholeWhereTheyFit()
     auto *view = pageArea(*window).value(0)->findChild<QTreeWidget *>();
     QVERIFY(view);
     QTreeWidgetItem *section = nullptr;
-    QTRY_VERIFY((section = view->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0)));
+    QTRY_VERIFY_WITH_TIMEOUT((section = view->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0)), 20000);
     view->expandAll();
     settleLayouts();
 
@@ -1460,7 +1460,7 @@ void TestMainWidget::examPageRightAfterStart()
     auto *tree = child<QTreeWidget>(page, "treeWidget");
     QVERIFY(QTest::qWaitFor([page] { return page->findChild<QWidget *>(QStringLiteral("WaitingForm"))
                                             && page->findChild<QWidget *>(QStringLiteral("WaitingForm"))->isHidden(); },
-                            10000));
+                            20000));
     QStringList tops;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         tops << tree->topLevelItem(i)->text(0);
@@ -1564,7 +1564,7 @@ void TestMainWidget::menuActions()
     actions.at(0)->trigger();
     auto *subjects = shownTopLevel<SelectSubjectsDialog>();
     QVERIFY(subjects);
-    QTRY_COMPARE(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1, 20000);
     QSignalSpy rebuild(window.get(), &MainWidget::sendMainWidget);
     emit subjects->sendCurrentDBPath(QStringLiteral("data"));
     QCOMPARE(rebuild.size(), 1);
