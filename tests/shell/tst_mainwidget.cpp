@@ -1132,10 +1132,13 @@ void TestMainWidget::reportAndSyllabusSlideTheBarOut()
     const QWidget *spacer = child<QWidget>(window.get(), "widget_right2");
     // Slid in at the start.
     auto slidIn = [spacer] { return spacer->maximumWidth() >= 200; };
-    QTRY_VERIFY_WITH_TIMEOUT(slidIn(), 20000);
+    const NavigationForm *bar = window->findChild<NavigationForm *>();
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(bar) && slidIn(), 20000);
     for (int id : {2, 5, 9, 11})
         window->receiveButtonSlot(id);
-    QTest::qWait(400);
+    // No slide out started, with the switch or on the turn after it.
+    QCoreApplication::processEvents();
+    QVERIFY(slideEnded(bar));
     QVERIFY(slidIn());
     window->receiveButtonSlot(10);
     QTRY_COMPARE_WITH_TIMEOUT(spacer->maximumWidth(), 10, 20000);
@@ -1476,7 +1479,8 @@ void TestMainWidget::closedRightAfterStart()
     // The home page's rows may still be on their way.
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(50);
+    // The page's worker has ended with it: whatever it queued is delivered here.
+    QCoreApplication::processEvents();
     QVERIFY(topLevels<HomePageWidget>().isEmpty());
 }
 
