@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -185,6 +186,30 @@ QList<int> repeat(int n, int value)
 {
     return QVector<int>(n, value).toList();
 }
+
+// Holds the exam draw on its worker after each list it sends, until the
+// test lets it go on: the window is used in the middle of loading.
+class HeldDraw
+{
+public:
+    HeldDraw()
+    {
+        QObject::connect(SqliteClass::instance(), &SqliteClass::sendTalkQuesion, &context,
+                         [this](int, QList<MainQuestion *>) {
+                             sent.release();
+                             go.tryAcquire(1, loadWait);
+                         },
+                         Qt::DirectConnection);
+    }
+    // The next list has reached the window's queue and the draw halts.
+    bool nextList() { return sent.tryAcquire(1, loadWait); }
+    void goOn(int lists = 1) { go.release(lists); }
+
+private:
+    QSemaphore sent;
+    QSemaphore go;
+    QObject context;
+};
 
 } // namespace
 
@@ -520,15 +545,24 @@ void TestNewTalkExamForm::shortcutsWaitForLoading()
     QFETCH(int, key);
     Session session;
     QVERIFY(session.open(ExamBankSql().singles(1, 70).singles(6, 20).groups(4, repeat(9, 2)).text()));
+    HeldDraw draw;
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
     const QSet<QWidget *> before = DialogAnswerer::visibleWindows();
     window->startManMachineExam(1);
+    QVERIFY(draw.nextList());
     // Before loading ends there is no part to move in, submit or describe.
     QTest::keyClick(window, Qt::Key(key));
+    // A shortcut clicks its button once the press has shown, a moment later.
+    const QList<QPushButton *> all = window->findChildren<QPushButton *>();
+    const auto pressed = std::find_if(all.cbegin(), all.cend(),
+                                      [key](QPushButton *button) { return button->shortcut() == QKeySequence(key); });
+    QVERIFY(pressed != all.cend());
+    QTRY_VERIFY_WITH_TIMEOUT(!(*pressed)->isDown(), 20000);
     QVERIFY(DialogAnswerer::newWindow(before) == nullptr);
     QVERIFY(window->findChild<QProcess *>() == nullptr);
+    draw.goOn(1000);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
     delete window;
 }
@@ -539,27 +573,19 @@ void TestNewTalkExamForm::cardWaitsForLoading()
     // held after each list, so that the card can be used in the middle.
     Session session;
     QVERIFY(session.open(ExamBankSql().singles(1, 60).groups(7, repeat(10, 2)).groups(4, repeat(8, 3)).text()));
-    QSemaphore sent;
-    QSemaphore go;
-    QObject context;
+    HeldDraw draw;
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
-    connect(SqliteClass::instance(), &SqliteClass::sendTalkQuesion, &context,
-            [&](int, QList<MainQuestion *>) {
-                sent.release();
-                go.tryAcquire(1, loadWait);
-            },
-            Qt::DirectConnection);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->startManMachineExam(2);
     // List by list up to the first matching group; each list reaches the
     // window's queue before the worker halts.
     for (;;) {
-        QVERIFY(sent.tryAcquire(1, loadWait));
+        QVERIFY(draw.nextList());
         QCoreApplication::processEvents();
         if (questionCounts(window).value(1) > 0)
             break;
-        go.release();
+        draw.goOn();
     }
     QCOMPARE(questionCounts(window), (QList<int>{60, 2, 0}));
 
@@ -573,7 +599,7 @@ void TestNewTalkExamForm::cardWaitsForLoading()
             QCOMPARE(button->state(), 0);
     }
 
-    go.release(1000);
+    draw.goOn(1000);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
     QCOMPARE(questionCounts(window), (QList<int>{60, 20, 24}));
     // Every button asks for its own question of its own part.
