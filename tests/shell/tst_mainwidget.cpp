@@ -1329,6 +1329,7 @@ void TestMainWidget::pagesKeepTheWindowWidth()
     const QWidget *spacer = child<QWidget>(window.get(), "widget_right2");
     auto *bar = window->findChild<NavigationForm *>();
     QTRY_VERIFY_WITH_TIMEOUT(slideEnded(bar), 20000);
+    settleLayouts();
     QVERIFY(spacer->width() >= 200);
     const int width = window->width();
     for (int id = 0; id <= 12; ++id) {
