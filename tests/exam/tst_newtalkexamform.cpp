@@ -702,14 +702,16 @@ void TestNewTalkExamForm::clockStopsAtLimit()
     Session session;
     QVERIFY(session.open(ExamBankSql().singles(1, 3).text()));
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
-    QTimer *clock = heldClock(window);
     window->show();
     window->startManMachineExam(2);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
-    for (int i = 0; i < 5400; ++i)
-        window->receiveTimeOut();
     auto *label = child<QLabel>(window, "label_time");
     auto *bar = child<QProgressBar>(window, "progress_time");
+    // The clock's own ticks move it; the rest up to the limit are the test's.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 20000);
+    QTimer *clock = heldClock(window);
+    for (int i = bar->value(); i < 5400; ++i)
+        window->receiveTimeOut();
     QCOMPARE(label->text(), clockText("01:30:00", "01:30:00"));
     QCOMPARE(bar->value(), 5400);
     // The limit ends the clock for good.
