@@ -72,6 +72,11 @@ NewTalkExamForm::NewTalkExamForm(QWidget *parent)
                            &NewTalkExamForm::receiveTalkQuestion);
     connect(ui->widget_cellform, &ScrollAreaCellForm::sendScrollState, this, &NewTalkExamForm::receiveState);
 
+    // The exam clock: a tick a second, from the end of loading to the limit.
+    timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("clock"));
+    connect(timer, &QTimer::timeout, this, &NewTalkExamForm::receiveTimeOut);
+
     SqliteClass::instance()->setExamWindowOpen(true);
 }
 
@@ -92,7 +97,6 @@ NewTalkExamForm::~NewTalkExamForm()
     TempExamSectionList.clear();
     qDeleteAll(TempNewTalkExamCellList);
     delete helpDialog;
-    delete timer;
     delete reportView;
     delete waitingForm;
     delete calculator;
@@ -317,11 +321,6 @@ void NewTalkExamForm::receiveTalkError(int ret)
     ui->progress_time->setRange(0, remainingSeconds);
     ui->progress_time->setValue(0);
 
-    if (!timer) {
-        timer = new QTimer;
-        connect(timer, &QTimer::timeout, this, &NewTalkExamForm::receiveTimeOut);
-    }
-
     ui->label_question_count->setText(
         QStringLiteral("试题总数：%1题      已答：%2题").arg(totalCount).arg(answeredCount));
     ui->progress_question_count->setRange(0, totalCount);
@@ -364,7 +363,7 @@ void NewTalkExamForm::showClock()
 void NewTalkExamForm::receiveTimeOut()
 {
     // The clock runs from the end of loading to the limit, never after.
-    if (!timer)
+    if (!timer->isActive())
         return;
     ++seconds;
     ++elapsedSeconds;
@@ -382,10 +381,8 @@ void NewTalkExamForm::receiveTimeOut()
         return;
     }
     // The limit: the clock shows it before submission, which may block in
-    // a dialog; the timer goes once this tick has returned.
+    // a dialog.
     timer->stop();
-    timer->deleteLater();
-    timer = nullptr;
     showClock();
     on_btn_submit_clicked();
 }

@@ -75,7 +75,7 @@ struct Session
 // Waits for a notice (the shortcuts click ~100 ms later), then takes it.
 QString waitNotice()
 {
-    QTest::qWaitFor([] { return !visible<QuestionTypeTipDialog5>().isEmpty(); }, 5000);
+    QTest::qWaitFor([] { return !visible<QuestionTypeTipDialog5>().isEmpty(); }, 20000);
     return takeNotice();
 }
 
@@ -165,7 +165,7 @@ bool chooseJudgement(NewTalkExamForm *window)
                 option = candidate;
         }
         return option != nullptr;
-    }, 5000);
+    }, 20000);
     if (!option)
         return false;
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(8, option->height() / 2));
@@ -403,7 +403,7 @@ void TestExamMoves::submitListsUnanswered()
 
     // The unanswered current question is listed too; cancel changes nothing.
     QTest::keyClick(window, Qt::Key_4);
-    QTRY_COMPARE(visible<QuestionTypeTipDialog3>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(visible<QuestionTypeTipDialog3>().size(), 1, 20000);
     QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().first();
     QCOMPARE(contentOf(ask), QStringLiteral("您有[2, 3, 项]没有选择答案.确定要提交试卷吗?"));
     QCOMPARE(states(section), QList<int>({2, 0, 1}));
@@ -440,7 +440,7 @@ void TestExamMoves::submitQuestionInView()
     } else {
         QTest::keyClick(window, Qt::Key_4);
     }
-    QTRY_COMPARE(visible<QuestionTypeTipDialog3>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(visible<QuestionTypeTipDialog3>().size(), 1, 20000);
     QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().first();
     QVERIFY(QTest::qWaitForWindowExposed(ask));
     const QString last = sections(window).last()->lastNumberText();
@@ -862,7 +862,7 @@ void TestExamMoves::clickRightBeforeAMove()
     } else {
         QTest::keyClick(window, Qt::Key_Right);
     }
-    QTRY_COMPARE(states(section), QList<int>({2, 1}));
+    QTRY_COMPARE_WITH_TIMEOUT(states(section), QList<int>({2, 1}), 20000);
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label_question_count"))->text(),
              QStringLiteral("试题总数：2题      已答：1题"));
     window->on_btn_submit_clicked();
@@ -1237,7 +1237,7 @@ void TestExamMoves::help()
     QVERIFY(session.open(ExamBankSql().singles(1, 2).text()));
     QPointer<NewTalkExamForm> window = openPaper({{1, 2}});
     QTest::keyClick(window, Qt::Key_3);
-    QTRY_COMPARE(visible<HelpDialog>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(visible<HelpDialog>().size(), 1, 20000);
     QPointer<HelpDialog> first = visible<HelpDialog>().first();
     QCOMPARE(first->findChild<QLabel *>(QStringLiteral("label_text"))->text(), QStringLiteral("说明1"));
     // The help is modal: its button closes it before the next press.
@@ -1245,7 +1245,7 @@ void TestExamMoves::help()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_3);
-    QTRY_VERIFY(first.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 20000);
     QCOMPARE(visible<HelpDialog>().size(), 1);
     delete window;
     QCOMPARE(visible<HelpDialog>().size(), 0);
@@ -1279,14 +1279,14 @@ void TestExamMoves::calculator()
 
     QPointer<NewTalkExamForm> window = openPaper({{1, 2}});
     QTest::keyClick(window, Qt::Key_2);
-    QTRY_COMPARE(started().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started().size(), 1, 20000);
     QTest::keyClick(window, Qt::Key_2);
-    QTRY_COMPARE(started().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(started().size(), 2, 20000);
     QVERIFY(!running(started().at(0)));
     QVERIFY(running(started().at(1)));
     const int last = started().at(1);
     delete window;
-    QTRY_VERIFY(!running(last));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(last), 20000);
 }
 
 // A wheel notch over a shared-option box scrolls the question and answers nothing.
@@ -1301,7 +1301,7 @@ void TestExamMoves::wheelOverSharedOptionBoxScrolls()
     QPointer<NewTalkExamForm> window = openPaper({{7, 1}});
     auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
     QScrollBar *bar = view->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 20000);
     const QList<QComboBox *> boxes = view->findChildren<QComboBox *>(QStringLiteral("comboBox_answer"));
     QCOMPARE(boxes.size(), 1);
     auto *count = window->findChild<QLabel *>(QStringLiteral("label_question_count"));

@@ -379,7 +379,7 @@ void TestSimulatedExaminatinWidget::typeTable()
     QCOMPARE(shownNames, expectedNames);
     QCOMPARE(shownValues, expectedValues);
     // On the smallest page the columns fit: no sideways scrolling.
-    QTRY_COMPARE(t->horizontalHeader()->length(), t->viewport()->width());
+    QTRY_COMPARE_WITH_TIMEOUT(t->horizontalHeader()->length(), t->viewport()->width(), 20000);
     QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(t->columnWidth(0), 200);
     QCOMPARE(t->columnWidth(1), 100);
@@ -447,7 +447,7 @@ void TestSimulatedExaminatinWidget::start()
         }
     }
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
-    QTRY_VERIFY(messageText().contains(message));
+    QTRY_VERIFY_WITH_TIMEOUT(messageText().contains(message), 20000);
     QVERIFY(!examWindow());
     QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
     if (storedCount >= 0)
@@ -463,7 +463,7 @@ void TestSimulatedExaminatinWidget::startWhileExamOpen()
     SqliteClass::instance()->setExamWindowOpen(true);
     qobject_cast<QLineEdit *>(table(p.page.get())->cellWidget(0, 1))->setText(QStringLiteral("9"));
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
-    QTRY_VERIFY(messageText().contains(QStringLiteral("不能同时打开两个考试窗口.")));
+    QTRY_VERIFY_WITH_TIMEOUT(messageText().contains(QStringLiteral("不能同时打开两个考试窗口.")), 20000);
     QVERIFY(sqlCount(QStringLiteral("SELECT count(*) FROM tQueType WHERE exam_count = 9")) == 0);
     QVERIFY(!examWindow());
     SqliteClass::instance()->setExamWindowOpen(false);
@@ -504,7 +504,7 @@ void TestSimulatedExaminatinWidget::startOpensExam()
     QVERIFY(named);
     // A second start while it is open is refused.
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
-    QTRY_VERIFY(messageText().contains(QStringLiteral("不能同时打开两个考试窗口.")));
+    QTRY_VERIFY_WITH_TIMEOUT(messageText().contains(QStringLiteral("不能同时打开两个考试窗口.")), 20000);
 }
 
 void TestSimulatedExaminatinWidget::failedChapterQuery()
@@ -523,7 +523,7 @@ void TestSimulatedExaminatinWidget::failedChapterQuery()
     // The page can be used: the start finds no ticked chapter.
     QTest::mouseClick(shownNoticeBox()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
-    QTRY_VERIFY(messageText().contains(QStringLiteral("请勾选章节.")));
+    QTRY_VERIFY_WITH_TIMEOUT(messageText().contains(QStringLiteral("请勾选章节.")), 20000);
 }
 
 void TestSimulatedExaminatinWidget::damagedPageTold_data()

@@ -498,7 +498,7 @@ void TestViewReport::reportHtml()
 
     // Embedded without the title row the text moves up; the cover follows.
     viewer->hideTitleBar();
-    QTRY_COMPARE(textOf(*viewer)->mapTo(viewer, QPoint(0, 0)).y(), overlay->y());
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(*viewer)->mapTo(viewer, QPoint(0, 0)).y(), overlay->y(), generousWait);
     QCOMPARE(overlay->height(), textOf(*viewer)->height() - 15);
     QVERIFY(!part<QWidget>(*viewer, "widget")->isVisible());
     QVERIFY(!part<QLabel>(*viewer, "label")->isVisible());

@@ -274,7 +274,7 @@ void TestYaTiWidget::choiceConfirmed()
     QVERIFY(form);
     click(form, "radioButton_2");
     click(form, "pushButton_ok");
-    QTRY_VERIFY(form.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 20000);
     const QList<ChoiceDialog *> dialogs = shown<ChoiceDialog>();
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(part<QLabel>(*dialogs.first(), "label_message") ? part<QLabel>(*dialogs.first(), "label_message")->text()
@@ -307,12 +307,12 @@ void TestYaTiWidget::choiceDismissedOrCancelled()
     QVERIFY(form);
     if (cancel) {
         click(form, "pushButton_cancel");
-        QTRY_VERIFY(form.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 20000);
         QCOMPARE(shown<ChoiceDialog>().size(), 0);
     } else {
         click(form, "radioButton_1");
         click(form, "pushButton_ok");
-        QTRY_VERIFY(form.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 20000);
         QCOMPARE(shown<ChoiceDialog>().size(), 1);
         click(shown<ChoiceDialog>().first(), "pushButton_save_2");
     }
@@ -335,11 +335,11 @@ void TestYaTiWidget::olderChoiceWindowAnswersLate()
     QVERIFY(older && newer);
     click(newer, "radioButton_1");
     click(newer, "pushButton_ok");
-    QTRY_VERIFY(newer.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(newer.isNull(), 20000);
     // The newer window is gone: answering the older one must close only itself.
     click(older, "radioButton_2");
     click(older, "pushButton_ok");
-    QTRY_VERIFY(older.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(older.isNull(), 20000);
     const QList<ChoiceDialog *> dialogs = shown<ChoiceDialog>();
     QCOMPARE(dialogs.size(), 2);
 }

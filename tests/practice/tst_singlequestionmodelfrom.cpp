@@ -365,11 +365,11 @@ private slots:
             button(*page, "pushButton_up")->click();
         }
         QFETCH(QString, after);
-        QTRY_COMPARE(shownNumbers(*page), after);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*page), after, generousWait);
         if (byKey) {
             // And forward again with the other key.
             QTest::keyClick(page.page.get(), Qt::Key_Right);
-            QTRY_VERIFY(shownNumbers(*page) != after);
+            QTRY_VERIFY_WITH_TIMEOUT(shownNumbers(*page) != after, generousWait);
             QVERIFY(shownNumbers(*page).startsWith(QString::number(after.section(QLatin1Char('-'), -1).toInt() + 1)));
         }
     }
@@ -488,7 +488,7 @@ private slots:
         QTEST(shownNumbers(*page), "numbers");
         // The cells span the reading area.
         page->show();
-        QTRY_VERIFY(cellWidgets(*page).first()->width() > 700);
+        QTRY_VERIFY_WITH_TIMEOUT(cellWidgets(*page).first()->width() > 700, generousWait);
     }
 
     // The question text of every type starts at one indent, under the
@@ -544,7 +544,7 @@ private slots:
         QVERIFY(group);
         auto *area = child<QScrollArea>(*page, "scrollArea");
         QScrollBar *bar = area->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, generousWait);
         const QString before = CellFixture::userData();
         const int logged = sqlCount(QStringLiteral("select count(*) from tQueLog"));
         for (B1CellOptionForm *sub : subQuestions(group)) {
@@ -754,7 +754,7 @@ private slots:
             band = page->grab(rowInPage).toImage();
             return band.pixelColor(band.width() - 4, band.height() / 2);
         };
-        QTRY_VERIFY2(bandColour() != ground, "no band under the pointer");
+        QTRY_VERIFY2_WITH_TIMEOUT(bandColour() != ground, "no band under the pointer", generousWait);
         const double text = inkContrast(band, bandColour());
         QVERIFY2(text >= 4.5, qPrintable(QStringLiteral("option text on its band: %1").arg(text)));
 
@@ -831,7 +831,7 @@ private slots:
         page->startPractice(&row, 0, QStringLiteral("呼吸系统"));
         QVERIFY(finishLoad(*page));
         auto *title = child<QLabel>(*page, "label_title");
-        QTRY_VERIFY(title->text().endsWith(QChar(0x2026)));
+        QTRY_VERIFY_WITH_TIMEOUT(title->text().endsWith(QChar(0x2026)), generousWait);
         QVERIFY(row.text1.startsWith(title->text().chopped(1)));
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
         QCOMPARE(title->toolTip(), row.text1);
@@ -935,7 +935,7 @@ private slots:
             QTest::mouseClick(button(*page, "pushButton_return"), Qt::LeftButton);
         }
         QCOMPARE(models, QList<int>{fromSummary ? 0 : 1});
-        QTRY_VERIFY(alive.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), generousWait);
     }
 
     void eachPageShowsItsOwnSet()

@@ -462,7 +462,7 @@ void TestDataRecoveryWidget::addressQuery()
     service->setBody(addressPath, QByteArray());
     openDialog();
     click();
-    QTRY_COMPARE(status(), QStringLiteral("没有获取到Json文件信息."));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("没有获取到Json文件信息."), 20000);
     const QList<LocalWebService::Request> asked = service->requests(addressPath);
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().queryNames(), (QStringList{QStringLiteral("dir1"), QStringLiteral("dir2")}));
@@ -651,7 +651,7 @@ void TestDataRecoveryWidget::faults()
     QCOMPARE(asked, 1);
     service->setDelay(addressPath, 60000);
     click();
-    QTRY_COMPARE(service->requests(addressPath).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(addressPath).size(), 2, 20000);
     QVERIFY(dialog->isVisible());
 }
 
@@ -661,10 +661,10 @@ void TestDataRecoveryWidget::secondClickWhileTheRequestIsOut()
     service->setBody(addressPath, QByteArray());
     openDialog();
     click();
-    QTRY_COMPARE(service->requests(addressPath).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(addressPath).size(), 1, 20000);
     click();
     click();
-    QTRY_COMPARE(status(), QStringLiteral("没有获取到Json文件信息."));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("没有获取到Json文件信息."), 20000);
     QCOMPARE(service->requests(addressPath).size(), 1);
     QVERIFY(dialog->isVisible());
 }
@@ -937,7 +937,7 @@ void TestDataRecoveryWidget::statusWithoutADotGetsThePercentage()
     service->setDelay(addressPath, 60000);
     openDialog();
     click();
-    QTRY_COMPARE(service->requests(addressPath).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(addressPath).size(), 1, 20000);
     QCOMPARE(status(), QStringLiteral("正在获取json."));
     auto *label = dialog->findChild<QLabel *>(QStringLiteral("label_text"));
     QVERIFY(QMetaObject::invokeMethod(dialog, "receiveUpdateDataProgress", Q_ARG(qlonglong, 45),

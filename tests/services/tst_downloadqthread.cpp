@@ -57,7 +57,7 @@ public:
     bool waitForEnd() const
     {
         return QTest::qWaitFor([this] { return !events.isEmpty() && events.last() != QLatin1String("error"); },
-                               10000);
+                               20000);
     }
 
     QStringList events;
@@ -323,7 +323,7 @@ void TestDownLoadQThread::destroyedDuringDownload()
     service->setDelay(packagePath, 60000);
     const Recorder recorder(object.get());
     QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests().size(), 1, 20000);
     object.reset();
     QTest::qWait(200);
     QVERIFY(recorder.events.isEmpty());

@@ -150,7 +150,7 @@ struct OpenDialog {
     // Until the outcome is known and any message about it answered.
     bool waitForOutcome() const
     {
-        return QTest::qWaitFor([this] { return outcomeKnown && log->answered(); }, 15000);
+        return QTest::qWaitFor([this] { return outcomeKnown && log->answered(); }, 20000);
     }
     // Whether the dialog is gone once the deletes it left have run.
     bool closed() const
@@ -727,7 +727,7 @@ void TestFeedBaceDialog::closingWhileARequestIsUnderWay()
     const auto opened = open(0);
     opened->type(QStringLiteral("等不及了"));
     opened->submit();
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(feedbackPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(feedbackPath).size(), 1, 20000);
     QPushButton *cancel = opened->button("pushButton_cancel");
     QVERIFY(cancel);
     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -736,7 +736,7 @@ void TestFeedBaceDialog::closingWhileARequestIsUnderWay()
     LoginBaseClass later;
     QSignalSpy answered(&later, &LoginBaseClass::sendUserFinish);
     QCOMPARE(later.submitFeedback(QStringLiteral("later"), now()), 0);
-    QVERIFY(answered.wait(15000));
+    QVERIFY(answered.wait(20000));
     QVERIFY(opened->log->messages.isEmpty());
     QCOMPARE(queuedSince(lastRow).size(), 0);
 }

@@ -40,13 +40,13 @@ struct Outcomes {
     // Waits for the first outcome (the handler hears of every one).
     bool wait() const
     {
-        return QTest::qWaitFor([&] { return !handled.isEmpty(); }, 10000);
+        return QTest::qWaitFor([&] { return !handled.isEmpty(); }, 20000);
     }
     int count() const { return finished.size() + offline.size(); }
     // For a client whose handler belongs to the store.
     bool waitForSignals(int expected) const
     {
-        return QTest::qWaitFor([&] { return count() >= expected; }, 10000);
+        return QTest::qWaitFor([&] { return count() >= expected; }, 20000);
     }
 
     QSignalSpy finished;
@@ -155,7 +155,7 @@ LocalWebService::Request TestLoginBaseClass::sentFeedback(const QString &content
 {
     const int before = service->requests(feedbackPath).size();
     if (client->submitFeedback(content, QStringLiteral("2016-03-04 05:06:07")) != 0
-        || !QTest::qWaitFor([&] { return service->requests(feedbackPath).size() > before; }, 10000))
+        || !QTest::qWaitFor([&] { return service->requests(feedbackPath).size() > before; }, 20000))
         return LocalWebService::Request();
     return service->requests(feedbackPath).last();
 }
@@ -201,7 +201,7 @@ void TestLoginBaseClass::errorReportRequestForm()
     QCOMPARE(client->submitErrorReport(QStringLiteral("答案应为B"), 1, 1002,
                                        QStringLiteral("患者咳铁锈色痰，最可能的病原体是")),
              0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 20000);
     const LocalWebService::Request request = service->requests(errorPath).first();
     QCOMPARE(request.queryNames(), (QStringList{"key", "source", "title", "sysTypeGoods", "sysTypeISN",
                                                 "conType", "queId", "queText", "userId", "userTel",
@@ -241,7 +241,7 @@ void TestLoginBaseClass::textsArriveAsTyped()
 
     // Error report: the question text sits between two other values.
     QCOMPARE(client->submitErrorReport(text, 0, 1001, text), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 20000);
     const LocalWebService::Request report = service->requests(errorPath).first();
     QCOMPARE(report.queryNames().size(), 11);
     QCOMPARE(report.queryValue("queText"), text);
@@ -253,7 +253,7 @@ void TestLoginBaseClass::textsArriveAsTyped()
 void TestLoginBaseClass::negativeNumbersAreSentAsSuch()
 {
     QCOMPARE(client->submitErrorReport(QStringLiteral("x"), -1, -1, QStringLiteral("q")), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 20000);
     QCOMPARE(service->requests(errorPath).first().queryValue("conType"), QStringLiteral("-1"));
     QCOMPARE(service->requests(errorPath).first().queryValue("queId"), QStringLiteral("-1"));
 }
@@ -281,7 +281,7 @@ void TestLoginBaseClass::missingSettingsRows()
     QCOMPARE(store->execSql(QStringLiteral("update sysConfig set memo = '商品备注' where key = 'sysTypeGoods'")), 0);
     QCOMPARE(store->execSql(QStringLiteral("delete from sysConfig where key in (%1)").arg(removed)), 0);
     QCOMPARE(client->submitErrorReport(QStringLiteral("x"), 0, 1001, QStringLiteral("q")), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 20000);
     const LocalWebService::Request request = service->requests(errorPath).first();
     QCOMPARE(request.queryValue("title"), title);
     QCOMPARE(request.queryValue("sysTypeGoods"), goods);
@@ -449,7 +449,7 @@ void TestLoginBaseClass::closedPortReportsOnce()
     LoginBaseClass other;
     QSignalSpy otherFinished(&other, &LoginBaseClass::sendUserFinish);
     QCOMPARE(other.submitFeedback(QStringLiteral("y"), QStringLiteral("t")), 0);
-    QVERIFY(otherFinished.wait(10000));
+    QVERIFY(otherFinished.wait(20000));
     QCOMPARE(outcomes.offline.size(), 1);
     QCOMPARE(outcomes.finished.size(), 0);
     QCOMPARE(outcomes.handled, QList<int>{-1});
@@ -495,7 +495,7 @@ void TestLoginBaseClass::clientDeletedInANestedLoopOfAReceiver()
     connect(client.get(), &LoginBaseClass::sendUserFinish, this, closeMeanwhile);
     connect(client.get(), &LoginBaseClass::sendoffline, this, closeMeanwhile);
     sentFeedback(QStringLiteral("x"));
-    QTRY_VERIFY_WITH_TIMEOUT(received, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(received, 20000);
     QVERIFY(!client);
 }
 

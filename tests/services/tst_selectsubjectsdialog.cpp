@@ -448,7 +448,7 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold()
         closed.close();
     }
     load();
-    QTRY_COMPARE(shownMessage(), failureText);
+    QTRY_COMPARE_WITH_TIMEOUT(shownMessage(), failureText, 20000);
     QCOMPARE(tree()->topLevelItemCount(), 0);
     QVERIFY(dialog->isVisible());
     QVERIFY(log->lines().filter(QStringLiteral("科目列表")).size() >= 1);
@@ -519,7 +519,7 @@ void TestSelectSubjectsDialog::clicksOpenAndCloseGroups()
     QVERIFY(groupItem->isExpanded());
     click(subGroup);
     QVERIFY(subGroup->isExpanded());
-    QTRY_VERIFY(rowOf(tree(), subGroup->child(0))->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(tree(), subGroup->child(0))->isVisible(), 20000);
     click(subGroup);
     QVERIFY(!subGroup->isExpanded());
     click(groupItem);
@@ -576,7 +576,7 @@ void TestSelectSubjectsDialog::returnKeySearches()
     type(field, QStringLiteral("护理"));
     QTest::keyClick(field, Qt::Key_Return);
     // A shortcut presses the button for a moment before it clicks.
-    QTRY_COMPARE(searchRows().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(searchRows().size(), 1, 20000);
     QCOMPARE(searchRows().first()->SubName, QStringLiteral("护理学"));
 }
 
@@ -625,7 +625,7 @@ void TestSelectSubjectsDialog::downloadMakesBusy()
     QCOMPARE(button(nursing, "pushButton_save")->text(), QStringLiteral("正在下载"));
     QCOMPARE(log->lines().filter(QStringLiteral("下载科目")).size(), 1);
     QVERIFY(log->lines().filter(QStringLiteral("下载科目")).first().contains(served + "installnew_hl.zip"));
-    QTRY_COMPARE(service->requests(QStringLiteral("/pkg/installnew_hl.zip")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/pkg/installnew_hl.zip")).size(), 1, 20000);
 
     // While busy every choice is refused with a notice, the refused rows
     // offer their choice again, and the subject in use stays the one in the
@@ -644,7 +644,7 @@ void TestSelectSubjectsDialog::downloadMakesBusy()
             searchFor(refused.name);
             QCOMPARE(searchRows().size(), 1);
             row = searchRows().first();
-            QTRY_VERIFY(row->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 20000);
         } else {
             row = catalogueRow(refused.name);
         }

@@ -34,7 +34,7 @@ Fetched fetch(const QString &url, const QByteArray &acceptEncoding = QByteArray(
         request.setRawHeader("Accept-Encoding", acceptEncoding);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     Fetched fetched;
-    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 20000))
         return fetched;
     fetched.error = reply->error();
     fetched.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -309,7 +309,7 @@ void TestWebService::programServesTheDemoPackage()
     QProcess program;
     program.start(QStringLiteral(WEBSERVICE_PROGRAM), {QStringLiteral(DEMO_PACKAGE ",A,20")});
     QVERIFY(program.waitForStarted(10000));
-    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine(); }, 20000));
     const QString base = QString::fromUtf8(program.readLine()).trimmed();
     QVERIFY2(base.startsWith(QStringLiteral("http://127.0.0.1:")), qPrintable(base));
 

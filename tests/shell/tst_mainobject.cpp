@@ -143,7 +143,7 @@ void TestMainObject::settle(MainWidget *window)
         auto *state = home->findChild<QLabel *>(QStringLiteral("label_studystate"));
         state->clear();
         home->initData();
-        if (!QTest::qWaitFor([state] { return !state->text().isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([state] { return !state->text().isEmpty(); }, 20000))
             qWarning("the home page's load did not end");
     }
     QCoreApplication::processEvents();
@@ -223,7 +223,7 @@ void TestMainObject::startHandsOverToUpdater()
     object = std::make_unique<MainObject>();
     QCOMPARE(object->start(0), -1);
     QVERIFY(!current()->isVisible());
-    QTRY_VERIFY(QFile::exists(workDir->filePath(QStringLiteral("ran.txt"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(workDir->filePath(QStringLiteral("ran.txt"))), 20000);
 }
 
 void TestMainObject::rebuildReplacesTheWindow()

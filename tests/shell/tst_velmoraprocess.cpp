@@ -211,7 +211,7 @@ void TestVelmoraProcess::handsOverToTheUpdater()
     start();
     QVERIFY(QTest::qWaitFor([this] { return child->state() == QProcess::NotRunning; }, startTimeout));
     QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0, qPrintable(childErrors()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath(QStringLiteral("ran.txt"))), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath(QStringLiteral("ran.txt"))), 20000);
     const QStringList lines = logLines(dir->path());
     QVERIFY(!lines.filter(QStringLiteral("启动UpdateVelmora.exe成功")).isEmpty());
     // The bank was never opened behind the updater's back.

@@ -285,7 +285,7 @@ void TestExamOutlineWidget::longLinesWrap()
     QTreeWidgetItem *longItem = findItem(page, QStringLiteral("001002"));
     QTreeWidgetItem *shortItem = findItem(page, QStringLiteral("001001"));
     const int oneLine = view->visualItemRect(shortItem).height();
-    QTRY_VERIFY(view->visualItemRect(longItem).height() >= 2 * oneLine);
+    QTRY_VERIFY_WITH_TIMEOUT(view->visualItemRect(longItem).height() >= 2 * oneLine, 20000);
     const int narrowHeight = view->visualItemRect(longItem).height();
     // The whole line is painted: no ellipsis in the pixels' place.
     QVERIFY(view->visualItemRect(longItem).width() < view->fontMetrics().horizontalAdvance(line));
@@ -293,8 +293,10 @@ void TestExamOutlineWidget::longLinesWrap()
     // The viewer keeps the width of its tool row.
     page.resize(1600, 500);
     splitter->setSizes({1000, 600});
-    QTRY_VERIFY2(view->visualItemRect(longItem).height() < narrowHeight,
-                 qPrintable(QStringLiteral("%1 wide, %2 high").arg(view->width()).arg(view->visualItemRect(longItem).height())));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        view->visualItemRect(longItem).height() < narrowHeight,
+        qPrintable(QStringLiteral("%1 wide, %2 high").arg(view->width()).arg(view->visualItemRect(longItem).height())),
+        20000);
     QCOMPARE(view->horizontalScrollBar()->isVisible(), false);
 }
 

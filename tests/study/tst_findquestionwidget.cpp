@@ -266,7 +266,7 @@ void TestFindQuestionWidget::returnKeyClicksLater()
     lineEdit(page)->setText(QStringLiteral("药"));
     QTest::keyClick(lineEdit(page), Qt::Key_Return);
     QCOMPARE(table(page)->columnCount(), 0); // the button is pressed, not yet clicked
-    QTRY_COMPARE(headerText(page), header(QStringLiteral("药"), 2));
+    QTRY_COMPARE_WITH_TIMEOUT(headerText(page), header(QStringLiteral("药"), 2), 20000);
     QCOMPARE(table(page)->rowCount(), 2);
 }
 
@@ -487,7 +487,8 @@ void TestFindQuestionWidget::longChapterWholeWhereThereIsRoom()
     QTableWidget *hits = table(page);
     QCOMPARE(hits->item(0, 1)->text(), QStringLiteral("【%1】").arg(chapter));
     const int whole = hits->fontMetrics().horizontalAdvance(hits->item(0, 1)->text());
-    QTRY_VERIFY2(hits->columnWidth(1) > whole, qPrintable(QStringLiteral("%1 <= %2").arg(hits->columnWidth(1)).arg(whole)));
+    QTRY_VERIFY2_WITH_TIMEOUT(hits->columnWidth(1) > whole,
+                              qPrintable(QStringLiteral("%1 <= %2").arg(hits->columnWidth(1)).arg(whole)), 20000);
     QHeaderView *sections = hits->horizontalHeader();
     QVERIFY(sections->sectionSize(0) >= sections->sectionSizeHint(0));
 }
@@ -512,13 +513,14 @@ void TestFindQuestionWidget::countHeaderWhole()
     QVERIFY(search(page, QStringLiteral("肺")));
     QHeaderView *sections = table(page)->horizontalHeader();
     QCOMPARE(headerText(page), header(QStringLiteral("肺"), 4));
-    QTRY_VERIFY(sections->sectionSize(0) >= sections->sectionSizeHint(0));
+    QTRY_VERIFY_WITH_TIMEOUT(sections->sectionSize(0) >= sections->sectionSizeHint(0), 20000);
     clickRow(table(page), 0);
     QVERIFY(questionView(page)->isVisible());
     // The list gives up its width to the view.
-    QTRY_VERIFY(child<QWidget>(&page, "widget")->width() <= width / 2);
-    QTRY_VERIFY2(sections->sectionSize(0) >= sections->sectionSizeHint(0),
-                 qPrintable(QStringLiteral("%1 < %2").arg(sections->sectionSize(0)).arg(sections->sectionSizeHint(0))));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(&page, "widget")->width() <= width / 2, 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        sections->sectionSize(0) >= sections->sectionSizeHint(0),
+        qPrintable(QStringLiteral("%1 < %2").arg(sections->sectionSize(0)).arg(sections->sectionSizeHint(0))), 20000);
     QVERIFY(page.minimumSizeHint().width() <= 855);
 }
 

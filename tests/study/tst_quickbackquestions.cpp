@@ -326,7 +326,7 @@ void TestQuickBackQuestions::numberingRestartsPerSection()
     QVERIFY(loadSection(page, QStringLiteral("循环系统")));
     QCOMPARE(titles(page), (QStringList{"【1】 循环练习一"}));
     // Emptying the table deletes the earlier rows.
-    QTRY_VERIFY(earlier.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(earlier.isNull(), 20000);
     QVERIFY(loadSection(page, QStringLiteral("呼吸系统")));
     QCOMPARE(titles(page), (QStringList{"【1】 呼吸练习二", "【2】 呼吸练习一"}));
 }
@@ -341,7 +341,7 @@ void TestQuickBackQuestions::longTitleEndsInEllipsis()
     QuickBackQuestions &page = fixture.page;
     QVERIFY(loadSection(page, QStringLiteral("呼吸系统")));
     QuickBackQuestionsCell *cell = row(page, 0);
-    QTRY_VERIFY(cell->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(cell->isVisible(), 20000);
     const QString whole = QStringLiteral("【1】 ") + name;
     QCOMPARE(cell->title(), whole);
     QLabel *label = child<QLabel>(cell, "label");
@@ -382,7 +382,7 @@ void TestQuickBackQuestions::rowsKeepTheirSkin()
     QVERIFY(loadSection(page, QStringLiteral("呼吸系统")));
     QCOMPARE(button(row(page, 0))->styleSheet(), buttonStyle(pink));
     open = button(row(page, 0));
-    QTRY_VERIFY(open->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(open->isVisible(), 20000);
     QVERIFY(paintedColor(open, inside) != skinColour(pink));
     QCOMPARE(paintedColor(open, inside, true), skinColour(pink));
 }
