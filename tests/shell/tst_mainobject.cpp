@@ -321,17 +321,21 @@ void TestMainObject::rebuildInsideTheEventLoopKeepsRunning()
             emit dialog->sendCurrentDBPath(QStringLiteral("./data"));
         }
     };
-    bool shown = false;
     QTimer::singleShot(0, first, rebuild);
+    // Once the new window shows, a few more turns for a late quit to land.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (current() != first && current() && current()->isVisible()) {
+            watch.stop();
+            QTimer::singleShot(1000, [] { QCoreApplication::exit(7); });
+        }
+    });
+    watch.start(20);
     QTimer failSafe;
     failSafe.setSingleShot(true);
-    connect(&failSafe, &QTimer::timeout, [&] {
-        shown = current() != first && current()->isVisible();
-        QCoreApplication::exit(7);
-    });
-    failSafe.start(1500);
+    connect(&failSafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    failSafe.start(60000);
     QCOMPARE(QCoreApplication::exec(), 7);
-    QVERIFY(shown);
     QVERIFY(first.isNull());
 }
 
