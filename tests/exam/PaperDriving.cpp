@@ -23,7 +23,7 @@ T *shownInput(NewTalkExamForm *window, const QString &name)
 {
     auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
     T *found = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (T *candidate : view->template findChildren<T *>(name)) {
             if (candidate->isVisible())
                 found = candidate;
@@ -49,7 +49,7 @@ QWidget *optionText(NewTalkExamForm *window, int row)
 {
     auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
     QWidget *option = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         QList<QuestionAnswerCellForm *> rows;
         for (QuestionAnswerCellForm *row : view->findChildren<QuestionAnswerCellForm *>()) {
             if (row->isVisible())
@@ -134,7 +134,7 @@ bool answerShown(NewTalkExamForm *window)
         return false;
     };
     // A part's first question comes with the card's click, a moment later.
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         return shown(QStringLiteral("comboBox_answer")) || shown(QStringLiteral("radioButton"))
             || shown(QStringLiteral("textEdit_answer")) || shown(QStringLiteral("label_text"));
     }, 20000);

@@ -31,7 +31,7 @@ template<typename T>
 T *shownWindow(int timeoutMs)
 {
     T *found = nullptr;
-    QTest::qWaitFor([&found] {
+    (void)QTest::qWaitFor([&found] {
         found = visible<T>().value(0);
         return found != nullptr;
     }, timeoutMs);

@@ -75,7 +75,7 @@ struct Session
 // Waits for a notice (the shortcuts click ~100 ms later), then takes it.
 QString waitNotice()
 {
-    QTest::qWaitFor([] { return !visible<QuestionTypeTipDialog5>().isEmpty(); }, 20000);
+    (void)QTest::qWaitFor([] { return !visible<QuestionTypeTipDialog5>().isEmpty(); }, 20000);
     return takeNotice();
 }
 
@@ -159,7 +159,7 @@ bool chooseJudgement(NewTalkExamForm *window)
 {
     auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
     QRadioButton *option = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (QRadioButton *candidate : view->findChildren<QRadioButton *>(QStringLiteral("radioButton"))) {
             if (candidate->isVisible())
                 option = candidate;

@@ -116,7 +116,8 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("user");
     QTest::newRow("one blank") << "肺泡" << "肺泡" << "1|肺泡";
-    for (const QString &separator : {",", "，", "、", ";", "；", " ", "\u3000"})
+    const QStringList separators = {",", "，", "、", ";", "；", " ", "\u3000"};
+    for (const QString &separator : separators)
         QTest::newRow(qPrintable(QStringLiteral("two blanks, \"%1\"").arg(separator)))
             << "肺泡||肺泡管" << QStringLiteral("肺泡%1肺泡管").arg(separator) << QStringLiteral("1|肺泡%1肺泡管").arg(separator);
     QTest::newRow("two blanks stored with a full-width blank") << "肺泡\u3000肺泡管" << "肺泡,肺泡管" << "1|肺泡,肺泡管";
