@@ -711,7 +711,8 @@ void TestExamMoves::grading_data()
     QTest::newRow("10 empty") << 10 << "abc" << QStringList() << 0;
     QTest::newRow("10 typed and erased") << 10 << "abc" << QStringList{"type:ab", "erase:2"} << 0;
     // Several blanks, typed in order with any separator a user types.
-    for (const QString &separator : {",", "，", "、", ";", "；", " ", "\u3000"})
+    const QStringList separators = {",", "，", "、", ";", "；", " ", "\u3000"};
+    for (const QString &separator : separators)
         QTest::newRow(qPrintable(QStringLiteral("10 two blanks, \"%1\"").arg(separator)))
             << 10 << "ab||cd" << QStringList{QStringLiteral("type:ab%1cd").arg(separator)} << 1;
     QTest::newRow("10 two blanks stored with a full-width blank") << 10 << "ab\u3000cd" << QStringList{"type:ab,cd"} << 1;
