@@ -189,9 +189,8 @@ public:
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(intervalMs);
         connect(&timer, &QTimer::timeout, this, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            worstNs = std::max(worstNs, now - last - qint64(intervalMs) * 1000000);
-            last = now;
+            count();
+            last = clock.nsecsElapsed();
         });
     }
     void start()
@@ -201,15 +200,22 @@ public:
         last = 0;
         timer.start();
     }
+    // Leaves out what the benchmark itself does on the GUI thread between
+    // pause and resume (painting the whole window): the wait up to the pause
+    // counts, the one after the resume starts anew.
+    void pause() { count(); }
+    void resume() { last = clock.nsecsElapsed(); }
     // Counts a wait that has not ended in a timeout yet.
     double stopMs()
     {
         timer.stop();
-        worstNs = std::max(worstNs, clock.nsecsElapsed() - last - qint64(intervalMs) * 1000000);
+        count();
         return double(worstNs) / 1e6;
     }
 
 private:
+    void count() { worstNs = std::max(worstNs, clock.nsecsElapsed() - last - qint64(intervalMs) * 1000000); }
+
     static constexpr int intervalMs = 5;
     QTimer timer;
     QElapsedTimer clock;
@@ -315,8 +321,8 @@ struct Visit
 // One click on the page's button once the bar is at rest: the time to its
 // first rows (painted; a page without a list or with an empty one once it is
 // on show and its load has ended), the time until its loads have ended and
-// been handled, and the longest time the GUI thread was held meanwhile. The
-// page shown must be the one named.
+// been handled, and the longest time the program held the GUI thread
+// meanwhile. The page shown must be the one named.
 inline Visit visitPage(MainWidget *window, int id)
 {
     Visit visit;
@@ -341,16 +347,23 @@ inline Visit visitPage(MainWidget *window, int id)
         return listRows(id, page) != 0
                || (!anyWorkerRunning(page) && !QAbstractEventDispatcher::instance()->hasPendingEvents());
     };
+    // The rows count once painted; the benchmark's own painting of the
+    // whole window is no stall of the page's.
+    const auto paintWindow = [&] {
+        meter.pause();
+        window->repaint();
+        meter.resume();
+    };
     if (!waitUntil(shown))
         return visit;
-    window->repaint();
+    paintWindow();
     visit.firstRowsMs = double(clock.nsecsElapsed()) / 1e6;
     visit.firstRows = listRows(id, page);
     if (!waitUntil([&] { return pageFilled(page); })) {
         visit.error = "the page's load did not end";
         return visit;
     }
-    window->repaint();
+    paintWindow();
     visit.filledMs = double(clock.nsecsElapsed()) / 1e6;
     visit.worstStallMs = meter.stopMs();
     visit.rows = listRows(id, page);

@@ -21,8 +21,10 @@
 // panel's entry) to its first rows painted, worker jobs included. Counters:
 // first_ms the first visit (pages 11 and 12 are built then), filled_ms until
 // the page's loads have ended and every row is in, stall_ms the longest time
-// the GUI thread was held during click and fill (a 5 ms timer's lateness),
-// rows those of its list once filled (-1: a page without one). Each
+// the GUI thread was held during click and fill (a 5 ms timer's lateness;
+// the benchmark's own painting of the whole window left out),
+// rows those of its list once filled (-1: a page without one; the answered
+// page then shows today's answers). Each
 // iteration comes from the question-bank page (from home for page 1), each
 // click once the navigation bar is at rest. A visit that does not show the
 // page named, or on the large bank shows its list empty, is an error.
@@ -135,10 +137,9 @@ void printSummary()
     const std::pair<int, double> demo = longestStall([&](int id) { return demoFigure(id, "stall_ms"); });
     if (large.first < 0 || demo.first < 0)
         return;
-    std::printf("\n%-28s %12s  %s\n", "", "large bank", "demo subject");
-    std::printf("%-28s %9.1f ms  %.1f ms   (%s | %s)\n", "longest stall of any page", large.second, demo.second,
-                pageNames[large.first], pageNames[demo.first]);
-    std::printf("%-28s %9.1f ms  %.1f ms\n", "answered page filled", run().pages[answeredPage].filledMs,
+    std::printf("\nlongest stall of any page: %.1f ms (%s); demo subject %.1f ms (%s)\n", large.second,
+                pageNames[large.first], demo.second, pageNames[demo.first]);
+    std::printf("answered page filled: %.1f ms; demo subject %.1f ms\n", run().pages[answeredPage].filledMs,
                 demoFigure(answeredPage, "filled_ms"));
 }
 
