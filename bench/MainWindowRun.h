@@ -14,6 +14,7 @@
 #include "MoveFunctionsForm.h"
 #include "NavigationForm.h"
 #include "SqliteClass.h"
+#include "WaitingForm.h"
 #include "WaitUntil.h"
 
 #include <QAbstractButton>
@@ -147,10 +148,14 @@ inline MainWidget *shownMainWindow()
     return nullptr;
 }
 
-inline bool anyWorkerRunning(const QWidget *page)
+// The page is still loading: a worker of its own runs, or its busy overlay
+// is on show (a page may load on a worker it does not own).
+inline bool pageBusy(const QWidget *page)
 {
     const QList<DataToUiThreadClass *> workers = page->findChildren<DataToUiThreadClass *>();
-    return std::any_of(workers.begin(), workers.end(), [](const DataToUiThreadClass *w) { return w->isRunning(); });
+    const QList<WaitingForm *> overlays = page->findChildren<WaitingForm *>();
+    return std::any_of(workers.begin(), workers.end(), [](const DataToUiThreadClass *w) { return w->isRunning(); })
+           || std::any_of(overlays.begin(), overlays.end(), [](const WaitingForm *o) { return o->isVisible(); });
 }
 
 // The home page is on show and filled: its load of the recent rows has
@@ -299,10 +304,10 @@ inline int listRows(int id, QWidget *page)
 
 inline bool pageFilled(QWidget *page)
 {
-    if (anyWorkerRunning(page))
+    if (pageBusy(page))
         return false;
     drainEvents();
-    return !anyWorkerRunning(page);
+    return !pageBusy(page);
 }
 
 struct Visit
@@ -345,7 +350,7 @@ inline Visit visitPage(MainWidget *window, int id)
         if (!page || !page->inherits(pageClasses[id]) || !page->isVisible())
             return false;
         return listRows(id, page) != 0
-               || (!anyWorkerRunning(page) && !QAbstractEventDispatcher::instance()->hasPendingEvents());
+               || (!pageBusy(page) && !QAbstractEventDispatcher::instance()->hasPendingEvents());
     };
     // The rows count once painted; the benchmark's own painting of the
     // whole window is no stall of the page's.
