@@ -1,6 +1,7 @@
 #include "NewTalkExamForm.h"
 #include "ui_NewTalkExamForm.h"
 
+#include "ChoiceDialog.h"
 #include "ClockText.h"
 #include "DataToUiThreadClass.h"
 #include "ExamSection.h"
@@ -9,7 +10,6 @@
 #include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "QueTypeData.h"
-#include "QuestionCellFactory.h"
 #include "QuestionTypeTipDialog.h"
 #include "QuestionTypeTipDialog2.h"
 #include "QuestionTypeTipDialog3.h"
@@ -72,6 +72,11 @@ NewTalkExamForm::NewTalkExamForm(QWidget *parent)
                            &NewTalkExamForm::receiveTalkQuestion);
     connect(ui->widget_cellform, &ScrollAreaCellForm::sendScrollState, this, &NewTalkExamForm::receiveState);
 
+    // The exam clock: a tick a second, from the end of loading to the limit.
+    timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("clock"));
+    connect(timer, &QTimer::timeout, this, &NewTalkExamForm::receiveTimeOut);
+
     SqliteClass::instance()->setExamWindowOpen(true);
 }
 
@@ -92,10 +97,12 @@ NewTalkExamForm::~NewTalkExamForm()
     TempExamSectionList.clear();
     qDeleteAll(TempNewTalkExamCellList);
     delete helpDialog;
-    delete timer;
     delete reportView;
     delete waitingForm;
     delete calculator;
+    // The question belongs to this paper.
+    if (closeQuestion)
+        closeQuestion->close();
     // A window deleted without a close must not keep new exams out.
     SqliteClass::instance()->setExamWindowOpen(false);
     delete ui;
@@ -103,6 +110,7 @@ NewTalkExamForm::~NewTalkExamForm()
 
 void NewTalkExamForm::setSkinColor(const QString &color)
 {
+    skinColor = color;
     ui->widget_cellform->setStyle(color, 0);
     ui->widget_cellform->setStyleSheet(QStringLiteral("background-color:rgb(255,255,255,255)"));
 }
@@ -258,20 +266,12 @@ void NewTalkExamForm::receiveTalkQuestion(int type, QList<MainQuestion *> list)
         return;
     }
 
-    // A question no cell can take an answer for (no options, a type without
-    // a cell) would hold every later part: it is left out of the paper.
-    QList<MainQuestion *> answerable;
-    for (MainQuestion *question : qAsConst(list)) {
-        if (QuestionCellFactory::canAnswer(type, *question))
-            answerable.append(question);
-        else
-            delete question;
-    }
+    // The store draws only questions a cell can answer.
     ExamSection *part = TempExamSectionList.at(index);
     NewTalkExamCell *section = NewTalkExamCellList.at(index);
-    part->questions.append(answerable);
+    part->questions.append(list);
     const MainQuestion *before = nullptr;
-    for (MainQuestion *question : qAsConst(answerable)) {
+    for (MainQuestion *question : qAsConst(list)) {
         section->setPendingNumber(nextNumberText(type, question, before));
         section->addNumber(buttonIdCounter);
         ++buttonIdCounter;
@@ -321,11 +321,6 @@ void NewTalkExamForm::receiveTalkError(int ret)
     ui->progress_time->setRange(0, remainingSeconds);
     ui->progress_time->setValue(0);
 
-    if (!timer) {
-        timer = new QTimer;
-        connect(timer, &QTimer::timeout, this, &NewTalkExamForm::receiveTimeOut);
-    }
-
     ui->label_question_count->setText(
         QStringLiteral("试题总数：%1题      已答：%2题").arg(totalCount).arg(answeredCount));
     ui->progress_question_count->setRange(0, totalCount);
@@ -368,7 +363,7 @@ void NewTalkExamForm::showClock()
 void NewTalkExamForm::receiveTimeOut()
 {
     // The clock runs from the end of loading to the limit, never after.
-    if (!timer)
+    if (!timer->isActive())
         return;
     ++seconds;
     ++elapsedSeconds;
@@ -386,10 +381,8 @@ void NewTalkExamForm::receiveTimeOut()
         return;
     }
     // The limit: the clock shows it before submission, which may block in
-    // a dialog; the timer goes once this tick has returned.
+    // a dialog.
     timer->stop();
-    timer->deleteLater();
-    timer = nullptr;
     showClock();
     on_btn_submit_clicked();
 }
@@ -740,6 +733,31 @@ void NewTalkExamForm::resizeEvent(QResizeEvent *event)
 
 void NewTalkExamForm::closeEvent(QCloseEvent *event)
 {
+    // A click just before the close is an answer of the paper too.
+    ui->widget_cellform->deliverPendingClicks();
+    if (!submitted && answeredCount > 0 && !closeConfirmed) {
+        event->ignore();
+        askBeforeClosing();
+        return;
+    }
     SqliteClass::instance()->setExamWindowOpen(false);
     event->accept();
+}
+
+void NewTalkExamForm::askBeforeClosing()
+{
+    if (closeQuestion) {
+        closeQuestion->raise();
+        closeQuestion->activateWindow();
+        return;
+    }
+    closeQuestion = new ChoiceDialog;
+    closeQuestion->setSkinColor(skinColor);
+    closeQuestion->setTitle(QStringLiteral("提示"));
+    closeQuestion->setMessage(QStringLiteral("试卷还没有提交,关闭后已答的答案将全部丢失。确定要关闭吗？"));
+    connect(closeQuestion, &ChoiceDialog::sendOk, this, [this] {
+        closeConfirmed = true;
+        close();
+    });
+    showDialog(closeQuestion);
 }

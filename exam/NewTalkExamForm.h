@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class ChoiceDialog;
 class DataToUiThreadClass;
 class ExamSection;
 class HelpDialog;
@@ -70,6 +72,8 @@ protected:
 
 private:
     void showDialog(QWidget *dialog);
+    // Closing a paper that holds answers not yet submitted would lose them.
+    void askBeforeClosing();
     void showAlreadySubmitted();
     void showNotice(const QString &text);
     void requestNextSection(int index);
@@ -127,4 +131,8 @@ private:
     int arrivingGeneration = -1;
     // The exam time of the clock text, fixed at the end of loading.
     QString examTimeText;
+    QString skinColor;
+    // Asks before answers are given up; deletes itself when it closes.
+    QPointer<ChoiceDialog> closeQuestion;
+    bool closeConfirmed = false;
 };

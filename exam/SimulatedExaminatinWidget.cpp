@@ -5,6 +5,7 @@
 #include "ExamSection.h"
 #include "MyMessageBox.h"
 #include "NewTalkExamForm.h"
+#include "PlainToolTip.h"
 #include "QueTypeData.h"
 #include "Skin.h"
 #include "SqliteClass.h"
@@ -188,7 +189,7 @@ void SimulatedExaminatinWidget::receiveAlltCate(int index, int towindex, int thr
         for (const SqliteData *row : qAsConst(datalist)) {
             auto *item = new QTreeWidgetItem(top);
             item->setText(0, row->text1);
-            item->setToolTip(0, row->text1);
+            item->setToolTip(0, plainToolTip(row->text1));
             item->setText(1, row->text0);
         }
         top->setExpanded(true);

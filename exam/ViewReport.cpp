@@ -9,6 +9,7 @@
 #include "MainQuestion.h"
 #include "OptionData.h"
 #include "QueTypeData.h"
+#include "QuestionCellFactory.h"
 #include "QuestionData.h"
 #include "SqliteClass.h"
 #include "ViewReport2.h"
@@ -109,6 +110,8 @@ ViewReport::ViewReport(QWidget *parent)
     : QWidget(parent), ui(new Ui::ViewReport)
 {
     ui->setupUi(this);
+    // A set's name in the title as written, whatever it looks like.
+    ui->label_title->setTextFormat(Qt::PlainText);
     // No window-type bit: a window without a parent, a plain child in a form.
     setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     for (int size = 9; size <= 100; ++size)
@@ -236,12 +239,22 @@ void ViewReport::appendGroup(const MainQuestion &group)
     for (const QuestionData *question : group.questions) {
         appendText(text, QStringLiteral("\t(%1) %2").arg(++number).arg(question->queText));
         ++questionCount;
-        // The answer read as the choice cells read it: "a, C" names A and C.
+        // The answer read as the cells read it: "a, C" names A and C, a
+        // true/false "正确" the option that reads so.
         const QString optionLetters = ChoiceAnswer::optionLetters(question->options);
-        for (const QChar letter : ChoiceAnswer::letters(question->answer))
+        const bool trueFalse = QuestionCellFactory::kindOf(group.queTypeId) == QuestionCellFactory::Kind::TrueFalse;
+        const QString answerLetters = trueFalse ? ChoiceAnswer::trueFalseLetters(question->answer, question->options)
+                                                : ChoiceAnswer::letters(question->answer);
+        bool optionListed = false;
+        for (const QChar letter : answerLetters)
             for (int i = 0; i < question->options.size(); ++i)
-                if (optionLetters.at(i) == letter)
+                if (optionLetters.at(i) == letter) {
                     appendText(text, QStringLiteral("\t\t●%1").arg(question->options.at(i)->optText));
+                    optionListed = true;
+                }
+        // Fill-in, case and other answers that name no option are shown as stored.
+        if (!optionListed && !question->answer.trimmed().isEmpty())
+            appendText(text, QStringLiteral("\t\t●%1").arg(question->answer));
         appendText(text, QStringLiteral("\n"));
     }
 }

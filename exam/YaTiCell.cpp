@@ -6,6 +6,8 @@ YaTiCell::YaTiCell(QWidget *parent)
     , ui(new Ui::YaTiCell)
 {
     ui->setupUi(this);
+    // The paper's name as written, whatever it looks like.
+    ui->label_text->setTextFormat(Qt::PlainText);
 }
 
 YaTiCell::~YaTiCell()

@@ -1,19 +1,90 @@
 #include "ProgramLock.h"
 
 #include <QDir>
+#include <QFile>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+enum class Hold { Taken, Held, NoLock };
+
+#ifdef Q_OS_WIN
+
+// Opened without sharing: no other process can open the file until this
+// handle closes, which the system does when the process ends.
+Hold holdFile(const QString &path, qintptr &file)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_READ | GENERIC_WRITE,
+                                      0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        file = reinterpret_cast<qintptr>(handle);
+        return Hold::Taken;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? Hold::Held : Hold::NoLock;
+}
+
+void closeFile(qintptr file)
+{
+    CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+#else
+
+// flock(2) belongs to the open file: the system drops it when the process
+// ends. Close-on-exec, so no program started from here (the updater, the
+// calculator) keeps it after this one has ended.
+Hold holdFile(const QString &path, qintptr &file)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A lock file someone else owns still takes a lock when it can be read.
+    if (fd < 0)
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Hold::NoLock;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        file = fd;
+        return Hold::Taken;
+    }
+    const int failure = errno;
+    ::close(fd);
+    return failure == EWOULDBLOCK ? Hold::Held : Hold::NoLock;
+}
+
+void closeFile(qintptr file)
+{
+    ::close(int(file));
+}
+
+#endif
+
+} // namespace
 
 ProgramLock::ProgramLock(const QString &folder)
     : path(QDir(folder).filePath(QLatin1String(fileName)))
-    , lockFile(path)
 {
-    // Only a holder that is gone makes the lock stale, never its age: the
-    // program runs for hours.
-    lockFile.setStaleLockTime(0);
+}
+
+ProgramLock::~ProgramLock()
+{
+    // The file stays: deleting it would let a start that opened it just
+    // before lock a file that no longer has the name, beside a third one.
+    if (file != -1)
+        closeFile(file);
 }
 
 bool ProgramLock::take()
 {
-    return lockFile.tryLock(0) || lockFile.error() != QLockFile::LockFailedError;
+    return file != -1 || holdFile(path, file) != Hold::Held;
 }
 
 QString ProgramLock::filePath() const

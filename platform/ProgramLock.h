@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
-// One running program per program folder: a lock file beside Config.ini,
-// held for as long as the program runs. A second copy started on the same
-// folder finds it held and must touch nothing there (bank, log, queue). The
-// lock of a process that is gone (killed, crashed) is taken over; a lock
-// held by a running program stays held however long it runs.
+// One running program per program folder: the file "velmora.lock" beside
+// Config.ini, locked by the operating system for as long as the program
+// runs. A second copy started on the same folder finds it locked and must
+// touch nothing there (bank, log, queue). The system drops the lock when
+// its holder ends in any way (closed, killed, crashed), so whatever the file
+// holds never keeps anyone out: a file left by a program that is gone, one
+// copied from another machine or written by one, an empty one.
 //
 //   ProgramLock lock(QDir::currentPath());
 //   if (!lock.take())
@@ -18,16 +19,20 @@ public:
     static constexpr char fileName[] = "velmora.lock";
 
     explicit ProgramLock(const QString &folder);
+    // Lets the folder go.
+    ~ProgramLock();
     ProgramLock(const ProgramLock &) = delete;
     ProgramLock &operator=(const ProgramLock &) = delete;
 
     // false only when another running program holds the folder. A lock
-    // that cannot be made at all (a folder the user may not write to) does
-    // not stop the start, which then runs as it always did.
+    // that cannot be made at all (a folder the user may not write to, a
+    // file system without locks) does not stop the start, which then runs
+    // as it always did.
     bool take();
     QString filePath() const;
 
 private:
     const QString path;
-    QLockFile lockFile;
+    // The open lock file (a descriptor, or a handle on Windows); -1 when none.
+    qintptr file = -1;
 };

@@ -2,6 +2,44 @@
 
 #include "OptionData.h"
 
+#include <QStringList>
+
+namespace {
+
+QString withoutBlanks(const QString &text)
+{
+    QString bare;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            bare += c;
+    }
+    return bare;
+}
+
+// 1 for a text that reads true, -1 for one that reads false, else 0.
+int truthOf(const QString &text)
+{
+    static const QStringList trueTexts = {QStringLiteral("正确"), QStringLiteral("对"), QStringLiteral("√")};
+    static const QStringList falseTexts = {QStringLiteral("错误"), QStringLiteral("错"), QStringLiteral("×")};
+    if (trueTexts.contains(text))
+        return 1;
+    return falseTexts.contains(text) ? -1 : 0;
+}
+
+// Whether a stored answer without letters names the option by its name or
+// text, or by a word of the same meaning.
+bool namesOption(const QString &answer, const OptionData &option)
+{
+    const int truth = truthOf(answer);
+    for (const QString &own : {withoutBlanks(option.optName), withoutBlanks(option.optText)}) {
+        if (own == answer || (truth != 0 && truthOf(own) == truth))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 namespace ChoiceAnswer {
 
 QString letters(const QString &text)
@@ -38,6 +76,19 @@ QString optionLetters(const QList<OptionData *> &options)
         result += own.size() == 1 ? own.at(0) : QChar(ushort('A' + i));
     }
     return result;
+}
+
+QString trueFalseLetters(const QString &stored, const QList<OptionData *> &options)
+{
+    const QString named = letters(stored);
+    const QString text = withoutBlanks(stored);
+    if (!named.isEmpty() || text.isEmpty())
+        return named;
+    for (int i = 0; i < options.size(); ++i) {
+        if (namesOption(text, *options.at(i)))
+            return QString(optionLetters(options).at(i));
+    }
+    return QString();
 }
 
 } // namespace ChoiceAnswer

@@ -6,10 +6,10 @@
 
 class OptionData;
 
-// Letter answers of the choice and shared-option questions, stored in the
-// bank or given by the user, read one way: the Latin letters only (full-width
-// forms as half-width), in upper case, each once, in letter order. A stored
-// "A, C", "c a" and "AC" are all the answer AC; "C " is C.
+// Letter answers of the choice, shared-option and true/false questions,
+// stored in the bank or given by the user, read one way: the Latin letters
+// only (full-width forms as half-width), in upper case, each once, in letter
+// order. A stored "A, C", "c a" and "AC" are all the answer AC; "C " is C.
 namespace ChoiceAnswer {
 
 QString letters(const QString &text);
@@ -21,5 +21,12 @@ bool isRight(const QString &given, const QString &stored);
 // so that options stored out of letter order keep theirs; the letter of its
 // place (A for the first) when the name holds none or several.
 QString optionLetters(const QList<OptionData *> &options);
+
+// The letters a true/false answer names among its options: read as a letter
+// answer ("a", "Ａ ", "A" name A); a stored answer without letters names the
+// option whose name or text it is, or means ("正确", "对", "√" the option
+// reading true, "错误", "错", "×" the one reading false). Empty when it
+// names none.
+QString trueFalseLetters(const QString &stored, const QList<OptionData *> &options);
 
 } // namespace ChoiceAnswer

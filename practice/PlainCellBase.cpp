@@ -32,15 +32,35 @@ QString comparable(const QString &text)
     return folded.simplified();
 }
 
-// The parts of an answer, in order, as they are compared. A stored answer of
-// several blanks parts them with "||" or a full-width blank, a user with what
-// a keyboard offers: commas, semicolons, the enumeration comma (full-width or
-// not) or blanks. Both texts are split alike, so a part may itself hold any of
-// these; empty parts drop out.
-QStringList answerParts(const QString &text)
+// The pieces of an answer between the separators a user types (commas,
+// semicolons, the enumeration comma, full-width or not, blanks and the bars
+// of a stored answer), each without a final full stop: these only set
+// pieces apart. A '.' inside a piece ("0.70") stays.
+QStringList answerPieces(const QString &text)
 {
     static const QRegularExpression separators(QStringLiteral("\\|\\||[,;\u3001 ]"));
-    return comparable(text).split(separators, Qt::SkipEmptyParts);
+    QStringList pieces;
+    for (QString piece : comparable(text).split(separators, Qt::SkipEmptyParts)) {
+        if (piece.endsWith(QLatin1Char('.')) || piece.endsWith(QChar(0x3002)))
+            piece.chop(1);
+        if (!piece.isEmpty())
+            pieces << piece;
+    }
+    return pieces;
+}
+
+// The blanks of a stored answer, each as its pieces run together. Only "||"
+// parts blanks: a blank may hold a blank, a comma or a full-width blank of
+// its own ("维生素 B12", "10,000").
+QStringList storedBlanks(const QString &stored)
+{
+    QStringList blanks;
+    for (const QString &blank : comparable(stored).split(QLatin1String("||"))) {
+        const QString joined = answerPieces(blank).join(QString());
+        if (!joined.isEmpty())
+            blanks << joined;
+    }
+    return blanks;
 }
 
 } // namespace
@@ -89,9 +109,10 @@ void PlainCellBase::setData(int number, MainQuestion *group, int cellMode)
     fill(number, group, cellMode == 1 ? BrowseMode : PracticeMode);
 }
 
-void PlainCellBase::setExamData(int number, MainQuestion *group)
+void PlainCellBase::setExamData(int number, const QString &numberText, MainQuestion *group)
 {
     fill(number, group, ExamMode);
+    plain.number->setText(numberText);
 }
 
 void PlainCellBase::fill(int number, const MainQuestion *group, WorkMode workMode)
@@ -153,10 +174,20 @@ void PlainCellBase::showAnswer()
         plain.answerBox->setReadOnly(true);
 }
 
+// The typed pieces, in order, run together into each blank in turn: a blank
+// ends only where the user put a separator.
 bool PlainCellBase::typedAnswerIsRight(const QString &typed, const QString &stored)
 {
-    const QStringList given = answerParts(typed);
-    return !given.isEmpty() && given == answerParts(stored);
+    const QStringList given = answerPieces(typed);
+    int next = 0;
+    for (const QString &blank : storedBlanks(stored)) {
+        QString joined;
+        while (joined.size() < blank.size() && next < given.size())
+            joined += given.at(next++);
+        if (joined != blank)
+            return false;
+    }
+    return !given.isEmpty() && next == given.size();
 }
 
 void PlainCellBase::setInputOpen(bool open)

@@ -25,19 +25,22 @@ public:
     // recorded). A group without questions leaves an inert cell.
     void setData(int number, MainQuestion *group, int cellMode);
     // The timed exam: nothing recorded, no buttons; the answer kept in the
-    // exam's record comes back, and every change is reported.
-    void setExamData(int number, MainQuestion *group);
+    // exam's record comes back, and every change is reported. The cell shows
+    // the question's number in the paper.
+    void setExamData(int number, const QString &numberText, MainQuestion *group);
     // Shows the answer line and the analysis; in the exam the answer is
     // closed from then on. Asked before the fill, the fill shows them.
     virtual void showAnswer();
     // Opens or closes the answer: its inputs and "显示答案", which records.
     void setInputOpen(bool open);
 
-    // Whether a typed answer reads as the stored one, part by part in order:
-    // a stored answer of several blanks ("a||b", or with a full-width blank)
-    // typed "a,b", "a、b" or "a b" is right. Blanks around parts do not count,
-    // full-width ASCII forms count as half-width, Latin letters without case.
-    // An empty answer is never right.
+    // Whether a typed answer reads as the stored one, in order. Blanks (of
+    // any width), commas, semicolons, the enumeration comma and a final full
+    // stop do not count: "维生素B12" is "维生素 B12", "10000" is "10,000",
+    // "呼气" is "呼气。"; a '.' inside a number does ("0,70" is not "0.70").
+    // A stored answer of several blanks ("a||b") wants a separator between
+    // them: "a,b", "a、b" or "a b", not "ab". Full-width ASCII forms count as
+    // half-width, Latin letters without case. An empty answer is never right.
     static bool typedAnswerIsRight(const QString &typed, const QString &stored);
 
     using QuestionCellBase::buttonStyle;

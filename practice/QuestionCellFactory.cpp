@@ -2,44 +2,9 @@
 
 #include "B1CellForm.h"
 #include "BLANKCellForm.h"
-#include "MainQuestion.h"
 #include "QuestionCellForm.h"
-#include "QuestionData.h"
 #include "SIMPLE_CASE_EXPLAINECellForm.h"
 #include "YNCellForm.h"
-
-QuestionCellFactory::Kind QuestionCellFactory::kindOf(int queTypeId)
-{
-    switch (queTypeId) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-        return Kind::Choice;
-    case 7:
-        return Kind::SharedOption;
-    case 10:
-        return Kind::FillIn;
-    case 11:
-        return Kind::TrueFalse;
-    case 12:
-    case 14:
-    case 16:
-        return Kind::CaseAnalysis;
-    default:
-        return Kind::None;
-    }
-}
-
-bool QuestionCellFactory::canAnswer(int queTypeId, const MainQuestion &group)
-{
-    const Kind kind = kindOf(queTypeId);
-    if (kind == Kind::None || group.questions.isEmpty())
-        return false;
-    const bool chooses = kind == Kind::Choice || kind == Kind::SharedOption || kind == Kind::TrueFalse;
-    return !chooses || !group.questions.first()->options.isEmpty();
-}
 
 namespace {
 

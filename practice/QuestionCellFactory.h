@@ -1,9 +1,10 @@
 #pragma once
 
+#include "QuestionKind.h"
+
 #include <QString>
 #include <functional>
 
-class MainQuestion;
 class QObject;
 class QWidget;
 
@@ -12,18 +13,8 @@ class QWidget;
 class QuestionCellFactory
 {
 public:
-    enum class Kind {
-        None,           // 0, 5, 8, 9, 13, 15, above 16
-        Choice,         // 1, 2, 3, 4, 6: QuestionCellForm
-        SharedOption,   // 7: B1CellForm
-        FillIn,         // 10: BLANKCellForm
-        TrueFalse,      // 11: YNCellForm
-        CaseAnalysis,   // 12, 14, 16: SIMPLE_CASE_EXPLAINECellForm
-    };
-    static Kind kindOf(int queTypeId);
-    // Whether the cell of the type can take an answer for the group: a type
-    // with a cell, a question, and options where the cell chooses among them.
-    static bool canAnswer(int queTypeId, const MainQuestion &group);
+    using Kind = QuestionKind::Kind;
+    static Kind kindOf(int queTypeId) { return QuestionKind::of(queTypeId); }
 
     // (id, state, answer text) or (report kind, queId, question text).
     using Receiver = std::function<void(int, int, QString)>;

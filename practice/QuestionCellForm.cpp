@@ -217,25 +217,33 @@ void QuestionCellForm::chooseOption(int row)
     if (choiceKind == 0) {
         for (int i = 0; i < rows.size(); ++i)
             rows[i]->setChecked(i == row ? 1 : 0);
-        if (mode != ExamMode) {
-            const int right = rowOfLetter(firstOf(ChoiceAnswer::letters(answer)));
-            for (QuestionAnswerCellForm *each : qAsConst(rows))
-                each->setMark(0, showAnswerAtOnce);
-            rows[row]->setMark(row == right ? 1 : 2, showAnswerAtOnce);
-            if (right >= 0 && right != row)
-                rows[right]->setMark(1, showAnswerAtOnce);
-            if (showAnswerAtOnce)
-                showAnswer();
-            else
-                answered = true;
-        }
     } else {
         rows[row]->setChecked(rows[row]->isChecked() == 1 ? 0 : 1);
         ui->tableWidget_questions->setCurrentCell(row, 0);
         currentRow = row;
     }
     judgeAnswer();
+    if (choiceKind == 0 && mode != ExamMode)
+        markChoice(row);
     emit sendState(index, userStatus, userLetters);
+}
+
+// The marks tell the verdict: the chosen row is ticked exactly when it was
+// judged right, and every other row whose letter the stored answer names is
+// ticked as well.
+void QuestionCellForm::markChoice(int row)
+{
+    const QString right = ChoiceAnswer::letters(answer);
+    for (int i = 0; i < rows.size(); ++i) {
+        int mark = right.contains(rowLetters.at(i)) ? 1 : 0;
+        if (i == row)
+            mark = userStatus == 1 ? 1 : 2;
+        rows[i]->setMark(mark, showAnswerAtOnce);
+    }
+    if (showAnswerAtOnce)
+        showAnswer();
+    else
+        answered = true;
 }
 
 // The answer is the letters of the checked rows, each row's own letter,

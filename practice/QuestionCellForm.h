@@ -61,6 +61,7 @@ private slots:
 
 private:
     void handleClick(int row);
+    void markChoice(int row);
     void restoreAnswer();
     void takeChoiceKind(const MainQuestion &group);
     void clearRows();

@@ -8,6 +8,8 @@ ReturnQuestionsDialog::ReturnQuestionsDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The chapter's name in the summary as written, whatever it looks like.
+    ui->label_text->setTextFormat(Qt::PlainText);
 }
 
 ReturnQuestionsDialog::~ReturnQuestionsDialog()

@@ -157,7 +157,7 @@ void ScrollAreaCellForm::showExamQuestion(MainQuestion *group, int index, const 
         shared->setData(sourceKind, numberText, number, group, 1);
     } else if (auto *plain = qobject_cast<PlainCellBase *>(cell)) {
         // The exam fill: the answer lives in the exam's record, never in the bank.
-        plain->setExamData(number, group);
+        plain->setExamData(number, numberText, group);
     }
     if (showAnswerNow)
         showAnswer();

@@ -12,6 +12,7 @@
 #include "InterpretationForm.h"
 #include "MainQuestion.h"
 #include "MyMessageBox.h"
+#include "PlainToolTip.h"
 #include "PlainCellBase.h"
 #include "QuestionCellFactory.h"
 #include "QuestionCellForm.h"
@@ -62,6 +63,8 @@ SingleQuestionModelFrom::SingleQuestionModelFrom(QWidget *parent)
     messageBox->setTitle(QStringLiteral("提示"));
     ui->label_typetext->installEventFilter(this);
     ui->label_title->installEventFilter(this);
+    // The set's name as written, whatever it looks like.
+    ui->label_title->setTextFormat(Qt::PlainText);
     ui->pushButton_font->setToolTip(QStringLiteral("字体"));
 
     QString font;
@@ -380,7 +383,7 @@ void SingleQuestionModelFrom::showSetName()
 {
     QLabel *label = ui->label_title;
     label->setText(label->fontMetrics().elidedText(setName, Qt::ElideRight, label->width()));
-    label->setToolTip(setName);
+    label->setToolTip(plainToolTip(setName));
 }
 
 bool SingleQuestionModelFrom::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #include "YNCellForm.h"
 #include "ui_YNCellForm.h"
 
+#include "ChoiceAnswer.h"
 #include "OptionData.h"
 #include "QuestionData.h"
 
@@ -36,40 +37,46 @@ YNCellForm::~YNCellForm()
     delete ui;
 }
 
-// A saved answer naming neither option checks none and counts as not answered.
+// A saved answer is the chosen option's name, as this cell records it; one
+// naming neither option checks none and counts as not answered.
 void YNCellForm::takeAnswers(const QuestionData &question)
 {
     ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answer.toHtmlEscaped()));
-    optionAName = takeOption(ui->radioButton, QStringLiteral("A."), question.options.value(0));
-    optionBName = takeOption(ui->radioButton_2, QStringLiteral("B."), question.options.value(1));
+    const QList<OptionData *> shown = question.options.mid(0, 2);
+    optionNames = QStringList{takeOption(ui->radioButton, QStringLiteral("A."), shown.value(0)),
+                              takeOption(ui->radioButton_2, QStringLiteral("B."), shown.value(1))};
+    optionLetters = ChoiceAnswer::optionLetters(shown);
+    rightLetters = ChoiceAnswer::trueFalseLetters(answer, shown);
     userAnswer = question.userAnswer;
-    QRadioButton *saved = nullptr;
-    if (!userAnswer.isEmpty() && userAnswer == optionAName)
-        saved = ui->radioButton;
-    else if (!userAnswer.isEmpty() && userAnswer == optionBName)
-        saved = ui->radioButton_2;
-    if (saved)
-        saved->setChecked(true);
-    userStatus = !saved ? 0 : (answer == userAnswer ? 1 : 2);
+    const int saved = userAnswer.isEmpty() ? -1 : optionNames.indexOf(userAnswer);
+    QRadioButton *buttons[] = {ui->radioButton, ui->radioButton_2};
+    if (saved >= 0)
+        buttons[saved]->setChecked(true);
+    userStatus = saved < 0 ? 0 : stateOf(saved);
+}
+
+int YNCellForm::stateOf(int option) const
+{
+    return ChoiceAnswer::isRight(QString(optionLetters.at(option)), rightLetters) ? 1 : 2;
 }
 
 void YNCellForm::on_radioButton_clicked(bool)
 {
-    choose(optionAName);
+    choose(0);
 }
 
 void YNCellForm::on_radioButton_2_clicked(bool)
 {
-    choose(optionBName);
+    choose(1);
 }
 
 // Every click counts, also one on the option already chosen.
-void YNCellForm::choose(const QString &optName)
+void YNCellForm::choose(int option)
 {
-    if (!takesAnswers())
+    if (!takesAnswers() || option >= optionLetters.size())
         return;
-    userAnswer = optName;
-    const int state = answer == userAnswer ? 1 : 2;
+    userAnswer = optionNames.at(option);
+    const int state = stateOf(option);
     if (mode == PracticeMode && showAnswerAtOnce)
         showAnswer();
     recordAnswer(userAnswer, state);

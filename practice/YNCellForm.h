@@ -7,8 +7,9 @@ class YNCellForm;
 }
 
 // One true/false question (type 11): two options as radio buttons, judged
-// at once against the stored answer, the name of the right option. Filled
-// with setData or setExamData; a saved choice comes back checked.
+// at once against the stored answer, which names the right option as the
+// choice cells read letters, or by the option's name or text. Filled with
+// setData or setExamData; a saved choice comes back checked.
 class YNCellForm : public PlainCellBase
 {
     Q_OBJECT
@@ -23,10 +24,14 @@ private slots:
 
 private:
     void takeAnswers(const QuestionData &question) override;
-    void choose(const QString &optName);
+    // 1 when the option (0 for A) is the stored answer, else 2.
+    int stateOf(int option) const;
+    void choose(int option);
 
     Ui::YNCellForm *ui;
     QString userAnswer;
-    QString optionAName;
-    QString optionBName;
+    // The shown options' names, their letters and the letters the stored answer names.
+    QStringList optionNames;
+    QString optionLetters;
+    QString rightLetters;
 };

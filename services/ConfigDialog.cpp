@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString backupName = QStringLiteral("BKMedicalDB.db");
+const QString backupName = SqliteClass::backupFileName();
 
 // The open subject's directory, read anew for every step: a data repair or a
 // subject switch may have moved the store meanwhile. Empty when the store has
@@ -99,19 +99,23 @@ void ConfigDialog::receiveChoiceDialog()
     // Only a backup of the same subject, checked and swapped in under the
     // store lock; on any failure the live bank stays untouched. The backup
     // itself stays.
-    const QString bank = dir + SqliteClass::bankFileName();
-    const int subject = store->checkBankSubject(dir + backupName, bank);
-    const bool restored = subject == 0 && store->replaceBankFile(bank, dir + backupName, QString()) == 0;
+    const int subject = store->restoreBackup(dir + SqliteClass::bankFileName());
+    const bool restored = subject == 0;
     if (!restored)
         qWarning().noquote() << QStringLiteral("还原失败:%1").arg(store->lastErrorText());
     // The subject's bank open again, whatever the connection was on before.
     if (store->openDatabase(QDir::cleanPath(dir), QString::fromLatin1(builtinPassphrase), 0) != 2)
         qWarning().noquote() << QStringLiteral("打开数据库失败:%1").arg(store->lastErrorText());
-    if (restored)
-        ui->label_text->setText(QStringLiteral("还原:%1文件成功.").arg(backupTime));
-    else
+    if (!restored) {
         ui->label_text->setText(subject == 1 ? QStringLiteral("备份属于其他科目,不能还原.")
                                              : QStringLiteral("还原失败"));
+        return;
+    }
+    ui->label_text->setText(QStringLiteral("还原:%1文件成功.").arg(backupTime));
+    emit sendRestored();
+    // The windows rebuilt on the restored bank open above this one.
+    raise();
+    activateWindow();
 }
 
 void ConfigDialog::on_pushButton_clicked()

@@ -31,6 +31,11 @@ public:
     // "r,g,b,a", passed on to the restore confirmation only.
     void setSkinColor(const QString &color);
 
+signals:
+    // The backup is the live bank now: whatever shows the bank's contents
+    // must read it again. The dialog stays open with its message.
+    void sendRestored();
+
 private slots:
     void on_pushButton_databk_clicked();
     void on_pushButton_Reduction_clicked();

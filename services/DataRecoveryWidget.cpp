@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QProgressBar>
 
+#include <utility>
+
 namespace {
 
 // In the work folder: the copy of the open bank that the merge writes into.
@@ -68,7 +70,10 @@ void DataRecoveryWidget::reject()
 {
     if (merging)
         return;
+    const bool rebuild = std::exchange(rebuildOnClose, false);
     FramelessDialog::reject();
+    if (rebuild)
+        emit sendDataRecovery();
 }
 
 void DataRecoveryWidget::closeEvent(QCloseEvent *event)
@@ -259,14 +264,21 @@ void DataRecoveryWidget::packageUnpacked()
         fail();
         return;
     }
-    if (!copyLiveBank()) {
+    QString damaged;
+    if (copyLiveBank()) {
+        qDebug().noquote() << QStringLiteral("开始备份数据");
+        ui->label_text->setText(QStringLiteral("开始对比数据库表."));
+    } else if (store->checkBankFile(bankFile()) != 0) {
+        // A bank with damaged pages gives what can be read of it instead.
+        qWarning().noquote() << store->lastErrorText();
+        damaged = bankFile();
+        ui->label_text->setText(QStringLiteral("数据库已损坏,正在读取可读的数据."));
+    } else {
         ui->label_text->setText(QStringLiteral("备份数据库失败."));
         fail();
         return;
     }
-    qDebug().noquote() << QStringLiteral("开始备份数据");
-    ui->label_text->setText(QStringLiteral("开始对比数据库表."));
-    startMerge();
+    startMerge(damaged);
 }
 
 bool DataRecoveryWidget::copyLiveBank()
@@ -281,7 +293,7 @@ bool DataRecoveryWidget::copyLiveBank()
     return true;
 }
 
-void DataRecoveryWidget::startMerge()
+void DataRecoveryWidget::startMerge(const QString &damaged)
 {
     if (!worker) {
         worker = new DataToUiThreadClass;
@@ -289,7 +301,8 @@ void DataRecoveryWidget::startMerge()
         connect(SqliteClass::instance(), &SqliteClass::sendCopyTable, this,
                 &DataRecoveryWidget::receiveCopyTable);
     }
-    worker->setMergeJob(19, workPath(mergedName), newBank);
+    worker->setMergeJob(19, workPath(mergedName), newBank, damaged);
+    salvaged = !damaged.isEmpty();
     merging = true;
     worker->start(QThread::InheritPriority);
 }
@@ -308,9 +321,12 @@ void DataRecoveryWidget::receiveSqliteClass(int ret)
     worker->wait();
     merging = false;
     SqliteClass *store = SqliteClass::instance();
-    if (ret == -1) {
-        qWarning().noquote() << QStringLiteral("数据合并失败:%1").arg(worker->lastErrorText());
-        ui->label_text->setText(QStringLiteral("数据合并失败."));
+    if (ret != 0) {
+        // -2: the damaged bank could not be read for the merge.
+        qWarning().noquote() << QStringLiteral("%1:%2").arg(ret == -2 ? QStringLiteral("读取损坏的数据库失败")
+                                                                      : QStringLiteral("数据合并失败"),
+                                                            worker->lastErrorText());
+        ui->label_text->setText(ret == -2 ? QStringLiteral("备份数据库失败.") : QStringLiteral("数据合并失败."));
         fail();
         return;
     }
@@ -346,8 +362,16 @@ void DataRecoveryWidget::receiveSqliteClass(int ret)
         return;
     }
     ui->pushButton_startdatarecovery->setText(QStringLiteral("关闭"));
-    ui->label_text->setText(QStringLiteral("数据修复完成."));
-    emit sendDataRecovery();
+    const int unread = salvaged ? worker->unreadRows() : 0;
+    if (unread == 0) {
+        ui->label_text->setText(QStringLiteral("数据修复完成."));
+        emit sendDataRecovery();
+        return;
+    }
+    // The user reads what was lost before the main window is rebuilt.
+    ui->label_text->setText(unread > 0 ? QStringLiteral("数据修复完成,有%1条记录无法读取.").arg(unread)
+                                       : QStringLiteral("数据修复完成,部分记录无法读取."));
+    rebuildOnClose = true;
 }
 
 bool DataRecoveryWidget::swapInMergedBank()

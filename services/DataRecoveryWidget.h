@@ -21,7 +21,10 @@ class DataRecoveryWidget;
 // The open bank is never written in place: it is copied into the work folder
 // "DataRecovery", the merge writes into that copy, and only a checked copy is
 // swapped in (the bank as it was stays beside it as "OldMedicalDB.db" until
-// the subject's next repair). A package of another subject is refused. Any
+// the subject's next repair). A bank with damaged pages is not copied: the
+// merge gets every row of it that can be read, and the dialog then tells how
+// many of the user's rows could not be, asking for the main window's rebuild
+// only when it is closed. A package of another subject is refused. Any
 // failure leaves "MedicalDB.db" and "BKMedicalDB.db" as they were and the
 // store on the live bank. It deletes itself when closed, so the main window
 // makes a new one each time:
@@ -42,7 +45,8 @@ public:
     void setSkinColor(const QString &color);
 
 signals:
-    // The repaired bank is in place; the dialog is still open.
+    // The repaired bank is in place; the dialog is still open (or, when rows
+    // of a damaged bank were lost, being closed).
     void sendDataRecovery();
 
 public slots:
@@ -78,7 +82,8 @@ private:
     bool prepareWorkFolder();
     // The open bank copied into the work folder for the merge.
     bool copyLiveBank();
-    void startMerge();
+    // damaged: the live bank, to be read row by row instead of copied.
+    void startMerge(const QString &damaged);
     // The checked merge result in place of the open bank.
     bool swapInMergedBank();
     // Ends the run: the status text stays, a new click starts again.
@@ -107,4 +112,8 @@ private:
     bool networkErrorSeen = false;
     // From the merge's start until its result is handled: no closing.
     bool merging = false;
+    // The merge took the rows of a damaged bank.
+    bool salvaged = false;
+    // Repaired with rows lost: closing asks for the rebuild.
+    bool rebuildOnClose = false;
 };

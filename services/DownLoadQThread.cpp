@@ -59,6 +59,7 @@ int DownLoadQThread::downloadFile(const QString &address, const QString &directo
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
     startRequest(request);
+    ServiceReply::limitPackageReply(reply);
     connect(reply, &QNetworkReply::finished, this, &DownLoadQThread::httpFinished);
     connect(reply, &QNetworkReply::readyRead, this, &DownLoadQThread::httpReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this,
@@ -83,7 +84,7 @@ void DownLoadQThread::startRequest(const QNetworkRequest &request)
     QNetworkRequest unfollowed(request);
     unfollowed.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::ManualRedirectPolicy);
-    ServiceReply::limitWaiting(unfollowed);
+    ServiceReply::prepare(unfollowed);
     reply = manager->get(unfollowed);
     connect(reply, &QNetworkReply::errorOccurred, this, &DownLoadQThread::slotError);
 }

@@ -22,8 +22,9 @@ class QNetworkRequest;
 // removed. lastRequestSucceeded() tells the two apart.
 //
 // Every request fails once nothing has moved for the transfer timeout, a
-// reply read into memory beyond the small-reply limit, both as network
-// failures (ServiceReply). A download beyond the size of the largest package
+// reply read into memory beyond the small-reply limit or its time limit, a
+// download slower than the package rate floor, all as network failures
+// (ServiceReply). A download beyond the size of the largest package
 // that unpacking accepts (SafeUnzip::maximumSize) ends at once, failed, with
 // the error text set and no sendNetworkError.
 //

@@ -106,7 +106,7 @@ void LoginBaseClass::send(const QString &path, const QString &queryTemplate,
     QNetworkRequest request(ServiceUrl::url(path, ServiceUrl::query(queryTemplate, values)));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
-    ServiceReply::limitWaiting(request);
+    ServiceReply::prepare(request);
     pending = manager->get(request);
     ServiceReply::limitSmallReply(pending);
     connect(pending, &QNetworkReply::errorOccurred, this, &LoginBaseClass::slotError);

@@ -15,10 +15,11 @@ class QNetworkAccessManager;
 //
 // Every request that goes out ends in exactly one of: sendUserFinish (the
 // service answered with a status), sendoffline (network failure, an HTTP
-// status outside 2xx, or a reply that is no object with a numeric status),
-// or nothing at all (an empty reply). The store's reply handler is called
-// once per request with the status, else -1. A service that never answers
-// and a reply that never ends both give sendoffline (ServiceReply's limits).
+// status outside 2xx, or a reply that is no object literal with a numeric
+// status: code is never run), or nothing at all (an empty reply). The
+// store's reply handler is called once per request with the status, else
+// -1. A service that never answers and a reply that never ends or only
+// trickles give sendoffline (ServiceReply's limits).
 class LoginBaseClass : public QObject, public OfflineReportClient
 {
     Q_OBJECT

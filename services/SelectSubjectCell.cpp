@@ -26,6 +26,8 @@ SelectSubjectCell::SelectSubjectCell(QWidget *parent)
     : QWidget(parent), ui(new Ui::SelectSubjectCell)
 {
     ui->setupUi(this);
+    // The subject's name as written, whatever it looks like.
+    ui->label_text->setTextFormat(Qt::PlainText);
     ui->pushButton_deletesubject->setToolTip(QStringLiteral("删除科目"));
 }
 

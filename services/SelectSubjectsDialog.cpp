@@ -14,7 +14,6 @@
 #include "Skin.h"
 #include "SqliteClass.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -140,7 +139,7 @@ void SelectSubjectsDialog::startSelection(const QString &url, int mode)
 void SelectSubjectsDialog::requestCatalogue(const QString &url)
 {
     QNetworkRequest request{QUrl(url)};
-    ServiceReply::limitWaiting(request);
+    ServiceReply::prepare(request);
     reply = manager.get(request);
     ServiceReply::limitSmallReply(reply);
     connect(reply, &QNetworkReply::finished, this, &SelectSubjectsDialog::httpJsonFinished);
@@ -172,42 +171,67 @@ bool SelectSubjectsDialog::parseCatalogue(const QByteArray &body)
         qWarning().noquote() << QStringLiteral("科目列表解析失败:") << error.errorString();
         return false;
     }
+    // Each entry is a line of the tree, a subject's with widgets of its own:
+    // a catalogue beyond the limit would hold the window and its memory.
+    int entries = 0;
+    bool cut = false;
+    QList<QPair<QTreeWidgetItem *, SelectSubjectCell *>> placed;
+    const auto take = [&entries, &cut] {
+        if (entries == maximumCatalogueEntries)
+            cut = true;
+        else
+            ++entries;
+        return !cut;
+    };
     const QJsonArray groups = document.array();
     for (const QJsonValue &groupValue : groups) {
+        if (!take())
+            break;
         const QJsonObject group = groupValue.toObject();
         const QString groupName = textOf(group.value(QStringLiteral("name")));
         auto *groupItem = new QTreeWidgetItem(QStringList{groupName});
         ui->treeWidget->addTopLevelItem(groupItem);
         const QJsonArray subGroups = group.value(QStringLiteral("address")).toArray();
         for (const QJsonValue &subGroupValue : subGroups) {
+            if (!take())
+                break;
             const QJsonObject subGroup = subGroupValue.toObject();
             const QString subGroupName = textOf(subGroup.value(QStringLiteral("DQname")));
             auto *subGroupItem = new QTreeWidgetItem(groupItem, QStringList{subGroupName});
             const QJsonArray subjects = subGroup.value(QStringLiteral("subject")).toArray();
             for (const QJsonValue &subjectValue : subjects) {
+                if (!take())
+                    break;
                 const QJsonObject subject = subjectValue.toObject();
-                addSubject(subGroupItem, groupName, subGroupName, textOf(subject.value(QStringLiteral("Subname"))),
-                           textOf(subject.value(QStringLiteral("downlink"))));
+                if (SelectSubjectCell *row = subjectRow(groupName, subGroupName,
+                                                        textOf(subject.value(QStringLiteral("Subname"))),
+                                                        textOf(subject.value(QStringLiteral("downlink")))))
+                    placed.append({new QTreeWidgetItem(subGroupItem), row});
             }
         }
     }
+    // The rows go in once every line is there: a line added after them
+    // would move the index of each.
+    for (const auto &[item, row] : qAsConst(placed))
+        ui->treeWidget->setItemWidget(item, 0, row);
+    if (cut)
+        qWarning().noquote() << QStringLiteral("科目列表超过%1项,其余未显示").arg(maximumCatalogueEntries);
     return true;
 }
 
-void SelectSubjectsDialog::addSubject(QTreeWidgetItem *subGroup, const QString &groupName,
-                                      const QString &subGroupName, const QString &name, const QString &downlink)
+SelectSubjectCell *SelectSubjectsDialog::subjectRow(const QString &groupName, const QString &subGroupName,
+                                                    const QString &name, const QString &downlink)
 {
     QString address = downlink;
     address.replace(QLatin1String("install_"), QLatin1String("installnew_"));
     const QString directory = subjectDirectory(address);
     // No name would put the subject onto "data" itself.
     if (directory.isEmpty() || directory == QLatin1String("data/MedicalDB"))
-        return;
+        return nullptr;
     SelectSubjectCell *row = newRow(groupName, subGroupName);
     row->setData(directory, name, address, QFileInfo::exists(directory));
     pTableWidgetList.append(row);
-    auto *item = new QTreeWidgetItem(subGroup);
-    ui->treeWidget->setItemWidget(item, 0, row);
+    return row;
 }
 
 SelectSubjectCell *SelectSubjectsDialog::newRow(const QString &groupName, const QString &subGroupName)
@@ -237,19 +261,23 @@ void SelectSubjectsDialog::on_pushButton_searchsubject_clicked()
     searchRows.clear();
 
     const QString text = ui->lineEdit_subject->text().simplified();
+    QList<const SelectSubjectCell *> found;
     for (const SelectSubjectCell *source : qAsConst(pTableWidgetList)) {
         qDebug() << text << "        pTableWidgetList.at(i)->SubName" << source->SubName;
         if (!source->SubName.contains(text))
             continue;
         qDebug() << "contansstr:" << source->SubName;
+        found.append(source);
+    }
+    // All rows at once: a row inserted moves every cell widget's index.
+    ui->tableWidget->setRowCount(found.size());
+    for (const SelectSubjectCell *source : qAsConst(found)) {
         // The state as the catalogue row has it, not looked at again.
         SelectSubjectCell *row = newRow(source->groupName, source->subGroupName);
         row->setData(source->directory(), source->SubName, source->packageAddress(), source->isInstalled());
         row->setLabelText(source->groupName + QStringLiteral("->") + source->subGroupName + QStringLiteral("->")
                           + source->SubName);
-        const int at = ui->tableWidget->rowCount();
-        ui->tableWidget->insertRow(at);
-        ui->tableWidget->setCellWidget(at, 0, row);
+        ui->tableWidget->setCellWidget(searchRows.size(), 0, row);
         searchRows.append(row);
     }
 }
@@ -313,9 +341,10 @@ void SelectSubjectsDialog::downloadFile(QString urlpath, int type)
 void SelectSubjectsDialog::startRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
-    ServiceReply::limitWaiting(request);
+    ServiceReply::prepare(request);
     packageTooLarge = false;
     reply = manager.get(request);
+    ServiceReply::limitPackageReply(reply);
     connect(reply, &QNetworkReply::finished, this, &SelectSubjectsDialog::httpFinished);
     connect(reply, &QNetworkReply::readyRead, this, &SelectSubjectsDialog::httpReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &SelectSubjectsDialog::updateDataReadProgress);
@@ -455,14 +484,7 @@ QString SelectSubjectsDialog::installPackage(const QString &subjectDir, const QS
         return undo(QStringLiteral("复制图片失败: %1").arg(reason));
     // A bank already there is kept beside it, never overwritten.
     const QString bankFile = subjectDir + QLatin1Char('/') + SqliteClass::bankFileName();
-    QString keepOldAs;
-    if (QFileInfo::exists(bankFile)) {
-        const QString stem = bankFile + QLatin1Char('.')
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-        keepOldAs = stem + QStringLiteral(".bak");
-        for (int n = 1; QFileInfo::exists(keepOldAs) || QFileInfo::exists(keepOldAs + QStringLiteral("-journal")); ++n)
-            keepOldAs = stem + QStringLiteral("-%1.bak").arg(n);
-    }
+    const QString keepOldAs = QFileInfo::exists(bankFile) ? SqliteClass::asideName(bankFile) : QString();
     if (store->replaceBankFile(bankFile, stagedBank, keepOldAs) != 0)
         return undo(QStringLiteral("题库无法放入科目目录: %1").arg(store->lastErrorText()));
     if (!images.commit(&reason)) {

@@ -55,9 +55,12 @@ public:
     static QString installDirectory(QString packageAddress);
     // GET of the catalogue address; the reply goes to parseCatalogue.
     void requestCatalogue(const QString &url);
-    // Fills the tree from the catalogue's JSON. false when the text is no
+    // Fills the tree from the catalogue's JSON, up to its first
+    // maximumCatalogueEntries entries (groups, sub-groups and subjects alike):
+    // the rest is left out, with a line in the log. false when the text is no
     // JSON at all; a JSON value that is no array adds nothing.
     bool parseCatalogue(const QByteArray &body);
+    static constexpr int maximumCatalogueEntries = 1000;
     // Deletes the directory tree, links as links; 0 also when it does not exist.
     static int removeDirWithContent(const QString &path);
     // GET of a package address; the reply is written to the package file.
@@ -101,8 +104,9 @@ private slots:
 private:
     // A row for the lists, connected to the dialog and skinned; setData follows.
     SelectSubjectCell *newRow(const QString &groupName, const QString &subGroupName);
-    void addSubject(QTreeWidgetItem *subGroup, const QString &groupName, const QString &subGroupName,
-                    const QString &name, const QString &downlink);
+    // The catalogue row of a subject, or none for a subject left out.
+    SelectSubjectCell *subjectRow(const QString &groupName, const QString &subGroupName, const QString &name,
+                                  const QString &downlink);
     // Every row of the directory, in the catalogue and in the search.
     void markInstalled(const QString &directory, bool installed);
     // Shows the message in the dialog's message box.

@@ -1,5 +1,7 @@
 #include "ServiceReply.h"
 
+#include "ScriptLiteral.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -8,10 +10,18 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
-int replyTransferTimeoutMs = QNetworkRequest::DefaultTransferTimeoutConstant;
+struct Limits {
+    int transferTimeoutMs = QNetworkRequest::DefaultTransferTimeoutConstant;
+    int smallReplyTimeLimitMs = 60000;
+    int rateWindowMs = 60000;
+    qint64 rateWindowBytes = 60 * 1024;
+};
+
+Limits replyLimits;
 
 // Runs in the reply's engine, so getters and toString of the reply's own
 // objects stay under the time limit too.
@@ -84,6 +94,13 @@ ServiceReply::Answer readScript(const QString &text)
                     fields.property(QStringLiteral("msg")).toString());
 }
 
+// Aborts the reply unless it has finished.
+void abortRunning(QNetworkReply *reply)
+{
+    if (reply->isRunning())
+        reply->abort();
+}
+
 } // namespace
 
 bool ServiceReply::succeeded(const QNetworkReply *reply)
@@ -111,7 +128,17 @@ ServiceReply::Answer ServiceReply::read(const QString &text)
     Answer answer;
     if (readPlainJson(text, answer))
         return answer;
+    // The time limit cannot stop a native call such as a join of a huge
+    // array: only a plain literal goes to the engine.
+    if (!ScriptLiteral::isPlainLiteral(text))
+        return answer;
     return readScript(text);
+}
+
+void ServiceReply::prepare(QNetworkRequest &request)
+{
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setTransferTimeout(replyLimits.transferTimeoutMs);
 }
 
 void ServiceReply::limitSmallReply(QNetworkReply *reply)
@@ -120,14 +147,42 @@ void ServiceReply::limitSmallReply(QNetworkReply *reply)
         if (reply->bytesAvailable() > smallReplyLimit)
             reply->abort();
     });
+    // A reply that trickles never trips the transfer timeout.
+    QTimer::singleShot(replyLimits.smallReplyTimeLimitMs, reply, [reply] { abortRunning(reply); });
 }
 
-void ServiceReply::limitWaiting(QNetworkRequest &request)
+void ServiceReply::limitPackageReply(QNetworkReply *reply)
 {
-    request.setTransferTimeout(replyTransferTimeoutMs);
+    auto received = std::make_shared<qint64>(0);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [received](qint64 bytes, qint64) { *received = bytes; });
+    const qint64 minimumBytes = replyLimits.rateWindowBytes;
+    auto *window = new QTimer(reply);
+    QObject::connect(window, &QTimer::timeout, reply, [reply, received, minimumBytes, counted = qint64(0)]() mutable {
+        if (*received - counted < minimumBytes)
+            abortRunning(reply);
+        counted = *received;
+    });
+    window->start(replyLimits.rateWindowMs);
 }
 
 void ServiceReply::setTransferTimeoutMs(int milliseconds)
 {
-    replyTransferTimeoutMs = milliseconds;
+    replyLimits.transferTimeoutMs = milliseconds;
+}
+
+void ServiceReply::setSmallReplyTimeLimitMs(int milliseconds)
+{
+    replyLimits.smallReplyTimeLimitMs = milliseconds;
+}
+
+void ServiceReply::setPackageRateFloor(int windowMs, qint64 bytes)
+{
+    replyLimits.rateWindowMs = windowMs;
+    replyLimits.rateWindowBytes = bytes;
+}
+
+void ServiceReply::resetLimits()
+{
+    replyLimits = Limits();
 }

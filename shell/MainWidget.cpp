@@ -2,6 +2,7 @@
 #include "ui_MainWidget.h"
 
 #include "AboutApp.h"
+#include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
 #include "CollectionWidget.h"
 #include "ConfigDialog.h"
@@ -38,6 +39,7 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
@@ -64,6 +66,8 @@ QString titleButtonStyle(const QString &name, const QString &hoverGround = QStri
                           "background-color: transparent;}")
         .arg(name, hoverGround);
 }
+
+const QString bankUnopenedText = QStringLiteral("题库无法打开,请重新下载科目.");
 
 // Told once per start of the program, whatever window is up then.
 bool answersNotSavedTold = false;
@@ -92,6 +96,8 @@ MainWidget::MainWidget(QWidget *parent)
     , ui(new Ui::MainWidget)
 {
     ui->setupUi(this);
+    // The subject's name in the title bar as written, whatever it looks like.
+    ui->label_title->setTextFormat(Qt::PlainText);
     skinPath = QLatin1String(skinFolder);
     setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     Translucency::apply(this);
@@ -192,9 +198,7 @@ void MainWidget::initApplication()
     const int result = welcome->initWelcome(bankDir);
     if (result == -1) {
         qWarning().noquote() << SqliteClass::instance()->lastErrorText();
-        showSelectSubjects();
-        // Above the catalogue, so it is read first.
-        showNotice(QStringLiteral("题库无法打开,请重新下载科目."));
+        offerBackup();
         return;
     }
     skinColor = welcome->skinColor();
@@ -207,6 +211,53 @@ void MainWidget::initApplication()
     ui->label_title->setText(memo);
     if (result == 1)
         showMainWindow();
+}
+
+QString MainWidget::bankFile() const
+{
+    return bankDir + QLatin1Char('/') + SqliteClass::bankFileName();
+}
+
+void MainWidget::showUnopenableBank(const QString &message)
+{
+    showSelectSubjects();
+    // Above the catalogue, so it is read first.
+    showNotice(message);
+}
+
+void MainWidget::offerBackup()
+{
+    SqliteClass *store = SqliteClass::instance();
+    if (store->checkBackup(bankFile()) != 0) {
+        qInfo().noquote() << QStringLiteral("没有可还原的备份:%1").arg(store->lastErrorText());
+        showUnopenableBank(bankUnopenedText);
+        return;
+    }
+    const QDateTime backupTime = QFileInfo(SqliteClass::backupFile(bankFile())).lastModified();
+    backupOffer = new ChoiceDialog;
+    backupOffer->setSkinColor(skinColor);
+    backupOffer->setTitle(QStringLiteral("提示"));
+    backupOffer->setMessage(QStringLiteral("题库无法打开,是否还原本科目的备份?\n备份时间:%1")
+                                .arg(ChineseDesktop::textDate(backupTime)));
+    connect(backupOffer, &ChoiceDialog::sendOk, this, &MainWidget::restoreBackup);
+    // Declined: the catalogue as without a backup; nothing is touched.
+    connect(backupOffer, &QDialog::rejected, this,
+            [this] { showUnopenableBank(bankUnopenedText); });
+    backupOffer->show();
+}
+
+void MainWidget::restoreBackup()
+{
+    // The offer closes after this: that is no refusal.
+    disconnect(backupOffer, &QDialog::rejected, this, nullptr);
+    SqliteClass *store = SqliteClass::instance();
+    if (store->restoreBackup(bankFile()) != 0) {
+        qWarning().noquote() << QStringLiteral("还原失败:%1").arg(store->lastErrorText());
+        showUnopenableBank(QStringLiteral("备份无法还原,请重新下载科目."));
+        return;
+    }
+    // A new window on the restored bank.
+    emit sendMainWidget();
 }
 
 void MainWidget::showNotice(const QString &message)
@@ -481,6 +532,8 @@ void MainWidget::receiveBkData()
 {
     configDialog = new ConfigDialog;
     configDialog->setSkinColor(skinColor);
+    // A restored bank is another bank: every page reads it afresh, as after a repair.
+    connect(configDialog, &ConfigDialog::sendRestored, this, &MainWidget::sendMainWidget);
     configDialog->show();
 }
 

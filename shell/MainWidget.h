@@ -118,6 +118,13 @@ private:
     friend class TestMainWidget;
 
     void initApplication();
+    QString bankFile() const;
+    // A bank that cannot be opened: its backup offered when one of its
+    // subject lies beside it, else the catalogue.
+    void offerBackup();
+    void restoreBackup();
+    // The catalogue with the message above it.
+    void showUnopenableBank(const QString &message);
     void showSelectSubjects();
     // A message box above the other windows.
     void showNotice(const QString &message);
@@ -164,6 +171,7 @@ private:
     QPointer<SelectSubjectsDialog> subjectDialog;
     QString skinPath;
     QPointer<ChoiceDialog> exitDialog;
+    QPointer<ChoiceDialog> backupOffer;
     AboutApp *aboutBox = nullptr;
     QPointer<FeedBaceDialog> feedbackDialog;
     std::unique_ptr<MyMessageBox> notice;

@@ -5,6 +5,7 @@
 #include "ConfigIni.h"
 #include "DownLoadQThread.h"
 #include "FileAttributes.h"
+#include "PlainToolTip.h"
 #include "PublicData.h"
 #include "ServiceReply.h"
 #include "ServiceUrl.h"
@@ -203,8 +204,10 @@ void WelcomeWidget::setFittedText(QLabel *label, const QString &text)
 {
     label->ensurePolished();
     const QString fitted = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    // The subject's name as written, whatever it looks like.
+    label->setTextFormat(Qt::PlainText);
     label->setText(fitted);
-    label->setToolTip(fitted == text ? QString() : text);
+    label->setToolTip(fitted == text ? QString() : plainToolTip(text));
 }
 
 void WelcomeWidget::submitInstallStats()
@@ -245,9 +248,9 @@ void WelcomeWidget::requestVersion(int type)
     QNetworkRequest request(ServiceUrl::url(QLatin1String(newer ? check.newPath : check.path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
-    // A service that never answers, or never ends its reply, must not stop
-    // the chain nor fill the memory.
-    ServiceReply::limitWaiting(request);
+    // A service that never answers, never ends its reply or only trickles
+    // it must not stop the chain nor fill the memory.
+    ServiceReply::prepare(request);
     versionReply = versionManager->get(request);
     ServiceReply::limitSmallReply(versionReply);
     connect(versionReply, &QNetworkReply::errorOccurred, this, &WelcomeWidget::slotError);

@@ -76,11 +76,14 @@ void DataToUiThreadClass::setClearJob(int job, int cateId, const QString &flags)
     clearFlags = flags;
 }
 
-void DataToUiThreadClass::setMergeJob(int job, const QString &userDatabase, const QString &newBank)
+void DataToUiThreadClass::setMergeJob(int job, const QString &userDatabase, const QString &newBank,
+                                      const QString &damagedBank)
 {
     this->job = job;
     this->userDatabase = userDatabase;
     this->newBank = newBank;
+    this->damagedBank = damagedBank;
+    unread = 0;
 }
 
 void DataToUiThreadClass::setChoiceTreeJob(int job, const QList<ChoiceNode> &tree)
@@ -149,7 +152,7 @@ void DataToUiThreadClass::runJob()
     case 16: drawSimulatedExam(); break;
     case 17: storeChoices(choiceTree); finish(&DataToUiThreadClass::sendSqliteClass, 0); break;
     case 18: finish(&DataToUiThreadClass::sendSqliteClass, store()->clearChapterRecords(clearFlags, parameter)); break;
-    case 19: finish(&DataToUiThreadClass::sendSqliteClass, store()->mergeDatabase(userDatabase, newBank)); break;
+    case 19: finish(&DataToUiThreadClass::sendSqliteClass, mergeBanks()); break;
     default: break;
     }
 }
@@ -158,6 +161,13 @@ void DataToUiThreadClass::finish(void (DataToUiThreadClass::*signal)(int), int r
 {
     if (!stopped())
         emit (this->*signal)(result);
+}
+
+int DataToUiThreadClass::mergeBanks()
+{
+    if (!damagedBank.isEmpty() && store()->salvageDatabase(damagedBank, userDatabase, unread) != 0)
+        return -2;
+    return store()->mergeDatabase(userDatabase, newBank);
 }
 
 void DataToUiThreadClass::loadGroups()

@@ -19,7 +19,9 @@ class SqliteData;
 // report groups, 12 one page of chapter practice, 13 recently studied
 // chapters, 14 the simulated-exam chapter tree, 15 a prediction paper,
 // 16 a simulated exam, 17 storing chapter choices, 18 clearing a chapter's
-// records, 19 merging the user's data into a new bank. Other codes do nothing.
+// records, 19 merging the user's data into a new bank (result 0, -1, or -2
+// when the damaged bank to read first could not be read). Other codes do
+// nothing.
 //
 // Stopping: stop() asks the running job to end at its next row and waits for
 // it; a stopped job deletes what it has not sent and emits no signal of its
@@ -51,7 +53,10 @@ public:
     void setPageJob(int job, int cateId, int offset, int count);
     void setKeywordJob(int job, const QString &keyword);
     void setClearJob(int job, int cateId, const QString &flags);
-    void setMergeJob(int job, const QString &userDatabase, const QString &newBank);
+    // With damagedBank, userDatabase is made first of what can be read of it
+    // (SqliteClass::salvageDatabase) instead of being a copy of it.
+    void setMergeJob(int job, const QString &userDatabase, const QString &newBank,
+                     const QString &damagedBank = QString());
     void setChoiceTreeJob(int job, const QList<ChoiceNode> &tree);
     // Keeps each section's count and type; the sections stay with the caller.
     void setSectionJob(int job, const QList<ExamSection *> &sections);
@@ -89,6 +94,9 @@ public:
     // The error of the last job's own last failed statement ("[Error:]" and
     // nothing when it had none); read it once the job has ended.
     QString lastErrorText() const { return jobError; }
+    // The rows of the damaged bank of the last merge that could not be read,
+    // -1 when not counted; read it once the job has ended.
+    int unreadRows() const { return unread; }
 
     // The children of faId with their choice flags, on the calling thread.
     static int childChapters(QList<SqliteData *> &list, int faId);
@@ -135,6 +143,7 @@ private:
     void loadPaper();
     void drawSimulatedExam();
     void storeChoices(const QList<ChoiceNode> &nodes);
+    int mergeBanks();
 
     int job = 0;
     int parameter = 0;
@@ -148,6 +157,8 @@ private:
     QList<int> paperTypes;
     QString userDatabase;
     QString newBank;
+    QString damagedBank;
+    int unread = 0;
 
     int jobGeneration = 0;
     QString jobError;

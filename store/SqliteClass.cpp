@@ -409,7 +409,7 @@ int SqliteClass::readRowsInOrder(const QString &columns, const QString &fromWher
 
 int SqliteClass::readRandomRows(const QString &columns, const QString &fromWhere, const QString &keysSql,
                                 const QVariantList &values, const QString &alias, int count,
-                                const std::function<bool(const Row &)> &take)
+                                const std::function<Drawn(const Row &)> &take)
 {
     QList<Row> keys;
     if (readRows(keysSql, values, [&keys](const Row &key) {
@@ -423,8 +423,10 @@ int SqliteClass::readRandomRows(const QString &columns, const QString &fromWhere
     const auto takeUpToCount = [&](const Row &row) {
         if (count >= 0 && taken >= count)
             return true;
-        ++taken;
-        return take(row);
+        const Drawn drawn = take(row);
+        if (drawn == Drawn::Taken)
+            ++taken;
+        return drawn != Drawn::Failed;
     };
     for (int next = 0; next < keys.size() && (count < 0 || taken < count);) {
         const int wanted = count < 0 ? keys.size() : count - taken;

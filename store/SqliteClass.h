@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 
+class BankConnection;
 class ExamOutlineData;
 class ExamSection;
 class MainQuestion;
@@ -51,6 +52,9 @@ public:
     static QString bankFileName() { return QStringLiteral("MedicalDB.db"); }
     // The bank a data repair replaced, kept beside the repaired one.
     static QString repairLeftoverName() { return QStringLiteral("OldMedicalDB.db"); }
+    // The user's backup of a subject's bank, beside it.
+    static QString backupFileName() { return QStringLiteral("BKMedicalDB.db"); }
+    static QString backupFile(const QString &bankFile);
     ~SqliteClass() override;
 
     // ---- Connection --------------------------------------------------------
@@ -296,8 +300,10 @@ public:
     //
     // Every drawn record holds one question, unanswered; questions of a group
     // type (3, 4, 7) come as consecutive records sharing the group's id and
-    // stem, and a group type's count is a number of groups. The records of
-    // sendTalkQuesion and of the out lists belong to the receiver.
+    // stem, and a group type's count is a number of groups. Only questions a
+    // cell can answer are drawn (QuestionKind::canAnswer), so a count is met
+    // whenever the bank has that many. The records of sendTalkQuesion and of
+    // the out lists belong to the receiver.
 
     // Simulated-exam part: draws from the chosen chapters, emits one list.
     int drawExamQuestions(int count, int queTypeId);
@@ -311,7 +317,8 @@ public:
     // question.
     int drawRandomGroups(int count, int queTypeId);
     int drawRandomQuestions(int count, int queTypeId);
-    // Prediction-paper part: every group of the type, one emission each.
+    // Prediction-paper part: every group of the type, one emission each
+    // (empty for a group without an answerable question).
     int loadPaperQuestions(int paperCateId, int queTypeId);
     // One part per question type of the paper, ascending, with no questions.
     int paperQuestionTypes(QList<ExamSection *> &out, int paperCateId);
@@ -328,6 +335,15 @@ public:
     // through sendCopyTable. 0, or -1 with the error text set (target may
     // then be part-merged; source is only read).
     int mergeDatabase(const QString &target, const QString &source);
+    // For a live bank whose pages are partly damaged, in place of a copy of
+    // it: makes the new file target of its tables, each row that can be read
+    // (row by row past the damaged pages) and its indexes. unread gets how
+    // many rows of the user's own tables (questions, exam records, answer
+    // log) could not be read, -1 when that cannot be counted. Runs on
+    // connections of its own; progress goes out through sendCopyTable. 0, or
+    // -1 with the error text set, also when no row of the user's tables can
+    // be read; damaged is only read.
+    int salvageDatabase(const QString &damaged, const QString &target, int &unread);
     // The clean-up and the clearing each run in one transaction: a failure
     // (-1) leaves the bank as it was.
     // Deletes the chapter-tree nodes that have no place in a three-level
@@ -366,6 +382,19 @@ public:
     // Removes a copy and its journal that a swap or a repair left, unless it is
     // sound while the bank in place is not. 0, or -1 with the error text.
     int removeLeftover(const QString &copy, const QString &bankFile);
+    // A free name beside bankFile for a bank kept aside: bankFile, the time
+    // and ".bak", numbered when that is taken.
+    static QString asideName(const QString &bankFile);
+    // Whether the backup beside bankFile may take its place: 0 it is sound
+    // and of the bank's subject (backupSubject), 1 of another subject, -1 it
+    // is missing or not sound, or its subject cannot be read; the error text
+    // says why.
+    int checkBackup(const QString &bankFile);
+    // Puts the backup beside bankFile in its place by replaceBankFile when it
+    // is of the bank's subject (backupSubject); the backup stays. A bank in
+    // place that is not sound is kept aside (asideName), a sound one goes.
+    // 0, 1 when the backup is of another subject, or -1; the error text says why.
+    int restoreBackup(const QString &bankFile);
     // Copies the open bank to target under the store lock and a read
     // transaction, so no statement, transaction or commit (of another program
     // on the bank too) is half done in the copy. The copy is written beside
@@ -402,8 +431,20 @@ private:
     // The "sysTypeISN" code of a bank file (empty when it has none), read on
     // a connection of its own. 0, or -1 with the error text.
     int readBankSubject(const QString &file, QString &code);
+    // The sound bank files among files, in order; subjects gets the codes
+    // they hold, each once.
+    QStringList soundCopies(const QStringList &files, QStringList &subjects);
+    // checkBankSubject, for a backup of bankFile. A bank whose own code cannot
+    // be read (damaged, missing) takes its folder's subject: the backup there
+    // is only ever written from that folder's bank (backup, repair), and no
+    // sound copy kept beside the bank may hold another subject.
+    int backupSubject(const QString &backup, const QString &bankFile);
 
     friend class DatabaseMerge; // one merge run, on connections of its own
+    friend class BankSalvage;   // one salvage run, the same way
+
+    // Opens bank on file for a merge or a salvage; false with the error text.
+    bool openBank(BankConnection &bank, const QString &file, bool readOnly);
 
     // ---- Helpers shared by every operation ---------------------------------
 
@@ -465,10 +506,12 @@ private:
     // keysSql (same values) selects. Its rows may be more than fromWhere
     // keeps: a drawn key that gives no row makes room for the next, so
     // keysSql can stay on indexes and narrow tables, short enough to run as
-    // one statement, and never read a wide question row.
+    // one statement, and never read a wide question row. A row that take
+    // skips makes room for the next as well.
+    enum class Drawn { Taken, Skipped, Failed };
     int readRandomRows(const QString &columns, const QString &fromWhere, const QString &keysSql,
                        const QVariantList &values, const QString &alias, int count,
-                       const std::function<bool(const Row &)> &take);
+                       const std::function<Drawn(const Row &)> &take);
     // The loaded record of a type, null when the bank has none; its name,
     // empty then.
     QueTypeData *typeRecord(int queTypeId) const;

@@ -169,7 +169,45 @@ QString readOnItsOwn(const QString &file, Read read)
     return failure;
 }
 
+// Where the swaps keep a bank, all beside it, so that no copy can reach
+// another subject: the new one before it is put in place, the old one after
+// (restore, install), and the repair's copy of the bank it replaced. Newest
+// first, whether there or not.
+QStringList keptCopiesOf(const QString &bankFile)
+{
+    const QFileInfo bank(bankFile);
+    const QDir folder = bank.absoluteDir();
+    QStringList names{bank.fileName() + QStringLiteral(".new"), bank.fileName() + QStringLiteral(".old"),
+                      SqliteClass::repairLeftoverName()};
+    names << folder.entryList({bank.fileName() + QStringLiteral(".*.bak")}, QDir::Files);
+    QFileInfoList copies;
+    for (const QString &name : qAsConst(names))
+        copies << QFileInfo(folder.filePath(name));
+    std::stable_sort(copies.begin(), copies.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() > b.lastModified();
+    });
+    QStringList paths;
+    for (const QFileInfo &copy : qAsConst(copies))
+        paths << copy.filePath();
+    return paths;
+}
+
 } // namespace
+
+QString SqliteClass::backupFile(const QString &bankFile)
+{
+    return QFileInfo(bankFile).dir().filePath(backupFileName());
+}
+
+QString SqliteClass::asideName(const QString &bankFile)
+{
+    const QString stem =
+        bankFile + QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString kept = stem + QStringLiteral(".bak");
+    for (int n = 1; QFileInfo::exists(kept) || QFileInfo::exists(journalOf(kept)); ++n)
+        kept = stem + QStringLiteral("-%1.bak").arg(n);
+    return kept;
+}
 
 int SqliteClass::checkBankFile(const QString &file)
 {
@@ -232,6 +270,63 @@ int SqliteClass::checkBankSubject(const QString &file, const QString &bankFile)
     return 1;
 }
 
+QStringList SqliteClass::soundCopies(const QStringList &files, QStringList &subjects)
+{
+    QStringList sound;
+    for (const QString &file : files) {
+        QString subject;
+        if (!QFileInfo(file).isFile() || checkBankFile(file) != 0 || readBankSubject(file, subject) != 0)
+            continue;
+        sound << file;
+        if (!subjects.contains(subject))
+            subjects << subject;
+    }
+    return sound;
+}
+
+int SqliteClass::backupSubject(const QString &backup, const QString &bankFile)
+{
+    QString ours;
+    if (readBankSubject(bankFile, ours) == 0)
+        return checkBankSubject(backup, bankFile);
+    QString theirs;
+    if (readBankSubject(backup, theirs) != 0)
+        return -1;
+    QStringList subjects;
+    soundCopies(keptCopiesOf(bankFile), subjects);
+    subjects.removeAll(theirs);
+    if (subjects.isEmpty())
+        return 0;
+    setLastError(QStringLiteral("[%1]属于科目[%2],[%3]旁的副本属于科目[%4].")
+                     .arg(backup, theirs, bankFile, subjects.join(QLatin1Char(','))));
+    return 1;
+}
+
+int SqliteClass::checkBackup(const QString &bankFile)
+{
+    const QString backup = backupFile(bankFile);
+    if (checkBankFile(backup) != 0)
+        return -1;
+    return backupSubject(backup, bankFile);
+}
+
+int SqliteClass::restoreBackup(const QString &bankFile)
+{
+    const QString backup = backupFile(bankFile);
+    const int subject = backupSubject(backup, bankFile);
+    if (subject != 0)
+        return subject;
+    // A damaged bank still holds the user's records: it goes only by hand.
+    const QFileInfo bank(bankFile);
+    const QString keepOldAs =
+        bank.isFile() && bank.size() > 0 && checkBankFile(bankFile) != 0 ? asideName(bankFile) : QString();
+    if (replaceBankFile(bankFile, backup, keepOldAs) != 0)
+        return -1;
+    if (!keepOldAs.isEmpty())
+        qInfo().noquote() << QStringLiteral("[%1]未通过校验,已保留为[%2].").arg(bankFile, keepOldAs);
+    return 0;
+}
+
 int SqliteClass::removeLeftover(const QString &copy, const QString &bankFile)
 {
     if (!QFileInfo::exists(copy) && !QFileInfo::exists(journalOf(copy)))
@@ -240,11 +335,7 @@ int SqliteClass::removeLeftover(const QString &copy, const QString &bankFile)
     // good copy: the bank in place is sound, or the copy is not; else it
     // stays under a name of its own.
     if (QFileInfo::exists(copy) && checkBankFile(bankFile) != 0 && checkBankFile(copy) == 0) {
-        const QString stem = bankFile + QLatin1Char('.')
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-        QString kept = stem + QStringLiteral(".bak");
-        for (int n = 1; QFileInfo::exists(kept) || QFileInfo::exists(journalOf(kept)); ++n)
-            kept = stem + QStringLiteral("-%1.bak").arg(n);
+        const QString kept = asideName(bankFile);
         QString error;
         if (!renameOver(copy, kept, error) || !syncFolder(folderOf(kept), error)) {
             setLastError(error);
@@ -439,38 +530,16 @@ void SqliteClass::recoverBankFile(const QString &bankFile)
     const QFileInfo bank(bankFile);
     if (bank.exists() && !(bank.isFile() && bank.size() == 0))
         return;
-    // Where the swaps keep a bank, all beside it, so that no copy can reach
-    // another subject: the new one before it is put in place, the old one
-    // after (restore, install), and the repair's copy of the bank it replaced.
-    const QDir folder = bank.absoluteDir();
-    QStringList names{bank.fileName() + QStringLiteral(".new"), bank.fileName() + QStringLiteral(".old"),
-                      repairLeftoverName()};
-    names << folder.entryList({bank.fileName() + QStringLiteral(".*.bak")}, QDir::Files);
-    QFileInfoList copies;
-    for (const QString &name : qAsConst(names))
-        copies << QFileInfo(folder.filePath(name));
-    std::stable_sort(copies.begin(), copies.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.lastModified() > b.lastModified();
-    });
-
     const QString errorBefore = lastError;
-    QFileInfoList sound;
     QStringList subjects;
-    for (const QFileInfo &copy : qAsConst(copies)) {
-        QString subject;
-        if (!copy.isFile() || checkBankFile(copy.filePath()) != 0 || readBankSubject(copy.filePath(), subject) != 0)
-            continue;
-        sound << copy;
-        if (!subjects.contains(subject))
-            subjects << subject;
-    }
+    QStringList sound = soundCopies(keptCopiesOf(bankFile), subjects);
     // Copies of two subjects: which one the folder held is not known.
     if (subjects.size() > 1) {
         qWarning().noquote() << QStringLiteral("数据库[%1]缺失,其副本属于不同科目(%2),未恢复.")
                                     .arg(bankFile, subjects.join(QLatin1Char(',')));
         sound.clear();
     }
-    for (const QFileInfo &copy : qAsConst(sound)) {
+    for (const QString &copy : qAsConst(sound)) {
         // A journal beside no bank belongs to none of the copies.
         const QString journal = journalOf(bankFile);
         QString error;
@@ -480,11 +549,11 @@ void SqliteClass::recoverBankFile(const QString &bankFile)
         }
         const QString staged = bankFile + QStringLiteral(".part");
         BankFileSteps::remove(staged);
-        if (putInPlace(copy.filePath(), staged, bankFile, error)) {
-            qInfo().noquote() << QStringLiteral("数据库[%1]缺失,已由[%2]恢复.").arg(bankFile, copy.filePath());
+        if (putInPlace(copy, staged, bankFile, error)) {
+            qInfo().noquote() << QStringLiteral("数据库[%1]缺失,已由[%2]恢复.").arg(bankFile, copy);
             break;
         }
-        qWarning().noquote() << QStringLiteral("数据库[%1]无法由[%2]恢复:%3").arg(bankFile, copy.filePath(), error);
+        qWarning().noquote() << QStringLiteral("数据库[%1]无法由[%2]恢复:%3").arg(bankFile, copy, error);
     }
     lastError = errorBefore;
 }

@@ -4,6 +4,7 @@
 #include "ExamSection.h"
 #include "MainQuestion.h"
 #include "QueTypeData.h"
+#include "QuestionKind.h"
 #include "QuestionData.h"
 #include "SqliteData.h"
 
@@ -26,6 +27,19 @@ QuestionData *newDrawnQuestion(int queId, const QString &queText, const QString 
     question->answer = answer;
     question->prompt = prompt;
     return question;
+}
+
+// The records a cell can answer; the others are deleted.
+QList<MainQuestion *> answerableRecords(const QList<MainQuestion *> &records)
+{
+    QList<MainQuestion *> kept;
+    for (MainQuestion *record : records) {
+        if (QuestionKind::canAnswer(*record))
+            kept << record;
+        else
+            delete record;
+    }
+    return kept;
 }
 
 } // namespace
@@ -62,10 +76,12 @@ int SqliteClass::randomChosenQuestions(QList<MainQuestion *> &out, int count, in
             newDrawnQuestion(row.value(3).toInt(), row.value(2).toString(),
                              row.value(5).toString(), row.value(6).toString()));
         if (loadOptions(question->options, question->queId) != 0)
-            return false;
+            return Drawn::Failed;
         group->questions << question.release();
+        if (!QuestionKind::canAnswer(*group))
+            return Drawn::Skipped;
         out << group.release();
-        return true;
+        return Drawn::Taken;
     });
 }
 
@@ -110,10 +126,15 @@ int SqliteClass::drawGroups(bool chosenOnly, int count, int queTypeId, QList<Mai
         group.publicQueText = row.value(1).toString();
         // A group that fails to load gives what it made; the draw goes on.
         QList<MainQuestion *> records;
-        loadGroupQuestionRecords(out ? *out : records, &group, group.cateListId, 1);
-        if (!out)
+        loadGroupQuestionRecords(records, &group, group.cateListId, 1);
+        records = answerableRecords(records);
+        if (records.isEmpty())
+            return Drawn::Skipped;
+        if (out)
+            *out << records;
+        else
             emit sendTalkQuesion(queTypeId, records);
-        return true;
+        return Drawn::Taken;
     });
 }
 
@@ -130,11 +151,13 @@ int SqliteClass::drawRandomQuestions(int count, int queTypeId)
             newDrawnQuestion(row.value(0).toInt(), row.value(1).toString(),
                              row.value(2).toString(), row.value(4).toString()));
         if (loadOptions(question->options, question->queId) != 0)
-            return false;
-        MainQuestion *group = newGroup(0, 0, queTypeId, QString());
+            return Drawn::Failed;
+        std::unique_ptr<MainQuestion> group(newGroup(0, 0, queTypeId, QString()));
         group->questions << question.release();
-        emit sendTalkQuesion(queTypeId, {group});
-        return true;
+        if (!QuestionKind::canAnswer(*group))
+            return Drawn::Skipped;
+        emit sendTalkQuesion(queTypeId, {group.release()});
+        return Drawn::Taken;
     });
 }
 
@@ -151,7 +174,7 @@ int SqliteClass::loadPaperQuestions(int paperCateId, int queTypeId)
         group.publicQueText = row.value(2).toString();
         QList<MainQuestion *> records;
         loadPaperGroupQuestions(records, &group, group.cateListId, 1);
-        emit sendTalkQuesion(group.queTypeId, records);
+        emit sendTalkQuesion(group.queTypeId, answerableRecords(records));
         return true;
     });
     if (result != 0 && !stopRequested())

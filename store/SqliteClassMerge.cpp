@@ -1,10 +1,9 @@
 #include "SqliteClass.h"
 
-#include "BuiltinPassphrase.h"
-#include "SQLiteCipherDriver.h"
+#include "BankConnection.h"
+#include "BankSalvage.h"
 #include "TableInfo.h"
 
-#include <QAtomicInt>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,8 +20,6 @@ const QStringList userColumns = {QStringLiteral("userStatus"), QStringLiteral("u
                                  QStringLiteral("userTime"), QStringLiteral("userFav"),
                                  QStringLiteral("userNote")};
 
-QAtomicInt connectionCount;
-
 // The engine's own tables; the engine creates and shapes them itself.
 bool isEngineTable(const QString &name)
 {
@@ -38,6 +35,30 @@ bool isPlainName(const QString &name)
     static const QRegularExpression plain(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
     return plain.match(name).hasMatch();
+}
+
+// A declared type that an ALTER statement may take as it stands: words,
+// and at most a size such as VARCHAR(20) or DECIMAL(10,2); never a word
+// that would start a constraint (CHECK, COLLATE, NOT NULL, ...).
+bool isPlainType(const QString &type)
+{
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            "(?!.*\\b(constraint|primary|not|null|unique|check|default|collate|references|generated|as)\\b)"
+            "[A-Za-z0-9 ]*(\\( *[+-]?[0-9]+ *(, *[+-]?[0-9]+ *)?\\) *)?")),
+        QRegularExpression::CaseInsensitiveOption);
+    return plain.match(type).hasMatch();
+}
+
+// A default that an ALTER statement may take as it stands: a number, a
+// string in single quotes or NULL, never an expression.
+bool isPlainDefault(const QString &value)
+{
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            "[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?|[+-]?0[xX][0-9A-Fa-f]+|'([^']|'')*'|null")),
+        QRegularExpression::CaseInsensitiveOption);
+    return plain.match(value).hasMatch();
 }
 
 // The engine takes names in any case as the same table or column; a merge
@@ -136,18 +157,17 @@ public:
         : store(store), targetFile(targetFile), sourceFile(sourceFile)
     {
     }
-    ~DatabaseMerge();
     DatabaseMerge(const DatabaseMerge &) = delete;
     DatabaseMerge &operator=(const DatabaseMerge &) = delete;
 
     int run();
 
 private:
-    bool open(QSqlDatabase &db, const QString &file, bool readOnly);
     int updateSchema(QStringList &passList);
     int readSchema(const QSqlDatabase &db, QList<TableInfo> &tables);
     int checkFit(const QList<TableInfo> &sourceTables, const QList<TableInfo> &targetTables);
     int checkTableFit(const TableInfo &table, const QList<TableInfo> &targetTables);
+    int checkQuestions();
     int refuse(const QString &what);
     QString quoted(const QString &name) const;
     void addChange(QList<TableInfo> &changes, const TableInfo &table, const QList<TableInfo> &targetTables);
@@ -170,25 +190,16 @@ private:
     SqliteClass &store;
     const QString targetFile;
     const QString sourceFile;
-    QSqlDatabase target;
-    QSqlDatabase source;
+    BankConnection targetBank;
+    BankConnection sourceBank;
+    const QSqlDatabase &target = targetBank.database();
+    const QSqlDatabase &source = sourceBank.database();
 };
-
-DatabaseMerge::~DatabaseMerge()
-{
-    for (QSqlDatabase *db : {&target, &source}) {
-        const QString name = db->connectionName();
-        db->close();
-        *db = QSqlDatabase();
-        if (!name.isEmpty())
-            QSqlDatabase::removeDatabase(name);
-    }
-}
 
 int DatabaseMerge::run()
 {
     QStringList passList;
-    if (!open(target, targetFile, false) || !open(source, sourceFile, true)
+    if (!store.openBank(targetBank, targetFile, false) || !store.openBank(sourceBank, sourceFile, true)
         || updateSchema(passList) < 0)
         return -1;
     // The bank's settings come from the new bank; the table pass keeps them.
@@ -199,20 +210,6 @@ int DatabaseMerge::run()
             return -1;
     }
     return 0;
-}
-
-bool DatabaseMerge::open(QSqlDatabase &db, const QString &file, bool readOnly)
-{
-    db = QSqlDatabase::addDatabase(new SQLiteCipherDriver,
-                                   QStringLiteral("merge-%1").arg(connectionCount.fetchAndAddRelaxed(1)));
-    db.setDatabaseName(file);
-    db.setPassword(QString::fromLatin1(builtinPassphrase));
-    if (readOnly)
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (db.open())
-        return true;
-    store.setLastError(QStringLiteral("打开[%1]数据库失败.").arg(file));
-    return false;
 }
 
 // Adds to the user's file the tables and columns that only the new bank has,
@@ -262,17 +259,19 @@ int DatabaseMerge::readSchema(const QSqlDatabase &db, QList<TableInfo> &tables)
 }
 
 // Refuses a new bank whose tables the merge could take for other tables of
-// the user's file (a name that differs from one there only in case), or
-// whose question tables do not begin with their id. Nothing is written
-// before this check. (A new table's create statement is the engine's own
-// record of that very table, which it checks when it reads the schema.)
+// the user's file (a name that differs from one there only in case), whose
+// question tables do not begin with their id, whose new columns are declared
+// with more than a type and a literal default, or that holds no question.
+// Nothing is written before this check. (A new table's create statement is
+// the engine's own record of that very table, which it checks when it reads
+// the schema.)
 int DatabaseMerge::checkFit(const QList<TableInfo> &sourceTables, const QList<TableInfo> &targetTables)
 {
     for (const TableInfo &table : sourceTables) {
         if (checkTableFit(table, targetTables) < 0)
             return -1;
     }
-    return 0;
+    return checkQuestions();
 }
 
 int DatabaseMerge::checkTableFit(const TableInfo &table, const QList<TableInfo> &targetTables)
@@ -291,8 +290,23 @@ int DatabaseMerge::checkTableFit(const TableInfo &table, const QList<TableInfo> 
         if (same && same->name != field.name)
             return refuse(
                 QStringLiteral("表[%1]的字段[%2]与题库的字段[%3]大小写不同").arg(name, field.name, same->name));
+        // A column to add: its type and default go into the ALTER statement.
+        if (!same && !isPlainType(field.type))
+            return refuse(QStringLiteral("表[%1]的字段[%2]的类型[%3]").arg(name, field.name, field.type));
+        if (!same && !field.defaultValue.isEmpty() && !isPlainDefault(field.defaultValue))
+            return refuse(QStringLiteral("表[%1]的字段[%2]的默认值[%3]").arg(name, field.name, field.defaultValue));
     }
     return 0;
+}
+
+// A new bank without a question to show would leave every question of the
+// user's bank marked deleted.
+int DatabaseMerge::checkQuestions()
+{
+    QSqlQuery query(source);
+    if (store.runQuery(query, QStringLiteral("select 1 from tQue where IsDel != '1' limit 1")) && query.next())
+        return 0;
+    return refuse(QStringLiteral("表[tQue]中没有题目"));
 }
 
 int DatabaseMerge::refuse(const QString &what)
@@ -345,8 +359,8 @@ int DatabaseMerge::applyChanges(const QList<TableInfo> &changes)
 int DatabaseMerge::addColumns(const TableInfo &change)
 {
     for (const FieldInfo &field : change.fields) {
-        // The default goes in as the engine reports it: that text is
-        // already SQL, quotes included.
+        // The type and the default go in as the engine reports them: checkFit
+        // let through only a type name and a literal, quotes included.
         const QString table = quoted(change.tableName);
         const QString column = quoted(field.name);
         const QString sql = field.defaultValue.isEmpty()
@@ -537,4 +551,23 @@ void DatabaseMerge::progress(int total, int index, const QString &status)
 int SqliteClass::mergeDatabase(const QString &target, const QString &source)
 {
     return DatabaseMerge(*this, target, source).run();
+}
+
+int SqliteClass::salvageDatabase(const QString &damaged, const QString &target, int &unread)
+{
+    // The user's work; the bank's settings come from the new bank.
+    QStringList userTables = queIdMergedTables + keptTables;
+    userTables.removeAll(QStringLiteral("sysConfig"));
+    BankSalvage salvage(*this, damaged, target, userTables);
+    const int result = salvage.run();
+    unread = salvage.unreadRows();
+    return result;
+}
+
+bool SqliteClass::openBank(BankConnection &bank, const QString &file, bool readOnly)
+{
+    if (bank.open(file, readOnly))
+        return true;
+    setLastError(QStringLiteral("打开[%1]数据库失败.").arg(file));
+    return false;
 }

@@ -2,5 +2,9 @@
 target_sources(store PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FieldInfo.h
   ${CMAKE_CURRENT_LIST_DIR}/TableInfo.h
+  ${CMAKE_CURRENT_LIST_DIR}/BankConnection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BankConnection.h
+  ${CMAKE_CURRENT_LIST_DIR}/BankSalvage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BankSalvage.h
   ${CMAKE_CURRENT_LIST_DIR}/SqliteClassMerge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SqliteClassCleanup.cpp)

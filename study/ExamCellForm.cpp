@@ -1,6 +1,8 @@
 #include "ExamCellForm.h"
 #include "ui_ExamCellForm.h"
 
+#include "PlainToolTip.h"
+
 #include <QIcon>
 #include <QLayout>
 
@@ -8,6 +10,8 @@ ExamCellForm::ExamCellForm(QWidget *parent, const QString &skinColor)
     : QWidget(parent), ui(new Ui::ExamCellForm), skinColor(skinColor)
 {
     ui->setupUi(this);
+    // The set's name as written, whatever it looks like.
+    ui->label_title->setTextFormat(Qt::PlainText);
     ui->progressBar_learn_2->setColor(skinColor);
     ui->progressBar_true_2->setColor(skinColor);
     // Outlined in grey, filled with the skin colour under the mouse.
@@ -43,7 +47,7 @@ int ExamCellForm::cateId() const
 void ExamCellForm::setTitle(const QString &name)
 {
     setName = name;
-    ui->label_title->setToolTip(name);
+    ui->label_title->setToolTip(plainToolTip(name));
     showTitle();
 }
 

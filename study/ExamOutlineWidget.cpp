@@ -111,10 +111,12 @@ private:
     QVector<Code> codes;
 };
 
+// The title is one line of text: a picture named in it shows in the viewer
+// only.
 QTreeWidgetItem *outlineItem(const ExamOutlineData &row)
 {
     auto *item = new QTreeWidgetItem;
-    item->setText(0, row.content);
+    item->setText(0, SqliteClass::stripImageRefs(row.content));
     item->setData(1, Qt::DisplayRole, row.id);
     return item;
 }
@@ -291,7 +293,7 @@ void ExamOutlineWidget::on_treeWidget_clicked(const QModelIndex &index)
             showBankDamaged(this, skinColor, store->lastErrorText());
             return;
         }
-        ui->widget_view->showReportHtml(content);
+        ui->widget_view->showReportHtml(store->reportImagesToHtml(content));
         return;
     }
     QTreeWidgetItem *top = ui->treeWidget->topLevelItem(index.row());

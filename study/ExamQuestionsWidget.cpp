@@ -6,6 +6,7 @@
 #include "ClearQuestionsRecord.h"
 #include "DataToUiThreadClass.h"
 #include "ExamCellForm.h"
+#include "PlainToolTip.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 
@@ -90,7 +91,7 @@ void ExamQuestionsWidget::loadChapterTree()
         read = DataToUiThreadClass::childChapters(sections, chapters.at(i)->text0.toInt()) != -1;
         for (const SqliteData *section : qAsConst(sections)) {
             QTreeWidgetItem *sectionItem = treeItem(*section);
-            sectionItem->setToolTip(0, section->text1);
+            sectionItem->setToolTip(0, plainToolTip(section->text1));
             chapterItem->addChild(sectionItem);
         }
         tree->addTopLevelItem(chapterItem);

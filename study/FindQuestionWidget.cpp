@@ -19,9 +19,11 @@ namespace {
 
 // Without it the corner above the row numbers stays unpainted (black).
 const char cornerStyle[] = "QTableCornerButton::section{background-color: transparent;border:0px;}";
-// The count header is longer than its column: a size smaller and read from
-// the left, the count stays in view.
-const char headerStyle[] = "QHeaderView::section:horizontal{font: 75 10pt \"微软雅黑\";padding-left:4px;}";
+// The count header is longer than its column: a size smaller, read from the
+// left. The header itself takes the font of its sections, so that its metrics
+// measure what they paint when the keyword is cut to fit.
+const char headerStyle[] = "QHeaderView{font: 75 10pt \"微软雅黑\";}"
+                           "QHeaderView::section:horizontal{font: 75 10pt \"微软雅黑\";padding-left:4px;}";
 // The chapter column, wider for long chapter names where the row has room;
 // the question column takes the rest, so that the count in its header is not
 // cut off. Where the list is narrow (a hit shown beside it) the chapter
@@ -51,10 +53,17 @@ FindQuestionWidget::FindQuestionWidget(QWidget *parent)
     // Room for the hits' two columns and the count in the header.
     ui->widget->setMinimumWidth(listPaneMinimumWidth);
     ui->tableWidget->viewport()->installEventFilter(this);
+    // The chapter column resized by hand gives or takes the question column's width.
+    connect(ui->tableWidget->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical) {
+        if (logical == 1)
+            fitHeaderText();
+    });
 }
 
 FindQuestionWidget::~FindQuestionWidget()
 {
+    // The table outlives the form's pointers: its header reports sizes as it goes.
+    ui->tableWidget->horizontalHeader()->disconnect(this);
     worker->releaseOwner(this); // hits still queued to this page are freed, not lost
     delete worker;
     ui->widget_cell->clearCells();
@@ -91,13 +100,10 @@ void FindQuestionWidget::on_btnSearch_clicked()
     // The last search's hits may still be queued: they are dropped by generation.
     worker->stop();
     ui->widget_cell->hide();
+    clearHits();
     QTableWidget *table = ui->tableWidget;
-    table->clear();
-    qDeleteAll(hits);
-    hits.clear();
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({QStringLiteral("正在查找..."), QString()});
-    table->setRowCount(0);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
     fitChapterColumn();
@@ -142,23 +148,21 @@ void FindQuestionWidget::receiveFindQuestions(int ret)
         return;
     // Emitted from inside run(): the thread may still be returning.
     worker->wait();
-    QString header;
     if (ret == -1) {
         qDebug().noquote() << worker->lastErrorText();
         // The hits before the failure (a damaged page) are not all there are:
         // they are not listed as if they were.
-        resetPage();
-        header = QStringLiteral("关键字【%1】:查找失败").arg(searchedKeyword);
+        clearHits();
+        headerTail = QStringLiteral(":查找失败");
     } else {
-        // One arg call: a keyword such as "%2" must not take the count's place.
-        header = QStringLiteral("关键字【%1】:搜索到[%2]个相关项")
-                     .arg(searchedKeyword, QString::number(ui->tableWidget->rowCount()));
+        headerTail = QStringLiteral(":搜索到[%1]个相关项").arg(ui->tableWidget->rowCount());
     }
-    if (QTableWidgetItem *item = ui->tableWidget->horizontalHeaderItem(0))
-        item->setText(header);
-    else
-        ui->tableWidget->setHorizontalHeaderItem(0, new QTableWidgetItem(header));
     fitChapterColumn();
+}
+
+QString FindQuestionWidget::headerLine(const QString &keyword) const
+{
+    return QStringLiteral("关键字【") + keyword + QStringLiteral("】") + headerTail;
 }
 
 bool FindQuestionWidget::eventFilter(QObject *watched, QEvent *event)
@@ -168,15 +172,47 @@ bool FindQuestionWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QString FindQuestionWidget::shownHeader() const
+{
+    return ui->tableWidget->model()->headerData(0, Qt::Horizontal).toString();
+}
+
+QString FindQuestionWidget::wholeHeader() const
+{
+    return headerTail.isEmpty() ? shownHeader() : headerLine(searchedKeyword);
+}
+
+int FindQuestionWidget::headerPadding() const
+{
+    const QHeaderView *sections = ui->tableWidget->horizontalHeader();
+    return sections->sectionSizeHint(0) - sections->fontMetrics().horizontalAdvance(shownHeader());
+}
+
 void FindQuestionWidget::fitChapterColumn()
 {
     QTableWidget *table = ui->tableWidget;
     if (table->columnCount() < 2)
         return;
-    const int room = table->viewport()->width() - table->horizontalHeader()->sectionSizeHint(0);
+    const int whole = headerPadding() + table->horizontalHeader()->fontMetrics().horizontalAdvance(wholeHeader());
+    const int room = table->viewport()->width() - whole;
     const QAbstractItemView *view = table;
     const int wanted = qMax(chapterColumnWidth, view->sizeHintForColumn(1));
     table->setColumnWidth(1, qBound(chapterColumnLeast, room, wanted));
+    fitHeaderText();
+}
+
+void FindQuestionWidget::fitHeaderText()
+{
+    QTableWidget *table = ui->tableWidget;
+    if (table->columnCount() < 2 || headerTail.isEmpty())
+        return;
+    const QFontMetrics metrics = table->horizontalHeader()->fontMetrics();
+    // The stretched question column fills what the chapter column leaves; it
+    // takes that width a turn later.
+    const int section = table->viewport()->width() - table->columnWidth(1);
+    const int room = section - headerPadding() - metrics.horizontalAdvance(headerLine(QString()));
+    const QString line = headerLine(metrics.elidedText(searchedKeyword, Qt::ElideRight, room));
+    table->horizontalHeaderItem(0)->setText(line);
 }
 
 void FindQuestionWidget::on_tableWidget_clicked(const QModelIndex &index)
@@ -218,13 +254,20 @@ void FindQuestionWidget::receiveClicked(int row)
 void FindQuestionWidget::resetPage()
 {
     ui->widget_cell->clearCells();
-    qDeleteAll(hits);
-    hits.clear();
-    // A search under way goes on to its end; nothing ends it by force.
-    worker->wait();
+    // A search under way ends at its next row, and what it queued is dropped:
+    // the header and the list go together.
+    worker->stop();
+    clearHits();
     delete shownRecord;
     shownRecord = nullptr;
     ui->widget_cell->hide();
-    ui->tableWidget->clearContents();
+    ui->tableWidget->setColumnCount(0);
+}
+
+void FindQuestionWidget::clearHits()
+{
+    qDeleteAll(hits);
+    hits.clear();
+    headerTail.clear();
     ui->tableWidget->setRowCount(0);
 }

@@ -24,8 +24,8 @@ public:
     ~FindQuestionWidget() override;
 
     void setSkinColor(const QString &color);
-    // On every page switch: no hits, no question shown; the keyword typed and
-    // the header stay.
+    // On every page switch: no hits, no header, no question shown (a search
+    // under way ends); the keyword typed stays.
     void resetPage();
 
 public slots:
@@ -43,9 +43,19 @@ protected:
 
 private:
     bool currentSearch() const;
-    // The count in the first header shows whole as long as the chapter
-    // column can make room for it.
+    // Empties the list and the count it had.
+    void clearHits();
+    // "关键字【keyword】" and the count, or the failure, of the last search.
+    QString headerLine(const QString &keyword) const;
+    QString shownHeader() const;
+    // The first header's line with the keyword whole.
+    QString wholeHeader() const;
+    // What the first header section takes beyond its text.
+    int headerPadding() const;
+    // The first header's line shows whole as long as the chapter column can
+    // make room for it; beyond that its keyword is cut short, never the count.
     void fitChapterColumn();
+    void fitHeaderText();
 
     Ui::FindQuestionWidget *ui;
     DataToUiThreadClass *worker = nullptr;
@@ -55,6 +65,9 @@ private:
     // The simplified keyword of the last search started: the rows, the view
     // and the header all paint this one, whatever the line edit holds now.
     QString searchedKeyword;
+    // What follows the keyword in the first header once the search has
+    // ended; empty before.
+    QString headerTail;
     bool handlingClick = false;
     int arrivingGeneration = -1;
 };

@@ -3,6 +3,7 @@
 
 #include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
+#include "PlainToolTip.h"
 #include "QuickBackQuestionsCell.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -90,7 +91,7 @@ void QuickBackQuestions::loadChapterTree()
         read = DataToUiThreadClass::childChapters(sections, chapters.at(i)->text0.toInt()) != -1;
         for (const SqliteData *section : qAsConst(sections)) {
             QTreeWidgetItem *sectionItem = memorisationTreeItem(*section);
-            sectionItem->setToolTip(0, section->text1);
+            sectionItem->setToolTip(0, plainToolTip(section->text1));
             chapterItem->addChild(sectionItem);
         }
         qDeleteAll(sections);

@@ -1,12 +1,16 @@
 #include "QuickBackQuestionsCell.h"
 #include "ui_QuickBackQuestionsCell.h"
 
+#include "PlainToolTip.h"
+
 #include <QResizeEvent>
 
 QuickBackQuestionsCell::QuickBackQuestionsCell(QWidget *parent)
     : QWidget(parent), ui(new Ui::QuickBackQuestionsCell)
 {
     ui->setupUi(this);
+    // The set's name as written, whatever it looks like.
+    ui->label->setTextFormat(Qt::PlainText);
     // The label takes what the button leaves and never widens the row.
     ui->label->setSizePolicy(QSizePolicy::Ignored, ui->label->sizePolicy().verticalPolicy());
     fullTitle = ui->label->text();
@@ -32,7 +36,7 @@ void QuickBackQuestionsCell::showTitle()
 {
     const QString shown = ui->label->fontMetrics().elidedText(fullTitle, Qt::ElideRight, ui->label->width());
     ui->label->setText(shown);
-    ui->label->setToolTip(shown == fullTitle ? QString() : fullTitle);
+    ui->label->setToolTip(shown == fullTitle ? QString() : plainToolTip(fullTitle));
 }
 
 void QuickBackQuestionsCell::resizeEvent(QResizeEvent *event)

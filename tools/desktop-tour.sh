@@ -4,7 +4,8 @@
 # compositing manager), the window where the window manager puts it. Records
 # the start frame by frame, visits every page through the navigation bar, the
 # main dialogs and the separate windows (the memorisation listing, the three
-# kinds of exam with their dialogs, the computer-based exam's screens), and
+# kinds of exam with their dialogs and the close of an answered paper, the
+# computer-based exam's screens, a restore over the home page), and
 # writes one screenshot of the whole screen per step into OUTDIR (default
 # tour-shots, tour-shots-composited with --compositor). Look at each of them.
 #
@@ -70,6 +71,7 @@ screen_w=${screen%x*}
 screen_h=${screen#*x}
 
 openbox >/dev/null 2>&1 &
+wm_pid=$!
 pids+=($!)
 if [ "$compositor" = 1 ]; then
   xcompmgr >/dev/null 2>&1 &
@@ -217,10 +219,36 @@ sleep 1
 click 10 $((wh / 2))
 sleep 1
 
-# A search and its first hit.
+# Types text into the focused field. xdotool gives each character the
+# keyboard map lacks (every Chinese one) a key of its own and takes it back
+# after; the window manager works through every such change of the map before
+# it lets a click through (its click bindings hold the pointer meanwhile).
+# After a long text a click would reach the program seconds late and land on
+# whatever is there by then: wait until the window manager has gone quiet.
+# The program reads the map when told of the change: a key taken back before
+# it has, types nothing, so the keys go slowly.
+type_text() {
+  xdotool type --delay 150 "$1"
+  local prev=-1 cur
+  for _ in $(seq 240); do
+    cur=$(awk '{ print $14 + $15 }' "/proc/$wm_pid/stat")
+    [ "$cur" = "$prev" ] && break
+    prev=$cur
+    sleep 0.5
+  done
+}
+
+# A search for a keyword wider than the list (its header keeps the count in
+# view), then a short one and its first hit: the question view beside the
+# list.
 nav 8
 click 572 83
-xdotool type --delay 50 '哮喘'
+type_text "$(printf '慢性阻塞性肺疾病%.0s' 1 2 3 4 5 6 7 8)"
+xdotool key Return
+shot 19-search-long-keyword 3
+click 572 83
+xdotool key ctrl+a
+type_text '哮喘'
 xdotool key Return
 shot 20-search-hits 3
 click 400 200
@@ -244,18 +272,43 @@ for i in "${!entries[@]}"; do
   sleep 1
   click 305 $((312 + 51 * i - (661 - more_bottom)))
   shot "$(printf '%02d' $((24 + i)))-${entries[$i]}" 2
+  # A backup of the bank as it is now, restored at the end of the tour.
+  if [ "${entries[$i]}" = backup ]; then
+    click_in "$(window_named '^数据备份还原$')" 138 134
+    shot "$(printf '%02d' $((24 + i)))b-backup-taken" 1
+  fi
   xdotool key Escape
   sleep 1
 done
 
-# Chapter practice on the first set, at its shared-stem group (the tenth
-# question), and the font-size picker closed by a click on an option, which
+# The syllabus, the panel's first entry: its second unit opened, and the node
+# whose text shows a picture.
+nav 12
+sleep 1
+click 305 $((312 - (661 - more_bottom)))
+shot 24-syllabus 2
+click 120 145
+sleep 1
+click 150 207
+shot 25-syllabus-picture 2
+# The syllabus slid the bar away: its handle at the window's left edge brings it back.
+xdotool mousemove $((wx + $(px 10))) $((wy + $(px $((wh / 2)))))
+sleep 1
+click 10 $((wh / 2))
+sleep 1
+
+# Chapter practice on the first set, its first question answered, at its
+# shared-stem group (the tenth question), and the font-size picker closed by a click on an option, which
 # must stay unanswered.
 nav 1
 click 312 145
 sleep 2
 click 835 135
 sleep 3
+# The first question answered by its letter key: the figures the restore at
+# the end takes back.
+xdotool key a
+sleep 1
 for _ in $(seq 9); do
   click 666 "$(from_bottom 648)"
   sleep 0.7
@@ -329,8 +382,16 @@ tip_confirm
 sleep 0.7
 tip_confirm
 sleep 0.7
+# An answered paper closed by its frame asks first; cancelled, it stays open.
+exam_window '^押题版$'
+click_in "$exam" 140 250
+close_focused
+shot 46b-exam-close-asks 1
+click_in "$(window_named '^提示$')" 360 165
+shot 46c-exam-close-cancelled 1
 exam_window '^押题版$'
 close_focused
+click_in "$(window_named '^提示$')" 150 165
 
 # The computer-based exam: its welcome and login screens, the title choice
 # over the login screen, the exam window.
@@ -355,6 +416,19 @@ tip_confirm
 sleep 0.7
 exam_window '^人机对话$'
 close_focused
+
+# The backup taken at the start restored with the home page shown: the
+# figures are the backup's at once, under the dialog's message.
+nav 0
+shot 60-home-before-restore 2
+nav 12
+sleep 1
+click 305 $((312 + 51 * 2 - (661 - more_bottom)))
+await_window '^数据备份还原$'
+click_in "$(window_named '^数据备份还原$')" 338 134
+sleep 1
+click_in "$(window_named '^提示$')" 150 165
+shot 61-home-after-restore 3
 
 if grep -q OUTSIDE "$out/windows.txt"; then
   echo "windows outside the screen:" >&2

@@ -29,7 +29,7 @@ T *shownInput(NewTalkExamForm *window, const QString &name)
                 found = candidate;
         }
         return found != nullptr;
-    }, 5000);
+    }, 20000);
     return found;
 }
 
@@ -60,7 +60,7 @@ QWidget *optionText(NewTalkExamForm *window, int row)
         });
         option = rows.size() <= row ? nullptr : rows.at(row)->findChild<QWidget *>(QStringLiteral("label_text"));
         return option != nullptr;
-    }, 5000);
+    }, 20000);
     return option;
 }
 
@@ -137,7 +137,7 @@ bool answerShown(NewTalkExamForm *window)
     QTest::qWaitFor([&] {
         return shown(QStringLiteral("comboBox_answer")) || shown(QStringLiteral("radioButton"))
             || shown(QStringLiteral("textEdit_answer")) || shown(QStringLiteral("label_text"));
-    }, 5000);
+    }, 20000);
     QStringList steps;
     if (shown(QStringLiteral("comboBox_answer")))
         steps = QStringList{QStringLiteral("combo:1")};

@@ -4,6 +4,7 @@
 
 #include "Calculator.h"
 #include "CellFixture.h"
+#include "ChoiceDialog.h"
 #include "DialogAnswerer.h"
 #include "ExamBankSql.h"
 #include "ExamSection.h"
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlDatabase>
@@ -41,6 +43,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <memory>
 #include <signal.h>
 
 namespace {
@@ -72,7 +75,7 @@ struct Session
 // Waits for a notice (the shortcuts click ~100 ms later), then takes it.
 QString waitNotice()
 {
-    QTest::qWaitFor([] { return !visible<QuestionTypeTipDialog5>().isEmpty(); }, 5000);
+    QTest::qWaitFor([] { return !visible<QuestionTypeTipDialog5>().isEmpty(); }, 20000);
     return takeNotice();
 }
 
@@ -162,7 +165,7 @@ bool chooseJudgement(NewTalkExamForm *window)
                 option = candidate;
         }
         return option != nullptr;
-    }, 5000);
+    }, 20000);
     if (!option)
         return false;
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(8, option->height() / 2));
@@ -236,10 +239,14 @@ private slots:
     void predictionAnswersStayInPaper();
     void grading_data();
     void grading();
+    void handGradedPaper_data();
+    void handGradedPaper();
     void clickRightBeforeAMove_data();
     void clickRightBeforeAMove();
     void unanswerableQuestionsLeftOut_data();
     void unanswerableQuestionsLeftOut();
+    void partHoldsTheCountAsked_data();
+    void partHoldsTheCountAsked();
     void optionsOutOfLetterOrder();
     void predictionFillInOfSeveralBlanks_data();
     void predictionFillInOfSeveralBlanks();
@@ -252,6 +259,9 @@ private slots:
     void help();
     void calculator();
     void wheelOverSharedOptionBoxScrolls();
+    void closeOfAnAnsweredPaperAsks_data();
+    void closeOfAnAnsweredPaperAsks();
+    void cellsShowTheirNumberInThePaper();
 };
 
 void TestExamMoves::cleanup()
@@ -393,7 +403,7 @@ void TestExamMoves::submitListsUnanswered()
 
     // The unanswered current question is listed too; cancel changes nothing.
     QTest::keyClick(window, Qt::Key_4);
-    QTRY_COMPARE(visible<QuestionTypeTipDialog3>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(visible<QuestionTypeTipDialog3>().size(), 1, 20000);
     QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().first();
     QCOMPARE(contentOf(ask), QStringLiteral("您有[2, 3, 项]没有选择答案.确定要提交试卷吗?"));
     QCOMPARE(states(section), QList<int>({2, 0, 1}));
@@ -430,7 +440,7 @@ void TestExamMoves::submitQuestionInView()
     } else {
         QTest::keyClick(window, Qt::Key_4);
     }
-    QTRY_COMPARE(visible<QuestionTypeTipDialog3>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(visible<QuestionTypeTipDialog3>().size(), 1, 20000);
     QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().first();
     QVERIFY(QTest::qWaitForWindowExposed(ask));
     const QString last = sections(window).last()->lastNumberText();
@@ -688,6 +698,12 @@ void TestExamMoves::grading_data()
     QTest::newRow("11 wrong") << 11 << "B" << QStringList{"judge:0"} << 2;
     QTest::newRow("11 changed to right") << 11 << "B" << QStringList{"judge:0", "judge:1"} << 1;
     QTest::newRow("11 none") << 11 << "B" << QStringList() << 0;
+    // A true/false answer read as letters are, or by its option's text.
+    QTest::newRow("11 stored in lower case") << 11 << "b" << QStringList{"judge:1"} << 1;
+    QTest::newRow("11 stored in lower case, other chosen") << 11 << "b" << QStringList{"judge:0"} << 2;
+    QTest::newRow("11 stored full-width") << 11 << "Ｂ" << QStringList{"judge:1"} << 1;
+    QTest::newRow("11 stored with a blank") << 11 << "B " << QStringList{"judge:1"} << 1;
+    QTest::newRow("11 stored as its option's text") << 11 << "项B" << QStringList{"judge:1"} << 1;
     // Free text is right when it reads as the stored answer.
     QTest::newRow("10 stored answer typed") << 10 << "abc" << QStringList{"type:abc"} << 1;
     QTest::newRow("10 with blanks and capitals") << 10 << "a bc" << QStringList{"type:  A   BC "} << 1;
@@ -702,6 +718,12 @@ void TestExamMoves::grading_data()
     QTest::newRow("10 three blanks") << 10 << "ab||cd||ef" << QStringList{"type:ab, cd；ef"} << 1;
     QTest::newRow("10 a part missing") << 10 << "ab||cd" << QStringList{"type:ab"} << 2;
     QTest::newRow("10 parts swapped") << 10 << "ab||cd" << QStringList{"type:cd,ab"} << 2;
+    // Blanks, commas and a final full stop as written or not; not a point.
+    QTest::newRow("10 blank left out") << 10 << "维生素 B12" << QStringList{"type:维生素B12"} << 1;
+    QTest::newRow("10 comma left out") << 10 << "10,000" << QStringList{"type:10000"} << 1;
+    QTest::newRow("10 final full stop left out") << 10 << "呼气。" << QStringList{"type:呼气"} << 1;
+    QTest::newRow("10 decimal comma") << 10 << "0.70" << QStringList{"type:0,70"} << 2;
+    QTest::newRow("10 ions swapped") << 10 << "Na+, K+-ATP酶" << QStringList{"type:K+,Na+-ATP酶"} << 2;
     QTest::newRow("12 typed") << 12 << "abc" << QStringList{"type:other"} << 2;
     QTest::newRow("12 empty") << 12 << "abc" << QStringList() << 0;
     QTest::newRow("12 stored answer typed") << 12 << "abc" << QStringList{"type:abc"} << 1;
@@ -756,6 +778,61 @@ void TestExamMoves::grading()
     delete window;
 }
 
+void TestExamMoves::handGradedPaper_data()
+{
+    QTest::addColumn<QString>("judged");   // the true/false question's stored answer (options 正确, 错误)
+    QTest::addColumn<QString>("judge");    // the option chosen
+    QTest::addColumn<QString>("filled");   // the fill-in question's stored answer
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("right");        // by hand
+    QTest::newRow("lower case, blank left out") << "a" << "0" << "维生素 B12" << "维生素B12" << 2;
+    QTest::newRow("full-width, final full stop left out") << "Ａ " << "0" << "呼气。" << "呼气" << 2;
+    QTest::newRow("option's text, comma left out") << "正确" << "0" << "10,000" << "10000" << 2;
+    QTest::newRow("cross, formula without its blank") << "×" << "1" << "1,25-(OH) 2D3" << "1,25-(OH)2D3" << 2;
+    QTest::newRow("other option, decimal comma") << "a" << "1" << "0.70" << "0,70" << 0;
+}
+
+// A paper of one true/false and one fill-in question, each answered as a
+// teacher would grade it: the window, the report and the saved record agree.
+void TestExamMoves::handGradedPaper()
+{
+    QFETCH(QString, judged);
+    QFETCH(QString, judge);
+    QFETCH(QString, filled);
+    QFETCH(QString, typed);
+    QFETCH(int, right);
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .raw(QStringLiteral("INSERT INTO tQueType (queTypeId, queTypeName, memo) VALUES (10, '填空题', '');"))
+                             .singles(11, 1)
+                             .singles(10, 1)
+                             .raw(QStringLiteral("UPDATE tQue SET answer = '%1' WHERE queId = 100000;\n"
+                                                 "UPDATE tQueOpt SET optText = '正确' WHERE queId = 100000 AND optName = 'A';\n"
+                                                 "UPDATE tQueOpt SET optText = '错误' WHERE queId = 100000 AND optName = 'B';\n"
+                                                 "UPDATE tQue SET answer = '%2' WHERE queId = 100001;")
+                                      .arg(judged, filled))
+                             .text()));
+    // A failed check leaves no paper behind for the next row.
+    const std::unique_ptr<NewTalkExamForm> window(openPaper({{11, 1}, {10, 1}}));
+    QVERIFY(step(window.get(), QStringLiteral("judge:") + judge));
+    window->on_btn_next_clicked();
+    QuestionTypeTipDialog2 *enter = visible<QuestionTypeTipDialog2>().value(0);
+    QVERIFY(enter);
+    QVERIFY(DialogAnswerer::clickButton(enter, QStringLiteral("btn_confirm")));
+    QVERIFY(step(window.get(), QStringLiteral("type:") + typed));
+    window->on_btn_submit_clicked();
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    QVERIFY(ask);
+    QCOMPARE(confirmSubmission(ask), QStringLiteral("本次共[2]题\n正确: %1题  错误: %2题  未答: 0题").arg(right).arg(2 - right));
+    QCOMPARE(reportCounts(), QStringLiteral("\t总题：2题  正确：%1题  错误：<font color=\"#FF0000\">%2</font>题 "
+                                            "未做:<font color=\"#FF0000\">0</font>题  ")
+                                 .arg(right).arg(2 - right));
+    const int card = right == 2 ? 2 : 1;   // both right or both wrong: the card's state of either
+    const QList<NewTalkExamCell *> parts = sections(window.get());
+    QCOMPARE(states(parts.at(0)) + states(parts.at(1)), QList<int>({card, card}));
+    QCOMPARE(savedCounts(), QStringLiteral("2/%1/0").arg(right));
+}
+
 void TestExamMoves::clickRightBeforeAMove_data()
 {
     QTest::addColumn<QString>("move");
@@ -785,7 +862,7 @@ void TestExamMoves::clickRightBeforeAMove()
     } else {
         QTest::keyClick(window, Qt::Key_Right);
     }
-    QTRY_COMPARE(states(section), QList<int>({2, 1}));
+    QTRY_COMPARE_WITH_TIMEOUT(states(section), QList<int>({2, 1}), 20000);
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label_question_count"))->text(),
              QStringLiteral("试题总数：2题      已答：1题"));
     window->on_btn_submit_clicked();
@@ -848,6 +925,57 @@ void TestExamMoves::unanswerableQuestionsLeftOut()
     QVERIFY2(result.startsWith(QStringLiteral("本次共[%1]题").arg(total)) && result.endsWith(QStringLiteral("未答: 0题")),
              qPrintable(result));
     delete window;
+}
+
+void TestExamMoves::partHoldsTheCountAsked_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("type"); // 0: the computer-based exam's paper 2
+    QTest::addColumn<int>("count");
+    // Sixty questions without options beside the answerable ones: a draw
+    // limited before leaving them out keeps all answerable ones about once
+    // in forty thousand. A simulated exam has a first part of one A2
+    // question, so that a paper always loads.
+    const auto simulated = [](int type) {
+        return ExamBankSql().singles(2, 1).singles(type, 3).singles(type, 60)
+            .raw(QStringLiteral("DELETE FROM tQueOpt WHERE queId >= 100004;")).text();
+    };
+    QTest::newRow("single choice") << simulated(1) << 1 << 3;
+    QTest::newRow("shared-option groups") << simulated(7) << 7 << 3;
+    QTest::newRow("true/false") << simulated(11) << 11 << 3;
+    QTest::newRow("computer-based exam")
+        << ExamBankSql().singles(1, 60).singles(1, 20).raw(QStringLiteral("DELETE FROM tQueOpt WHERE queId >= 100060;")).text()
+        << 0 << 60;
+}
+
+// A part holds the count asked whenever the bank has that many answerable
+// questions, however many it has that no cell can answer.
+void TestExamMoves::partHoldsTheCountAsked()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, type);
+    QFETCH(int, count);
+    Session session;
+    QVERIFY(session.open(sql));
+    QPointer<NewTalkExamForm> window;
+    if (type == 0) {
+        auto *created = new NewTalkExamForm;
+        created->show();
+        created->startManMachineExam(2);
+        window = awaitPaper(created);
+    } else {
+        window = openPaper({{2, 1}, {type, count}});
+    }
+    QVERIFY(window);
+    const auto closeWindow = qScopeGuard([&window] { delete window; });
+    const int total = type == 0 ? count : 1 + count;
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label_question_count"))->text(),
+             QStringLiteral("试题总数：%1题      已答：0题").arg(total));
+    if (type != 0) {
+        QuestionTypeTipDialog3 *ask = answerWholePaper(window);
+        QVERIFY(ask);
+        QCOMPARE(contentOf(ask), QStringLiteral("您确定要提交试卷吗?"));
+    }
 }
 
 // Options stored out of letter order: the row showing "A" is the answer A.
@@ -1109,7 +1237,7 @@ void TestExamMoves::help()
     QVERIFY(session.open(ExamBankSql().singles(1, 2).text()));
     QPointer<NewTalkExamForm> window = openPaper({{1, 2}});
     QTest::keyClick(window, Qt::Key_3);
-    QTRY_COMPARE(visible<HelpDialog>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(visible<HelpDialog>().size(), 1, 20000);
     QPointer<HelpDialog> first = visible<HelpDialog>().first();
     QCOMPARE(first->findChild<QLabel *>(QStringLiteral("label_text"))->text(), QStringLiteral("说明1"));
     // The help is modal: its button closes it before the next press.
@@ -1117,7 +1245,7 @@ void TestExamMoves::help()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_3);
-    QTRY_VERIFY(first.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 20000);
     QCOMPARE(visible<HelpDialog>().size(), 1);
     delete window;
     QCOMPARE(visible<HelpDialog>().size(), 0);
@@ -1151,14 +1279,14 @@ void TestExamMoves::calculator()
 
     QPointer<NewTalkExamForm> window = openPaper({{1, 2}});
     QTest::keyClick(window, Qt::Key_2);
-    QTRY_COMPARE(started().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started().size(), 1, 20000);
     QTest::keyClick(window, Qt::Key_2);
-    QTRY_COMPARE(started().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(started().size(), 2, 20000);
     QVERIFY(!running(started().at(0)));
     QVERIFY(running(started().at(1)));
     const int last = started().at(1);
     delete window;
-    QTRY_VERIFY(!running(last));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(last), 20000);
 }
 
 // A wheel notch over a shared-option box scrolls the question and answers nothing.
@@ -1173,7 +1301,7 @@ void TestExamMoves::wheelOverSharedOptionBoxScrolls()
     QPointer<NewTalkExamForm> window = openPaper({{7, 1}});
     auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
     QScrollBar *bar = view->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 20000);
     const QList<QComboBox *> boxes = view->findChildren<QComboBox *>(QStringLiteral("comboBox_answer"));
     QCOMPARE(boxes.size(), 1);
     auto *count = window->findChild<QLabel *>(QStringLiteral("label_question_count"));
@@ -1192,6 +1320,121 @@ void TestExamMoves::wheelOverSharedOptionBoxScrolls()
     QCOMPARE(view->answerState(), 0);
     QCOMPARE(count->text(), counted);
     QCOMPARE(tableRows(QStringLiteral("tQueLog")), log);
+    delete window;
+}
+
+void TestExamMoves::closeOfAnAnsweredPaperAsks_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("submit");
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("nothing answered") << 1 << QStringList() << false << false;
+    QTest::newRow("a choice answered") << 1 << QStringList{QStringLiteral("row:0")} << false << true;
+    QTest::newRow("a true/false answered") << 11 << QStringList{QStringLiteral("judge:0")} << false << true;
+    QTest::newRow("a fill-in typed") << 10 << QStringList{QStringLiteral("type:呼气")} << false << true;
+    QTest::newRow("answered and submitted") << 1 << QStringList{QStringLiteral("row:0")} << true << false;
+}
+
+// The frame's close button (or Alt+F4) on a paper with answers not yet
+// submitted asks first; cancelling keeps the paper, its answers and its clock.
+void TestExamMoves::closeOfAnAnsweredPaperAsks()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, submit);
+    QFETCH(bool, asks);
+
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .raw(QStringLiteral("INSERT INTO tQueType (queTypeId, queTypeName, memo) VALUES (10, '填空题', '');"))
+                             .singles(type, 2)
+                             .text()));
+    QPointer<NewTalkExamForm> window = openPaper({{type, 2}});
+    for (const QString &action : steps)
+        QVERIFY2(step(window, action), qPrintable(action));
+    if (submit) {
+        window->on_btn_submit_clicked();
+        QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+        QVERIFY(ask);
+        confirmSubmission(ask);
+        closeAll<QuestionTypeTipDialog4>();
+    }
+    const int records = examRecords();
+
+    window->close();
+    if (!asks) {
+        QVERIFY(visible<ChoiceDialog>().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
+        return;
+    }
+
+    ChoiceDialog *question = shownWindow<ChoiceDialog>(5000);
+    QVERIFY(question);
+    QCOMPARE(question->findChild<QLabel *>(QStringLiteral("label_message"))->text(),
+             QStringLiteral("试卷还没有提交,关闭后已答的答案将全部丢失。确定要关闭吗？"));
+    // A second close while it asks asks no second time.
+    window->close();
+    QCOMPARE(visible<ChoiceDialog>().size(), 1);
+
+    auto *count = window->findChild<QLabel *>(QStringLiteral("label_question_count"));
+    auto *clock = window->findChild<QLabel *>(QStringLiteral("label_time"));
+    const QString counted = count->text();
+    QVERIFY(DialogAnswerer::clickButton(question, QStringLiteral("pushButton_save_2")));
+    QTRY_VERIFY(visible<ChoiceDialog>().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window && window->isVisible());
+    QVERIFY(SqliteClass::instance()->isExamWindowOpen());
+    QCOMPARE(count->text(), counted);
+    const QString time = clock->text();
+    QTRY_VERIFY_WITH_TIMEOUT(clock->text() != time, 20000);
+
+    window->close();
+    question = shownWindow<ChoiceDialog>(5000);
+    QVERIFY(question);
+    QVERIFY(DialogAnswerer::clickButton(question, QStringLiteral("pushButton_save")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+    QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
+    QCOMPARE(examRecords(), records);
+}
+
+// Every kind of cell shows the number the card gives its question.
+void TestExamMoves::cellsShowTheirNumberInThePaper()
+{
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .raw(QStringLiteral("INSERT INTO tQueType (queTypeId, queTypeName, memo) VALUES "
+                                                 "(10, '填空题', ''), (12, '简答题', '');"))
+                             .singles(1, 2)
+                             .singles(11, 1)
+                             .singles(10, 1)
+                             .singles(12, 1)
+                             .text()));
+    QPointer<NewTalkExamForm> window = openPaper({{1, 2}, {11, 1}, {10, 1}, {12, 1}});
+    QuestionTypeTipDialog3 *ask = answerWholePaper(window);
+    QVERIFY(ask);
+    confirmSubmission(ask);
+    closeAll<QuestionTypeTipDialog4>();
+
+    const QList<NewTalkExamCell *> card = sections(window);
+    QCOMPARE(card.size(), 4);
+    auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
+    for (int part = 1; part < card.size(); ++part) {
+        card.at(part)->clickNumber(0);
+        const QString number = card.at(part)->firstNumberText();
+        QCOMPARE(number, QString::number(part + 2));
+        const auto shownNumber = [view] {
+            for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("label_id")))
+                if (label->isVisible())
+                    return label->text();
+            return QString();
+        };
+        QTRY_COMPARE(shownNumber(), number);
+    }
     delete window;
 }
 

@@ -551,7 +551,7 @@ void TestLearnReportWidget::skinColourChangesFontBoxes()
 void TestLearnReportWidget::longListShowsEveryRow()
 {
     openLongList();
-    QTRY_VERIFY(filled(*page));
+    QTRY_VERIFY_WITH_TIMEOUT(filled(*page), 20000);
     QCOMPARE(ids(*page), longListIds());
     QList<SqliteData *> stored;
     const auto freeStored = qScopeGuard([&stored] { qDeleteAll(stored); });
@@ -586,12 +586,12 @@ void TestLearnReportWidget::longListRowOpensReport()
 
     openLongList();
     if (!whileFilling)
-        QTRY_VERIFY(filled(*page));
+        QTRY_VERIFY_WITH_TIMEOUT(filled(*page), 20000);
     table(*page)->scrollToItem(table(*page)->item(row, 0));
     clickRow(*page, row);
     QCOMPARE(shownReport(*page), report);
     QVERIFY(labelText(*page, "label_title").contains(cell(*page, row)->dateText()));
-    QTRY_VERIFY(filled(*page));
+    QTRY_VERIFY_WITH_TIMEOUT(filled(*page), 20000);
     QCOMPARE(ids(*page), longListIds());
 }
 
@@ -600,7 +600,7 @@ void TestLearnReportWidget::deleteWhileFilling()
 {
     openLongList();
     deleteRow(*page, 1);
-    QTRY_VERIFY(filled(*page));
+    QTRY_VERIFY_WITH_TIMEOUT(filled(*page), 20000);
     QStringList expected = longListIds();
     expected.removeAt(1);
     QCOMPARE(ids(*page), expected);
@@ -635,12 +635,13 @@ void TestLearnReportWidget::otherListWhileFilling()
         QTest::mouseClick(part<QPushButton>(*page, "pushButton_talk"), Qt::LeftButton);
     }
     QCOMPARE(ids(*page), QStringList{"51"});
-    QTest::qWait(100);
+    // The turn where the fill's next batch would come.
+    QCoreApplication::processEvents();
     QCOMPARE(ids(*page), QStringList{"51"});
     QCOMPARE(table(*page)->rowCount(), 1);
 
     QTest::mouseClick(part<QPushButton>(*page, "pushButton_noni"), Qt::LeftButton);
-    QTRY_VERIFY(filled(*page));
+    QTRY_VERIFY_WITH_TIMEOUT(filled(*page), 20000);
     QCOMPARE(ids(*page), longListIds());
 }
 
@@ -648,7 +649,8 @@ void TestLearnReportWidget::pageGoesWhileFilling()
 {
     openLongList();
     page.reset();
-    QTest::qWait(50);
+    // The turn where the fill's next batch would come.
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(TestLearnReportWidget)

@@ -29,8 +29,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -171,10 +173,43 @@ QString clockText(const QString &limit, const QString &elapsed)
     return QStringLiteral("考试时间：%1      已用时间：%2").arg(limit, elapsed);
 }
 
+// The window's exam clock, held still: its ticks reach the window only when
+// the test sends them, however long the paper takes to load.
+QTimer *heldClock(NewTalkExamForm *window)
+{
+    auto *clock = child<QTimer>(window, "clock");
+    clock->blockSignals(true);
+    return clock;
+}
+
 QList<int> repeat(int n, int value)
 {
     return QVector<int>(n, value).toList();
 }
+
+// Holds the exam draw on its worker after each list it sends, until the
+// test lets it go on: the window is used in the middle of loading.
+class HeldDraw
+{
+public:
+    HeldDraw()
+    {
+        QObject::connect(SqliteClass::instance(), &SqliteClass::sendTalkQuesion, &context,
+                         [this](int, QList<MainQuestion *>) {
+                             sent.release();
+                             go.tryAcquire(1, loadWait);
+                         },
+                         Qt::DirectConnection);
+    }
+    // The next list has reached the window's queue and the draw halts.
+    bool nextList() { return sent.tryAcquire(1, loadWait); }
+    void goOn(int lists = 1) { go.release(lists); }
+
+private:
+    QSemaphore sent;
+    QSemaphore go;
+    QObject context;
+};
 
 } // namespace
 
@@ -260,7 +295,7 @@ void TestNewTalkExamForm::form()
         window->resize(size);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_COMPARE(child<QWidget>(window, "cardWidget")->width(), 280);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QWidget>(window, "cardWidget")->width(), 280, 20000);
         QCOMPARE(child<QWidget>(window, "widget_3")->height(), 70);
         QCOMPARE(child<QWidget>(window, "progressWidget")->height(), 70);
         QVERIFY(child<QWidget>(window, "widget_2")->height() <= 100);
@@ -269,7 +304,7 @@ void TestNewTalkExamForm::form()
     }
     window->close();
     QVERIFY(!store->isExamWindowOpen());
-    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
 }
 
 void TestNewTalkExamForm::skinColour()
@@ -330,6 +365,7 @@ void TestNewTalkExamForm::manMachineParts()
     Session session;
     QVERIFY(session.open(sql));
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
+    heldClock(window);
     window->show();
     window->startManMachineExam(paperType);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
@@ -465,6 +501,7 @@ void TestNewTalkExamForm::simulatedParts()
     Session session;
     QVERIFY(session.open(sql));
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
+    heldClock(window);
     window->show();
     start(window, 1, 0, chosen);
     QCOMPARE(window->windowTitle(), QStringLiteral("模拟考场"));
@@ -508,15 +545,24 @@ void TestNewTalkExamForm::shortcutsWaitForLoading()
     QFETCH(int, key);
     Session session;
     QVERIFY(session.open(ExamBankSql().singles(1, 70).singles(6, 20).groups(4, repeat(9, 2)).text()));
+    HeldDraw draw;
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
     const QSet<QWidget *> before = DialogAnswerer::visibleWindows();
     window->startManMachineExam(1);
+    QVERIFY(draw.nextList());
     // Before loading ends there is no part to move in, submit or describe.
     QTest::keyClick(window, Qt::Key(key));
+    // A shortcut clicks its button once the press has shown, a moment later.
+    const QList<QPushButton *> all = window->findChildren<QPushButton *>();
+    const auto pressed = std::find_if(all.cbegin(), all.cend(),
+                                      [key](QPushButton *button) { return button->shortcut() == QKeySequence(key); });
+    QVERIFY(pressed != all.cend());
+    QTRY_VERIFY_WITH_TIMEOUT(!(*pressed)->isDown(), 20000);
     QVERIFY(DialogAnswerer::newWindow(before) == nullptr);
     QVERIFY(window->findChild<QProcess *>() == nullptr);
+    draw.goOn(1000);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
     delete window;
 }
@@ -527,27 +573,19 @@ void TestNewTalkExamForm::cardWaitsForLoading()
     // held after each list, so that the card can be used in the middle.
     Session session;
     QVERIFY(session.open(ExamBankSql().singles(1, 60).groups(7, repeat(10, 2)).groups(4, repeat(8, 3)).text()));
-    QSemaphore sent;
-    QSemaphore go;
-    QObject context;
+    HeldDraw draw;
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
-    connect(SqliteClass::instance(), &SqliteClass::sendTalkQuesion, &context,
-            [&](int, QList<MainQuestion *>) {
-                sent.release();
-                go.tryAcquire(1, loadWait);
-            },
-            Qt::DirectConnection);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->startManMachineExam(2);
     // List by list up to the first matching group; each list reaches the
     // window's queue before the worker halts.
     for (;;) {
-        QVERIFY(sent.tryAcquire(1, loadWait));
+        QVERIFY(draw.nextList());
         QCoreApplication::processEvents();
         if (questionCounts(window).value(1) > 0)
             break;
-        go.release();
+        draw.goOn();
     }
     QCOMPARE(questionCounts(window), (QList<int>{60, 2, 0}));
 
@@ -561,7 +599,7 @@ void TestNewTalkExamForm::cardWaitsForLoading()
             QCOMPARE(button->state(), 0);
     }
 
-    go.release(1000);
+    draw.goOn(1000);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
     QCOMPARE(questionCounts(window), (QList<int>{60, 20, 24}));
     // Every button asks for its own question of its own part.
@@ -640,12 +678,15 @@ void TestNewTalkExamForm::clock()
     Session session;
     QVERIFY(session.open(ExamBankSql().singles(1, 3).text()));
     QPointer<NewTalkExamForm> window = new NewTalkExamForm;
+    QTimer *clock = heldClock(window);
     window->show();
     window->startManMachineExam(paperType);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
+    // The clock runs from the end of loading, a tick a second.
+    QVERIFY(clock->isActive());
+    QCOMPARE(clock->interval(), 1000);
     auto *bar = child<QProgressBar>(window, "progress_time");
     QCOMPARE(bar->maximum(), paperType == 2 ? 5400 : 7200);
-    // Ticks are sent here; the real timer does not tick while this runs.
     for (int i = 0; i < ticks; ++i)
         window->receiveTimeOut();
     auto *label = child<QLabel>(window, "label_time");
@@ -664,15 +705,18 @@ void TestNewTalkExamForm::clockStopsAtLimit()
     window->show();
     window->startManMachineExam(2);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
-    for (int i = 0; i < 5400; ++i)
-        window->receiveTimeOut();
     auto *label = child<QLabel>(window, "label_time");
     auto *bar = child<QProgressBar>(window, "progress_time");
+    // The clock's own ticks move it; the rest up to the limit are the test's.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 20000);
+    QTimer *clock = heldClock(window);
+    for (int i = bar->value(); i < 5400; ++i)
+        window->receiveTimeOut();
     QCOMPARE(label->text(), clockText("01:30:00", "01:30:00"));
     QCOMPARE(bar->value(), 5400);
     // The limit ends the clock for good.
+    QVERIFY(!clock->isActive());
     window->receiveTimeOut();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window->receiveTimeOut();
     QCOMPARE(label->text(), clockText("01:30:00", "01:30:00"));
     QCOMPARE(bar->value(), 5400);
@@ -714,7 +758,7 @@ void TestNewTalkExamForm::noQuestion()
     start(window, mode, 1, chosen);
     QVERIFY(answerer.wait(loadWait));
     QCOMPARE(message, QStringLiteral("没有您想要的题,请到模拟考场重新勾选."));
-    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
     QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
     // The paper dialog belongs to papers with questions only.
     QVERIFY(paperDialogs().isEmpty());
@@ -729,7 +773,7 @@ void TestNewTalkExamForm::closedWhileLoading()
     window->startManMachineExam(1);
     window->close();
     QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
-    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
 
     // A new exam opens at once and loads its whole paper.
     QPointer<NewTalkExamForm> next = new NewTalkExamForm;

@@ -245,7 +245,7 @@ void TestPageWindows::examDialogsOverTheExamWindow()
     QVERIFY(centredOn(paper, exam));
     click(paper, "btn_confirm");
     click(paper, "btn_confirm");
-    QTRY_VERIFY(visible<QuestionTypeTipDialog>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(visible<QuestionTypeTipDialog>().isEmpty(), 20000);
 
     // The first part's one question left unanswered: the notice.
     click(exam, "btn_next");

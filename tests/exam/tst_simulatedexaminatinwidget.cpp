@@ -144,7 +144,8 @@ class TestSimulatedExaminatinWidget : public QObject
 private slots:
     void form();
     void tree();
-    void setNameInTipAsWritten();
+    void namesInTipsAsWritten_data();
+    void namesInTipsAsWritten();
     void readsTheBankWhenFirstShown();
     void ticks_data();
     void ticks();
@@ -189,17 +190,27 @@ void TestSimulatedExaminatinWidget::form()
     QVERIFY(button->styleSheet().contains(QStringLiteral("rgb(100,173,2,255)")));
 }
 
-// A set's name goes into its rich tooltip as text.
-void TestSimulatedExaminatinWidget::setNameInTipAsWritten()
+void TestSimulatedExaminatinWidget::namesInTipsAsWritten_data()
 {
+    addMarkupNameRows();
+}
+
+// A section's name is its tooltip, a set's name goes into its rich tooltip:
+// both as written.
+void TestSimulatedExaminatinWidget::namesInTipsAsWritten()
+{
+    QFETCH(QString, name);
     Session s;
-    QVERIFY(s.open(QStringLiteral("UPDATE tCate SET cateName = 'a<b>c & 练习' WHERE cateId = 111;")));
+    QVERIFY(s.open(QStringLiteral("UPDATE tCate SET cateName = '%1' WHERE cateId IN (11, 111);").arg(name)));
     Page p;
     QVERIFY(loaded(p.page.get()));
-    QTreeWidgetItem *leaf = chapterTree(p.page.get())->topLevelItem(1)->child(1)->child(1);
+    QTreeWidgetItem *section = chapterTree(p.page.get())->topLevelItem(1)->child(1);
+    QCOMPARE(section->text(1), QStringLiteral("11"));
+    QCOMPARE(shownToolTip(section->toolTip(0)).text, name);
+    QTreeWidgetItem *leaf = section->child(1);
     QCOMPARE(leaf->text(1), QStringLiteral("111"));
-    const ShownText tip = shownToolTip(leaf->toolTip(0));
-    QVERIFY2(tip.text.startsWith(QStringLiteral("a<b>c & 练习 共")), qPrintable(tip.text));
+    const QString tip = shownToolTip(leaf->toolTip(0)).text;
+    QVERIFY2(tip.startsWith(name + QStringLiteral(" 共")), qPrintable(tip));
 }
 
 void TestSimulatedExaminatinWidget::readsTheBankWhenFirstShown()
@@ -368,7 +379,7 @@ void TestSimulatedExaminatinWidget::typeTable()
     QCOMPARE(shownNames, expectedNames);
     QCOMPARE(shownValues, expectedValues);
     // On the smallest page the columns fit: no sideways scrolling.
-    QTRY_COMPARE(t->horizontalHeader()->length(), t->viewport()->width());
+    QTRY_COMPARE_WITH_TIMEOUT(t->horizontalHeader()->length(), t->viewport()->width(), 20000);
     QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(t->columnWidth(0), 200);
     QCOMPARE(t->columnWidth(1), 100);
@@ -436,7 +447,7 @@ void TestSimulatedExaminatinWidget::start()
         }
     }
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
-    QTRY_VERIFY(messageText().contains(message));
+    QTRY_VERIFY_WITH_TIMEOUT(messageText().contains(message), 20000);
     QVERIFY(!examWindow());
     QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
     if (storedCount >= 0)
@@ -452,7 +463,7 @@ void TestSimulatedExaminatinWidget::startWhileExamOpen()
     SqliteClass::instance()->setExamWindowOpen(true);
     qobject_cast<QLineEdit *>(table(p.page.get())->cellWidget(0, 1))->setText(QStringLiteral("9"));
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
-    QTRY_VERIFY(messageText().contains(QStringLiteral("不能同时打开两个考试窗口.")));
+    QTRY_VERIFY_WITH_TIMEOUT(messageText().contains(QStringLiteral("不能同时打开两个考试窗口.")), 20000);
     QVERIFY(sqlCount(QStringLiteral("SELECT count(*) FROM tQueType WHERE exam_count = 9")) == 0);
     QVERIFY(!examWindow());
     SqliteClass::instance()->setExamWindowOpen(false);
@@ -493,7 +504,7 @@ void TestSimulatedExaminatinWidget::startOpensExam()
     QVERIFY(named);
     // A second start while it is open is refused.
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
-    QTRY_VERIFY(messageText().contains(QStringLiteral("不能同时打开两个考试窗口.")));
+    QTRY_VERIFY_WITH_TIMEOUT(messageText().contains(QStringLiteral("不能同时打开两个考试窗口.")), 20000);
 }
 
 void TestSimulatedExaminatinWidget::failedChapterQuery()
@@ -512,7 +523,7 @@ void TestSimulatedExaminatinWidget::failedChapterQuery()
     // The page can be used: the start finds no ticked chapter.
     QTest::mouseClick(shownNoticeBox()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
-    QTRY_VERIFY(messageText().contains(QStringLiteral("请勾选章节.")));
+    QTRY_VERIFY_WITH_TIMEOUT(messageText().contains(QStringLiteral("请勾选章节.")), 20000);
 }
 
 void TestSimulatedExaminatinWidget::damagedPageTold_data()

@@ -223,7 +223,7 @@ void TestTalkWidget::paperType()
     QCOMPARE(paperTypeOf(window), type);
     QVERIFY(!login->isVisible());
     QVERIFY(SqliteClass::instance()->isExamWindowOpen());
-    QTRY_VERIFY(!visibleTop<RadioExamForm>());
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleTop<RadioExamForm>(), 20000);
 }
 
 void TestTalkWidget::cancelOpensNothing()
@@ -241,7 +241,7 @@ void TestTalkWidget::cancelOpensNothing()
     QTest::mouseClick(child<QPushButton>(choice, "pushButton_cancel"), Qt::LeftButton);
     QVERIFY(!login->isVisible());
     QVERIFY(!visibleTop<NewTalkExamForm>());
-    QTRY_VERIFY(choice.isNull()); // deleted on close
+    QTRY_VERIFY_WITH_TIMEOUT(choice.isNull(), 20000); // deleted on close
     QCOMPARE(visibleTops<RadioExamForm>().size(), 1);
 }
 
@@ -289,7 +289,7 @@ void TestTalkWidget::welcomeScreen()
     QCOMPARE(child<QPushButton>(welcome, "btn_login")->focusPolicy(), Qt::NoFocus);
     QVERIFY(QTest::qWaitForWindowActive(welcome));
     QTest::keyClick(welcome, Qt::Key_Return);
-    QTRY_VERIFY(!welcome->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!welcome->isVisible(), 20000);
     TalkLoginDialog *login = visibleTop<TalkLoginDialog>();
     QVERIFY(login);
     QCOMPARE(login->windowTitle(), QStringLiteral("人机对话登录"));

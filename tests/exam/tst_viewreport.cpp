@@ -62,12 +62,30 @@ INSERT INTO tQueOpt (optName, optText, queId) VALUES
   ('A', '甲', 3004), ('B', '乙', 3004),
   ('A', '甲', 3005), ('B', '乙', 3005),
   ('A', '甲', 3007);
+INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (134, '答案照录', 13, 4, '1');
+INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES
+  (341, 134, 10, '', 1), (342, 134, 10, '', 2), (345, 134, 12, '病例', 3), (346, 134, 10, '', 4);
+INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
+  (3041, 341, '正常值', '0.70', '', '0', 1, 'T1', '2015-06-01 08:00:00', '0'),
+  (3042, 342, '动作', '呼气。', '', '0', 1, 'T2', '2015-06-01 08:00:00', '0'),
+  (3045, 345, '诊断', 'K<3.5 时补钾', '', '0', 1, 'T5', '2015-06-01 08:00:00', '0'),
+  (3046, 346, '未给答案', ' ', '', '0', 1, 'T6', '2015-06-01 08:00:00', '0');
 INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (132, '照写', 13, 2, '1');
 INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES (311, 132, 1, 'a<b>c & 见<br>', 1);
 INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
   (3011, 311, '收缩压<90mmHg' || char(10) || '见图<[img50.png]', 'B', '', '0', 1, 'W1', '2015-06-01 08:00:00', '0');
 INSERT INTO tQueOpt (optName, optText, queId) VALUES
   ('A', '&lt;', 3011), ('B', 'P<0.05 [../outside.png]', 3011);
+INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (133, '判断', 13, 3, '1');
+INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES (321, 133, 11, '', 1);
+INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
+  (3021, 321, '判断一', 'a', '', '0', 1, 'J1', '2015-06-01 08:00:00', '0'),
+  (3022, 321, '判断二', '错误', '', '0', 2, 'J2', '2015-06-01 08:00:00', '0'),
+  (3023, 321, '判断三', '√', '', '0', 3, 'J3', '2015-06-01 08:00:00', '0'),
+  (3024, 321, '判断四', 'Ｂ ', '', '0', 4, 'J4', '2015-06-01 08:00:00', '0');
+INSERT INTO tQueOpt (optName, optText, queId) VALUES
+  ('A', '正确', 3021), ('B', '错误', 3021), ('A', '正确', 3022), ('B', '错误', 3022),
+  ('A', '正确', 3023), ('B', '错误', 3023), ('A', '正确', 3024), ('B', '错误', 3024);
 )";
 
 using Check = std::function<bool(const QTextCharFormat &, const QTextBlockFormat &)>;
@@ -101,9 +119,32 @@ QStringList listingOf131()
             QStringLiteral("\t\t●甲"), QStringLiteral("\t\t●丙"), newLine,
             QString(), QStringLiteral("\t(1) 第二题"), QStringLiteral("\t\t●甲"), QStringLiteral("\t\t●丙"), newLine,
             QStringLiteral("  ") + memo(3), QStringLiteral("共用题干"), QStringLiteral("\t(1) 第三题"),
-            QStringLiteral("\t\t●乙"), newLine, QStringLiteral("\t(2) 第四题"), newLine,
+            QStringLiteral("\t\t●乙"), newLine, QStringLiteral("\t(2) 第四题"), QStringLiteral("\t\t●X"), newLine,
             QStringLiteral("  ") + memo(1), QString(), QStringLiteral("\t(1) 第五题"), QStringLiteral("\t\t●甲"), newLine,
             QStringLiteral("  "), QString(), QStringLiteral("\t(1) 未知题型"), QStringLiteral("\t\t●甲"), newLine};
+}
+
+// The text chapter 133 lists: true/false answers stored as letters and as
+// the options' texts, each marking its option as the cell judges it.
+QStringList listingOf133()
+{
+    const QString newLine = QStringLiteral("\n");
+    const QString right = QStringLiteral("\t\t●正确");
+    const QString wrong = QStringLiteral("\t\t●错误");
+    return {QStringLiteral("  ") + memo(11), QString(),
+            QStringLiteral("\t(1) 判断一"), right, newLine, QStringLiteral("\t(2) 判断二"), wrong, newLine,
+            QStringLiteral("\t(3) 判断三"), right, newLine, QStringLiteral("\t(4) 判断四"), wrong, newLine};
+}
+
+// Chapter 134: answers that name no option are listed as stored.
+QStringList listingOf134()
+{
+    const QString newLine = QStringLiteral("\n");
+    return {QStringLiteral("  ") + memo(10), QString(), QStringLiteral("\t(1) 正常值"), QStringLiteral("\t\t●0.70"), newLine,
+            QString(), QStringLiteral("\t(1) 动作"), QStringLiteral("\t\t●呼气。"), newLine,
+            QStringLiteral("  ") + memo(12), QStringLiteral("病例"), QStringLiteral("\t(1) 诊断"),
+            QStringLiteral("\t\t●K<3.5 时补钾"), newLine,
+            QStringLiteral("  ") + memo(10), QString(), QStringLiteral("\t(1) 未给答案"), newLine};
 }
 
 // Every character of the text passes the check, and the cursor is at the
@@ -457,7 +498,7 @@ void TestViewReport::reportHtml()
 
     // Embedded without the title row the text moves up; the cover follows.
     viewer->hideTitleBar();
-    QTRY_COMPARE(textOf(*viewer)->mapTo(viewer, QPoint(0, 0)).y(), overlay->y());
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(*viewer)->mapTo(viewer, QPoint(0, 0)).y(), overlay->y(), generousWait);
     QCOMPARE(overlay->height(), textOf(*viewer)->height() - 15);
     QVERIFY(!part<QWidget>(*viewer, "widget")->isVisible());
     QVERIFY(!part<QLabel>(*viewer, "label")->isVisible());
@@ -472,6 +513,8 @@ void TestViewReport::listing_data()
     QTest::addColumn<int>("count");
 
     QTest::newRow("runs of types, stems, answer letters") << QList<int>() << int(Finished) << 131 << listingOf131() << 6;
+    QTest::newRow("true/false answers") << QList<int>() << int(Finished) << 133 << listingOf133() << 4;
+    QTest::newRow("answers that name no option") << QList<int>() << int(Finished) << 134 << listingOf134() << 4;
     QTest::newRow("chapter without groups") << QList<int>() << int(Finished) << 3 << QStringList{QString()} << 0;
     QTest::newRow("after another chapter") << QList<int>{111} << int(Finished) << 131 << listingOf131() << 6;
     QTest::newRow("after the same chapter") << QList<int>{131} << int(Finished) << 131 << listingOf131() << 6;

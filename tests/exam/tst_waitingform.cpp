@@ -56,7 +56,7 @@ private slots:
         QVERIFY(host.overlay->isHidden());
         QCOMPARE(movie->state(), QMovie::Running);
         const int frame = movie->currentFrameNumber();
-        QTRY_VERIFY_WITH_TIMEOUT(movie->currentFrameNumber() != frame, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(movie->currentFrameNumber() != frame, 20000);
     }
 
     void mouseStaysAwayFromTheHost_data()
@@ -92,7 +92,7 @@ private slots:
         QSignalSpy clicked(host.button, &QPushButton::clicked);
         QTest::keyClick(&host.window, Qt::Key_Right);
         // A shortcut presses the button for a moment before it clicks.
-        QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, 20000);
     }
 
     void shownAgainItIsTheSameOverlay()

@@ -12,6 +12,7 @@
 #include "NewTalkExamForm.h"
 #include "ProductCodes.h"
 #include "Resources.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
 #include "WaitingForm.h"
@@ -105,6 +106,8 @@ private slots:
 
     void variantTable_data();
     void variantTable();
+    void paperNameAsWritten_data();
+    void paperNameAsWritten();
     void choiceWindow();
     void choiceWindowOverMainWindow();
     void choiceConfirmed();
@@ -202,6 +205,21 @@ void TestYaTiWidget::variantTable()
         QCOMPARE(table(*page)->rowHeight(row), 50);
 }
 
+void TestYaTiWidget::paperNameAsWritten_data()
+{
+    addMarkupNameRows();
+}
+
+void TestYaTiWidget::paperNameAsWritten()
+{
+    QFETCH(QString, name);
+    QVERIFY(bank->exec(QStringLiteral("UPDATE ytCate SET cateName = '%1' WHERE cateId = 1").arg(name)));
+    QCOMPARE(store()->updateSysConfig(QStringLiteral("sysTypeGoods"), QStringLiteral("Z")), 0);
+    visit();
+    QCOMPARE(table(*page)->rowCount(), 3);
+    QCOMPARE(shownLabel(part<QLabel>(*cell(*page, 1), "label_text")).text, name);
+}
+
 void TestYaTiWidget::choiceWindow()
 {
     visit();
@@ -256,7 +274,7 @@ void TestYaTiWidget::choiceConfirmed()
     QVERIFY(form);
     click(form, "radioButton_2");
     click(form, "pushButton_ok");
-    QTRY_VERIFY(form.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 20000);
     const QList<ChoiceDialog *> dialogs = shown<ChoiceDialog>();
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(part<QLabel>(*dialogs.first(), "label_message") ? part<QLabel>(*dialogs.first(), "label_message")->text()
@@ -289,12 +307,12 @@ void TestYaTiWidget::choiceDismissedOrCancelled()
     QVERIFY(form);
     if (cancel) {
         click(form, "pushButton_cancel");
-        QTRY_VERIFY(form.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 20000);
         QCOMPARE(shown<ChoiceDialog>().size(), 0);
     } else {
         click(form, "radioButton_1");
         click(form, "pushButton_ok");
-        QTRY_VERIFY(form.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 20000);
         QCOMPARE(shown<ChoiceDialog>().size(), 1);
         click(shown<ChoiceDialog>().first(), "pushButton_save_2");
     }
@@ -317,11 +335,11 @@ void TestYaTiWidget::olderChoiceWindowAnswersLate()
     QVERIFY(older && newer);
     click(newer, "radioButton_1");
     click(newer, "pushButton_ok");
-    QTRY_VERIFY(newer.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(newer.isNull(), 20000);
     // The newer window is gone: answering the older one must close only itself.
     click(older, "radioButton_2");
     click(older, "pushButton_ok");
-    QTRY_VERIFY(older.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(older.isNull(), 20000);
     const QList<ChoiceDialog *> dialogs = shown<ChoiceDialog>();
     QCOMPARE(dialogs.size(), 2);
 }

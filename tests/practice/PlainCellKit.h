@@ -62,7 +62,7 @@ struct CellPage {
     Cell *fill(MainQuestion *group, Fill how, int number = 1)
     {
         if (how == Fill::Exam)
-            cell->setExamData(number, group);
+            cell->setExamData(number, QString::number(number), group);
         else
             cell->setData(number, group, how == Fill::Browse ? 1 : 0);
         return cell;

@@ -174,7 +174,7 @@ void savePlainCell(int cateListId, Fill fill, const QDir &dir, const QString &na
         cell->setStyle(QStringLiteral("80,153,2,255"));
         cell->setShowAnswerAtOnce(true);
         if (fill == Fill::Exam)
-            cell->setExamData(12, group.get());
+            cell->setExamData(12, QStringLiteral("12"), group.get());
         else
             cell->setData(3, group.get(), 0);
         page.resize(width, 200);

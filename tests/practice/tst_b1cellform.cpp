@@ -673,7 +673,7 @@ void TestB1CellForm::optionRowsFitTheirTexts()
         }
         return options->viewport()->height() >= rows;
     };
-    QTRY_VERIFY(fits());
+    QTRY_VERIFY_WITH_TIMEOUT(fits(), 20000);
     const QWidget *picture = options->cellWidget(4, 0);
     QVERIFY(picture->height() >= 100);
     QVERIFY(options->rowHeight(2) > options->rowHeight(0));

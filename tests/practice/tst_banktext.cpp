@@ -183,7 +183,7 @@ void TestBankText::cellsShowTextAsWritten()
         const auto fill = [&how](PlainCellBase &cell, MainQuestion *group) {
             cell.setKeyword(QStringLiteral("img"));
             if (how == QLatin1String("exam"))
-                cell.setExamData(1, group);
+                cell.setExamData(1, QStringLiteral("1"), group);
             else
                 cell.setData(1, group, how == QLatin1String("browse") ? 1 : 0);
             cell.showAnswer();

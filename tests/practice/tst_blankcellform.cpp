@@ -27,8 +27,8 @@ private slots:
     void answerLine();
     void pressingShowAnswer_data();
     void pressingShowAnswer();
-    void severalBlanks_data();
-    void severalBlanks();
+    void typedAnswers_data();
+    void typedAnswers();
     void savedTextComesBackExactly_data();
     void savedTextComesBackExactly();
     void fillShowsTheQuestion();
@@ -110,7 +110,7 @@ void TestBLANKCellForm::pressingShowAnswer()
     QVERIFY(!shown(page.cell, "textEdit_prompt"));
 }
 
-void TestBLANKCellForm::severalBlanks_data()
+void TestBLANKCellForm::typedAnswers_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
@@ -124,11 +124,21 @@ void TestBLANKCellForm::severalBlanks_data()
     QTest::newRow("a part missing") << "肺泡||肺泡管" << "肺泡" << "2|肺泡";
     QTest::newRow("a part missing of three") << "ATP||ADP||AMP" << "ATP,AMP" << "2|ATP,AMP";
     QTest::newRow("parts swapped") << "肺泡||肺泡管" << "肺泡管,肺泡" << "2|肺泡管,肺泡";
+    QTest::newRow("blank left out") << "维生素 B12" << "维生素B12" << "1|维生素B12";
+    QTest::newRow("blank typed") << "维生素B12" << "维生素 B12" << "1|维生素 B12";
+    QTest::newRow("formula without its blank") << "1,25-(OH) 2D3" << "1,25-(OH)2D3" << "1|1,25-(OH)2D3";
+    QTest::newRow("thousands without the comma") << "10,000" << "10000" << "1|10000";
+    QTest::newRow("final full stop left out") << "呼气。" << "呼气" << "1|呼气";
+    QTest::newRow("final full stop typed") << "呼气" << "呼气。" << "1|呼气。";
+    QTest::newRow("ions swapped") << "Na+, K+-ATP酶" << "K+,Na+-ATP酶" << "2|K+,Na+-ATP酶";
+    QTest::newRow("decimal comma") << "0.70" << "0,70" << "2|0,70";
+    QTest::newRow("another number") << "0.70" << "0.07" << "2|0.07";
 }
 
-// An answer of several blanks typed as the answer line shows it, or with
-// any separator a user types, is judged right and recorded so.
-void TestBLANKCellForm::severalBlanks()
+// An answer typed as the answer line shows it, with or without the blanks,
+// commas and final full stop it is written with, or with any separator a
+// user types between its blanks, is judged right and recorded so.
+void TestBLANKCellForm::typedAnswers()
 {
     QFETCH(QString, stored);
     QFETCH(QString, typed);

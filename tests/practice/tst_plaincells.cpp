@@ -41,7 +41,7 @@ struct AnyCell {
     void fill(MainQuestion *group, Fill how, int number = 1)
     {
         if (how == Fill::Exam)
-            cell->setExamData(number, group);
+            cell->setExamData(number, QString::number(number), group);
         else
             cell->setData(number, group, how == Fill::Browse ? 1 : 0);
     }
@@ -148,7 +148,7 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("blanks around") << " \t0.70 \n" << "0.70" << true;
     QTest::newRow("run of blanks") << "a   b" << "a b" << true;
     QTest::newRow("tab and line feed as blanks") << "a\t\nb" << "a b" << true;
-    QTest::newRow("blank left out") << "ab" << "a b" << false;
+    QTest::newRow("blank left out") << "ab" << "a b" << true;
     QTest::newRow("stored with blanks around") << "肺泡" << " 肺泡  " << true;
     QTest::newRow("full-width digits and point") << "０．７０" << "0.70" << true;
     QTest::newRow("full-width letters") << "ＡＴＰ" << "atp" << true;
@@ -183,6 +183,32 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("one part more") << "a,b,c" << "a||b" << false;
     QTest::newRow("parts run together") << "ab" << "a||b" << false;
     QTest::newRow("one blank holding a comma, typed as stored") << "甲，乙" << "甲，乙" << true;
+    // Real answers: blanks, commas and a final full stop are how it is
+    // written, not what it says; the order and a point in a number are.
+    QTest::newRow("Chinese and Latin typed without the blank") << "维生素B12" << "维生素 B12" << true;
+    QTest::newRow("Chinese and Latin typed with a blank") << "维生素 B12" << "维生素B12" << true;
+    QTest::newRow("Chinese and Latin with a full-width blank") << "维生素B12" << "维生素　B12" << true;
+    QTest::newRow("formula typed without its blank") << "1,25-(OH)2D3" << "1,25-(OH) 2D3" << true;
+    QTest::newRow("formula typed without its comma") << "125-(OH)2D3" << "1,25-(OH) 2D3" << true;
+    QTest::newRow("thousands without the comma") << "10000" << "10,000" << true;
+    QTest::newRow("thousands with a full-width comma") << "10，000" << "10000" << true;
+    QTest::newRow("thousands with a point") << "10.000" << "10,000" << false;
+    QTest::newRow("final full stop left out") << "呼气" << "呼气。" << true;
+    QTest::newRow("final full stop typed") << "呼气。" << "呼气" << true;
+    QTest::newRow("final Latin full stop typed") << "呼气." << "呼气" << true;
+    QTest::newRow("final full-width full stop typed") << "0.70．" << "0.70" << true;
+    QTest::newRow("full stop inside the answer") << "呼气吸气" << "呼气。吸气" << false;
+    QTest::newRow("a full stop alone") << "。" << "呼气" << false;
+    QTest::newRow("pump typed without blanks") << "Na+,K+-ATP酶" << "Na+, K+-ATP酶" << true;
+    QTest::newRow("pump, ions swapped") << "K+,Na+-ATP酶" << "Na+, K+-ATP酶" << false;
+    QTest::newRow("decimal comma for a point") << "0,70" << "0.70" << false;
+    QTest::newRow("digits of a decimal moved") << "0.07" << "0.70" << false;
+    QTest::newRow("point left out") << "070" << "0.70" << false;
+    QTest::newRow("two blanks with final full stops") << "呼气，吸气" << "呼气。||吸气。" << true;
+    QTest::newRow("two blanks, one holding a blank") << "维生素B12，叶酸" << "维生素 B12||叶酸" << true;
+    QTest::newRow("two blanks, one holding a comma") << "10000;20000" << "10,000||20,000" << true;
+    QTest::newRow("two blanks of real answers swapped") << "叶酸,维生素B12" << "维生素 B12||叶酸" << false;
+    QTest::newRow("two blanks split elsewhere") << "维生素,B12叶酸" << "维生素 B12||叶酸" << false;
 }
 
 // A typed answer is right when it reads as the stored one.

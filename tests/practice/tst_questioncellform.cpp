@@ -264,6 +264,10 @@ void TestQuestionCellForm::judging_data()
     QTest::newRow("one, full-width letter") << 101 << "Ｂ" << true << 0 << "B" << "1" << "B" << "-R---" << true << "1" << "1|B";
     QTest::newRow("one, wrong against a blank after the letter") << 101 << "B " << true << 0 << "C" << "2" << "C" << "-RW--" << true << "2" << "2|C";
     QTest::newRow("one, answer past the last row") << 101 << "F" << true << 0 << "A" << "2" << "A" << "W----" << true << "2" << "2|A";
+    // The chosen row is ticked exactly when it is judged right.
+    QTest::newRow("one, two letters stored, A") << 101 << "AB" << true << 0 << "A" << "2" << "A" << "WR---" << true << "2" << "2|A";
+    QTest::newRow("one, two letters stored, B") << 101 << "A, B" << true << 0 << "B" << "2" << "B" << "RW---" << true << "2" << "2|B";
+    QTest::newRow("one, two letters stored, C") << 101 << "ab" << true << 0 << "C" << "2" << "C" << "RRW--" << true << "2" << "2|C";
     QTest::newRow("boxes, B then A") << 105 << "ABD" << true << 0 << "BA" << "2 2" << "AB" << "-----" << false << "2 2" << "2|AB";
     QTest::newRow("boxes, three letters") << 105 << "ABD" << true << 0 << "ABD" << "2 2 1" << "ABD" << "-----" << false << "2 2 1" << "1|ABD";
     QTest::newRow("boxes, last one unchecked") << 105 << "ABD" << true << 0 << "AA" << "2 0" << "" << "-----" << false << "2 0" << "0|";
@@ -864,7 +868,7 @@ void TestQuestionCellForm::optionsOutOfLetterOrder_data()
     QTest::addColumn<int>("group");
     QTest::addColumn<QString>("names");      // the options' names, in the order stored
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<QStringList>("actions"); // "click:X" on the row named X, "key:X" the letter key
+    QTest::addColumn<QStringList>("actions"); // "click:X" on the row named X, "row:N" on row N, "key:X" the letter key
     QTest::addColumn<QString>("logged");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("marks");       // rows in the order shown
@@ -879,6 +883,10 @@ void TestQuestionCellForm::optionsOutOfLetterOrder_data()
                                            << "-R---";
     QTest::newRow("one, names without a letter") << 101 << "甲乙丙丁戊" << "B" << QStringList{"click:乙"} << "1" << "1|B"
                                                  << "-R---";
+    QTest::newRow("one, the second of two rows named A") << 101 << "AACDE" << "A" << QStringList{"row:1"} << "1"
+                                                         << "1|A" << "RR---";
+    QTest::newRow("one, C beside two rows named A") << 101 << "AACDE" << "A" << QStringList{"row:2"} << "2" << "2|C"
+                                                    << "RRW--";
     QTest::newRow("boxes, B then A") << 105 << "CABDE" << "AB" << QStringList{"click:B", "click:A"} << "2 1" << "1|AB"
                                      << "-----";
     QTest::newRow("boxes, the keys D and C") << 105 << "EDCBA" << "CD" << QStringList{"key:D", "key:C"} << "2 1"
@@ -907,6 +915,8 @@ void TestQuestionCellForm::optionsOutOfLetterOrder()
         const QString name = action.section(QLatin1Char(':'), 1);
         if (action.startsWith(QLatin1String("key:"))) {
             QTest::keyClick(&page.window, name.at(0).toLatin1());
+        } else if (action.startsWith(QLatin1String("row:"))) {
+            clickRow(cell, name.toInt());
         } else {
             QVERIFY(names.contains(name));
             clickRow(cell, names.indexOf(name));

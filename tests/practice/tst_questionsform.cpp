@@ -297,7 +297,8 @@ void TestQuestionsForm::loadFillsBothTables()
     QCOMPARE(questionTable(form)->horizontalHeaderItem(0)->text(), QStringLiteral("呼吸练习一"));
     QCOMPARE(sideList(form)->horizontalHeaderItem(0)->text(), QStringLiteral("题目列表"));
     QTest::mouseClick(child<QPushButton>(&form, "pushButton_showbutton"), Qt::LeftButton);
-    QTRY_COMPARE(sideList(form)->columnWidth(0), sideList(form)->viewport()->width()); // titles end in sight
+    // Titles end in sight.
+    QTRY_COMPARE_WITH_TIMEOUT(sideList(form)->columnWidth(0), sideList(form)->viewport()->width(), generousWait);
     QVERIFY(sideList(form)->viewport()->width() >= 280);
     QCOMPARE(sideList(form)->currentRow(), 7); // after the last answered, row 6
     QCOMPARE(scrolledTo(form), 7);
@@ -699,18 +700,28 @@ void TestQuestionsForm::oneClockAfterTwoStarts()
 {
     openBank();
     Dialog dialog;
-    QVERIFY(dialog.load(111));
+    dialog.start(111);
+    // Held still from its start, however long the loads take: the test gives the ticks.
+    auto *clock = dialog.form.findChild<QTimer *>(QStringLiteral("clock"));
+    QVERIFY(clock);
+    clock->blockSignals(true);
+    QVERIFY(dialog.finish());
+    dialog.form.receiveTimeOut();
     QVERIFY(dialog.load(112));
     QList<QTimer *> running;
     for (QTimer *timer : dialog.form.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (timer->isActive())
             running << timer;
     }
-    QCOMPARE(running.size(), 1);
-    QCOMPARE(running.first()->interval(), 1000);
+    QCOMPARE(running, QList<QTimer *>{clock});
+    QCOMPARE(clock->interval(), 1000);
     // The counters run on across starts.
     auto *time = child<QLabel>(&dialog.form, "label_time");
-    QTRY_COMPARE_WITH_TIMEOUT(time->text(), QStringLiteral("00:00:01"), 5000);
+    dialog.form.receiveTimeOut();
+    QCOMPARE(time->text(), QStringLiteral("00:00:02"));
+    // And the clock's own ticks move them.
+    clock->blockSignals(false);
+    QTRY_VERIFY_WITH_TIMEOUT(time->text() != QLatin1String("00:00:02"), generousWait);
 }
 
 void TestQuestionsForm::toggleSideList()

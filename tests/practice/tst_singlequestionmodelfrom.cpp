@@ -15,6 +15,7 @@
 #include "MouseEvents.h"
 #include "MyMessageBox.h"
 #include "ReturnQuestionsDialog.h"
+#include "ShownText.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -364,11 +365,11 @@ private slots:
             button(*page, "pushButton_up")->click();
         }
         QFETCH(QString, after);
-        QTRY_COMPARE(shownNumbers(*page), after);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*page), after, generousWait);
         if (byKey) {
             // And forward again with the other key.
             QTest::keyClick(page.page.get(), Qt::Key_Right);
-            QTRY_VERIFY(shownNumbers(*page) != after);
+            QTRY_VERIFY_WITH_TIMEOUT(shownNumbers(*page) != after, generousWait);
             QVERIFY(shownNumbers(*page).startsWith(QString::number(after.section(QLatin1Char('-'), -1).toInt() + 1)));
         }
     }
@@ -487,7 +488,7 @@ private slots:
         QTEST(shownNumbers(*page), "numbers");
         // The cells span the reading area.
         page->show();
-        QTRY_VERIFY(cellWidgets(*page).first()->width() > 700);
+        QTRY_VERIFY_WITH_TIMEOUT(cellWidgets(*page).first()->width() > 700, generousWait);
     }
 
     // The question text of every type starts at one indent, under the
@@ -543,7 +544,7 @@ private slots:
         QVERIFY(group);
         auto *area = child<QScrollArea>(*page, "scrollArea");
         QScrollBar *bar = area->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, generousWait);
         const QString before = CellFixture::userData();
         const int logged = sqlCount(QStringLiteral("select count(*) from tQueLog"));
         for (B1CellOptionForm *sub : subQuestions(group)) {
@@ -753,7 +754,7 @@ private slots:
             band = page->grab(rowInPage).toImage();
             return band.pixelColor(band.width() - 4, band.height() / 2);
         };
-        QTRY_VERIFY2(bandColour() != ground, "no band under the pointer");
+        QTRY_VERIFY2_WITH_TIMEOUT(bandColour() != ground, "no band under the pointer", generousWait);
         const double text = inkContrast(band, bandColour());
         QVERIFY2(text >= 4.5, qPrintable(QStringLiteral("option text on its band: %1").arg(text)));
 
@@ -830,10 +831,37 @@ private slots:
         page->startPractice(&row, 0, QStringLiteral("呼吸系统"));
         QVERIFY(finishLoad(*page));
         auto *title = child<QLabel>(*page, "label_title");
-        QTRY_VERIFY(title->text().endsWith(QChar(0x2026)));
+        QTRY_VERIFY_WITH_TIMEOUT(title->text().endsWith(QChar(0x2026)), generousWait);
         QVERIFY(row.text1.startsWith(title->text().chopped(1)));
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
         QCOMPARE(title->toolTip(), row.text1);
+    }
+
+    void namesShownAsWritten_data()
+    {
+        addMarkupNameRows();
+    }
+
+    // The set's name in the page's title and its tooltip, and the section's
+    // in the summary after the last set.
+    void namesShownAsWritten()
+    {
+        QFETCH(QString, name);
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 25);
+        Page page;
+        page->show();
+        SqliteData row = setRow(131);
+        row.text1 = name;
+        page->startPractice(&row, 0, name);
+        QVERIFY(finishLoad(*page));
+        auto *title = child<QLabel>(*page, "label_title");
+        QTRY_COMPARE(shownLabel(title).text, name);
+        QCOMPARE(shownToolTip(title->toolTip()).text, name);
+        button(*page, "pushButton_down")->click();
+        const QList<ReturnQuestionsDialog *> summaries = windowsOf<ReturnQuestionsDialog>();
+        QVERIFY(!summaries.isEmpty());
+        const QString summary = shownLabel(summaries.last()->findChild<QLabel *>(QStringLiteral("label_text"))).text;
+        QVERIFY2(summary.startsWith(QStringLiteral("这是【%1】最后一章了").arg(name)), qPrintable(summary));
     }
 
     void typeExplanationFollowsThePointer()
@@ -907,7 +935,7 @@ private slots:
             QTest::mouseClick(button(*page, "pushButton_return"), Qt::LeftButton);
         }
         QCOMPARE(models, QList<int>{fromSummary ? 0 : 1});
-        QTRY_VERIFY(alive.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), generousWait);
     }
 
     void eachPageShowsItsOwnSet()

@@ -34,6 +34,8 @@ private slots:
     void choosing_data();
     void choosing();
     void optionNamesComeFromTheData();
+    void storedAnswers_data();
+    void storedAnswers();
     void showAnswerButtonOnlyShows();
     void browse();
     void missingOptions_data();
@@ -130,6 +132,82 @@ void TestYNCellForm::optionNamesComeFromTheData()
     QCOMPARE(userColumns(ynQuestion), QStringLiteral("2|T"));
     page.cell->showAnswer();
     QCOMPARE(label(page.cell, "label_rigthanswer")->text(), QStringLiteral("正确答案: F"));
+}
+
+void TestYNCellForm::storedAnswers_data()
+{
+    QTest::addColumn<QString>("names");    // the option names of A and B
+    QTest::addColumn<QString>("texts");    // and their texts
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QChar>("click");
+    QTest::addColumn<int>("state");
+    const QString letters = QStringLiteral("A|B");
+    const QString rightWrong = QStringLiteral("正确|错误");
+    QTest::newRow("A") << letters << rightWrong << "A" << QChar('A') << 1;
+    QTest::newRow("A, B clicked") << letters << rightWrong << "A" << QChar('B') << 2;
+    QTest::newRow("lower case") << letters << rightWrong << "a" << QChar('A') << 1;
+    QTest::newRow("lower case, B clicked") << letters << rightWrong << "a" << QChar('B') << 2;
+    QTest::newRow("blank after") << letters << rightWrong << "A " << QChar('A') << 1;
+    QTest::newRow("blank before B") << letters << rightWrong << " b" << QChar('B') << 1;
+    QTest::newRow("full-width") << letters << rightWrong << "Ａ" << QChar('A') << 1;
+    QTest::newRow("full-width B, A clicked") << letters << rightWrong << "Ｂ" << QChar('A') << 2;
+    QTest::newRow("the text of A") << letters << rightWrong << "正确" << QChar('A') << 1;
+    QTest::newRow("the text of A, B clicked") << letters << rightWrong << "正确" << QChar('B') << 2;
+    QTest::newRow("the text of B") << letters << rightWrong << "错误" << QChar('B') << 1;
+    QTest::newRow("true in one word") << letters << rightWrong << "对" << QChar('A') << 1;
+    QTest::newRow("false in one word") << letters << rightWrong << "错" << QChar('B') << 1;
+    QTest::newRow("tick") << letters << rightWrong << "√" << QChar('A') << 1;
+    QTest::newRow("cross") << letters << rightWrong << "×" << QChar('B') << 1;
+    QTest::newRow("cross, A clicked") << letters << rightWrong << "×" << QChar('A') << 2;
+    QTest::newRow("options 对 and 错, stored 对") << letters << "对|错" << "对" << QChar('A') << 1;
+    QTest::newRow("options 对 and 错, stored 正确") << letters << "对|错" << "正确" << QChar('A') << 1;
+    QTest::newRow("options 对 and 错, stored 错误") << letters << "对|错" << "错误" << QChar('A') << 2;
+    QTest::newRow("options √ and ×, stored ×") << letters << "√|×" << "×" << QChar('B') << 1;
+    QTest::newRow("options of other texts, stored as a text") << letters << "有|无" << "无" << QChar('B') << 1;
+    QTest::newRow("options named 对 and 错, stored 对") << "对|错" << "是的|不是" << "对" << QChar('A') << 1;
+    QTest::newRow("options named 对 and 错, stored 对, B clicked") << "对|错" << "是的|不是" << "对" << QChar('B') << 2;
+    QTest::newRow("both letters") << letters << rightWrong << "AB" << QChar('A') << 2;
+    QTest::newRow("a letter naming no option") << letters << rightWrong << "C" << QChar('A') << 2;
+    QTest::newRow("empty") << letters << rightWrong << "" << QChar('A') << 2;
+    QTest::newRow("a text naming no option") << letters << rightWrong << "不确定" << QChar('A') << 2;
+}
+
+// The stored answer names the right option as the choice cells read
+// letters, or by the option's name or text; the saved choice comes back
+// judged alike in practice and in the exam.
+void TestYNCellForm::storedAnswers()
+{
+    QFETCH(QString, names);
+    QFETCH(QString, texts);
+    QFETCH(QString, stored);
+    QFETCH(QChar, click);
+    QFETCH(int, state);
+    QStringList sql = freshAnswer(ynQuestion, stored);
+    for (const int option : {0, 1})
+        sql << QStringLiteral("update tQueOpt set optName = '%1', optText = '%2' where queId = 1011 and optName = '%3'")
+                   .arg(names.section(QLatin1Char('|'), option, option), texts.section(QLatin1Char('|'), option, option))
+                   .arg(QChar('A' + option));
+    CellFixture bank(sql);
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    auto group = CellFixture::group(ynGroup);
+    CellPage<YNCellForm> page;
+    page.fill(group.get(), Fill::Practice);
+    QVERIFY(page.showActive());
+    QSignalSpy spy(page.cell, &YNCellForm::sendAnswerState);
+    clickOption(page.cell, click);
+    // The choice is recorded by the option's name.
+    const int clicked = click.unicode() - 'A';
+    const QString name = names.section(QLatin1Char('|'), clicked, clicked);
+    QCOMPARE(signalCalls(spy), QStringLiteral("0|%1|%2").arg(state).arg(name));
+    QCOMPARE(userColumns(ynQuestion), QStringLiteral("%1|%2").arg(state).arg(name));
+
+    auto saved = CellFixture::group(ynGroup);
+    for (const Fill how : {Fill::Practice, Fill::Exam}) {
+        CellPage<YNCellForm> again;
+        again.fill(saved.get(), how);
+        QCOMPARE(checkedOption(again.cell), QString(click));
+        QCOMPARE(again.cell->answerState(), state);
+    }
 }
 
 void TestYNCellForm::showAnswerButtonOnlyShows()

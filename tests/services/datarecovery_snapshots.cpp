@@ -1,6 +1,7 @@
 // Draws the data repair dialog in the default and the pink skin into PNG
 // files: at the start, during the download, on a merge text, after a repair
-// of a copy of the demo subject, and failed with a long error text:
+// of a copy of the demo subject, after one that lost rows of a damaged bank,
+// and failed with a long error text:
 //   datarecovery_snapshots DEMO_DATA_DIR OUTDIR
 #include "BuiltinPassphrase.h"
 #include "DataRecoveryWidget.h"
@@ -111,6 +112,10 @@ int main(int argc, char *argv[])
         statusLabel(dialog)->setText(QStringLiteral("科目包过大或磁盘空间不足,无法修复."));
         startButton(dialog)->setText(QStringLiteral("重新尝试"));
         saveSnapshot(dialog, out, QStringLiteral("too_large") + suffix);
+        // A damaged bank repaired with rows lost.
+        statusLabel(dialog)->setText(QStringLiteral("数据修复完成,有18条记录无法读取."));
+        startButton(dialog)->setText(QStringLiteral("关闭"));
+        saveSnapshot(dialog, out, QStringLiteral("rows_unread") + suffix);
         delete dialog;
 
         dialog = openDialog(skin.second);

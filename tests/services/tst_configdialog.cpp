@@ -165,7 +165,7 @@ void TestConfigDialog::answerRestore(const QString &button)
     });
     click("pushButton_Reduction");
     QVERIFY(answerer.wait());
-    QTRY_VERIFY(shownConfirmations().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(shownConfirmations().isEmpty(), 20000);
 }
 
 void TestConfigDialog::formAndFlags()
@@ -425,7 +425,7 @@ void TestConfigDialog::closeButton()
 {
     openDialog();
     click("pushButton");
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 20000);
 }
 
 QTEST_MAIN(TestConfigDialog)

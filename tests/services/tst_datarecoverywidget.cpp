@@ -32,17 +32,35 @@ const QString phrase = QString::fromLatin1(FixtureBank::builtinPhrase());
 const QString bankFile = QStringLiteral("data/MedicalDB.db");
 const QString backupFile = QStringLiteral("data/BKMedicalDB.db");
 
+// A package's bank holds none of anybody's work.
+const QString noUserWork = QStringLiteral(
+    "UPDATE tQue SET userStatus = '0', userAnswer = NULL, userTime = NULL, userFav = '0', userNote = NULL;"
+    "DELETE FROM tQueLog;"
+    "DELETE FROM ConfigTable;");
+
 // The package's bank: one question gone, one new, one text changed, a new
-// image, and none of anybody's work.
+// image.
 const QString newBankChanges = QStringLiteral(
     "DELETE FROM tQue WHERE queId = 1009;"
     "INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus)"
     " VALUES (1030, 101, '新增的题目', 'C', NULL, '0', 2, 'T1030', '2024-01-01 00:00:00', '0');"
     "UPDATE tQue SET queText = '慢性阻塞性肺疾病最主要的危险因素是（新版）' WHERE queId = 1001;"
-    "UPDATE tQue SET userStatus = '0', userAnswer = NULL, userTime = NULL, userFav = '0', userNote = NULL;"
-    "DELETE FROM tQueLog;"
-    "DELETE FROM ConfigTable;"
-    "UPDATE sysConfig SET value = 'pkg' WHERE key = 'bankVersion';");
+    "UPDATE sysConfig SET value = 'pkg' WHERE key = 'bankVersion';") + noUserWork;
+
+// A thousand questions more, 800 of them answered, some with a note or a
+// favourite.
+const QString manyAnswers = QStringLiteral(
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+    "INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus, userAnswer, userTime, userFav,"
+    " userNote) "
+    "SELECT 20000 + i, 101, '第' || i || '题' || hex(zeroblob(60)), 'A', '0', 100 + i,"
+    " CASE WHEN i <= 800 THEN '1' ELSE '0' END, CASE WHEN i <= 800 THEN 'A' END,"
+    " CASE WHEN i <= 800 THEN printf('2024-01-01 %02d:%02d:00', i / 60, i % 60) END,"
+    " CASE WHEN i % 7 = 0 THEN '1' ELSE '0' END, CASE WHEN i % 9 = 0 THEN '笔记' || i END FROM n;");
+
+// The second subject, with the user's work.
+const QString otherSubject = QStringLiteral(
+    "UPDATE sysConfig SET value = '2202', memo = '内科学' WHERE key = 'sysTypeISN';");
 
 // The user's bank: the fixture's answers, favourites, notes, exam date and
 // exam records, a note of the user's own, and a table that makes it larger
@@ -147,6 +165,8 @@ private slots:
     void secondClickWhileTheRequestIsOut();
     void noClosingDuringTheMerge();
     void retryClearsTheWorkFolderFirst();
+    void damagedBankGivesTheReadableWorkBack();
+    void damagedAnswerLogToldUncounted();
     void earlierRepairsBankKeptWhileTheBankIsDamaged_data();
     void earlierRepairsBankKeptWhileTheBankIsDamaged();
     void anotherSubjectGetsNothingOfTheRepair_data();
@@ -161,6 +181,15 @@ private:
     QProgressBar *bar() const;
     // Waits until the run has ended in failure.
     bool waitForFailure();
+    // Waits until the run has ended either way.
+    bool waitForEnd();
+    // Puts the user's bank with moreSql and a damaged middle page of table in
+    // place of the open one, and serves the package of the same questions
+    // without anybody's work. The damaged bank's bytes, empty on failure.
+    QByteArray putDamagedBank(const QString &moreSql, const QString &table);
+    // Runs the repair to its end and closes the dialog, which asks for the
+    // rebuild then: false when a step of it went otherwise.
+    bool repairTelling(const QString &told);
 
     std::unique_ptr<TempWorkDir> workDir;
     std::unique_ptr<LocalWebService> service;
@@ -190,7 +219,7 @@ void TestDataRecoveryWidget::initTestCase()
     QVERIFY2(makeSubjectPackage(fresh->path(), packageZip, &error), qPrintable(error));
     QVERIFY(QFileInfo(user->filePath()).size() > QFileInfo(packageZip).size() + 200000);
     other = std::make_unique<FixtureBank>();
-    other->addSql(userWork).addSql(QStringLiteral("UPDATE sysConfig SET value = '2202', memo = '内科学' WHERE key = 'sysTypeISN';"));
+    other->addSql(userWork).addSql(otherSubject);
     QVERIFY2(other->open(), qPrintable(other->error()));
     otherZip = packages.filePath(QStringLiteral("nkx.zip"));
     QVERIFY2(makeSubjectPackage(other->path(), otherZip, &error), qPrintable(error));
@@ -213,7 +242,7 @@ void TestDataRecoveryWidget::init()
 
 void TestDataRecoveryWidget::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     delete dialog;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete SqliteClass::instance();
@@ -252,6 +281,15 @@ QProgressBar *TestDataRecoveryWidget::bar() const
 bool TestDataRecoveryWidget::waitForFailure()
 {
     return QTest::qWaitFor([this] { return startButton()->text() == QStringLiteral("重新尝试"); }, 30000);
+}
+
+bool TestDataRecoveryWidget::waitForEnd()
+{
+    return QTest::qWaitFor(
+        [this] {
+            return startButton()->text() == QStringLiteral("重新尝试") || startButton()->text() == QStringLiteral("关闭");
+        },
+        60000);
 }
 
 void TestDataRecoveryWidget::form()
@@ -424,7 +462,7 @@ void TestDataRecoveryWidget::addressQuery()
     service->setBody(addressPath, QByteArray());
     openDialog();
     click();
-    QTRY_COMPARE(status(), QStringLiteral("没有获取到Json文件信息."));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("没有获取到Json文件信息."), 20000);
     const QList<LocalWebService::Request> asked = service->requests(addressPath);
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().queryNames(), (QStringList{QStringLiteral("dir1"), QStringLiteral("dir2")}));
@@ -451,7 +489,9 @@ void TestDataRecoveryWidget::faults_data()
     QTest::newRow("address never answered") << "silent" << addressPath << QByteArray() << "没有获取到Json文件信息." << "";
     QTest::newRow("address reply never ends") << "endless" << addressPath << QByteArray() << "没有获取到Json文件信息."
                                               << "";
+    QTest::newRow("address trickles") << "trickle" << addressPath << QByteArray() << "没有获取到Json文件信息." << "";
     QTest::newRow("package never answered") << "silent" << packagePath << QByteArray() << "网络连接错误:5" << "";
+    QTest::newRow("package trickles") << "trickle" << packagePath << QByteArray() << "网络连接错误:5" << "";
     QTest::newRow("404") << "status" << packagePath << QByteArray() << "网络连接错误:203" << "";
     QTest::newRow("drop mid-body") << "drop" << packagePath << QByteArray() << "^网络连接错误:\\d+$" << "";
     QTest::newRow("HTML body") << "body" << packagePath << QByteArray("<html><body>维护中</body></html>")
@@ -504,6 +544,19 @@ void TestDataRecoveryWidget::faults_data()
                                    "CREATE TABLE \"tQueLog \" (queId INTEGER, type VARCHAR(3));"));
     QTest::newRow("package tables named like the user's")
         << "body" << packagePath << packageOf(misfit) << "数据合并失败." << "数据包与题库的结构不符";
+    // A declared type goes into the merge's statement as it stands: this
+    // one would refuse every answer from 2025 on.
+    FixtureBank checked;
+    checked.addSql(newBankChanges
+                   + QStringLiteral("ALTER TABLE tQue ADD COLUMN zz"
+                                    " \"TEXT CHECK(userTime IS NULL OR userTime < '2025-01-01')\";"));
+    QTest::newRow("package column with a check")
+        << "body" << packagePath << packageOf(checked) << "数据合并失败." << "的字段[zz]的类型[TEXT CHECK(";
+    // Merged, it would mark every question of the user's deleted.
+    FixtureBank noQuestions;
+    noQuestions.addSql(QStringLiteral("DELETE FROM tQue;"));
+    QTest::newRow("package without questions")
+        << "body" << packagePath << packageOf(noQuestions) << "数据合并失败." << "表[tQue]中没有题目";
     QTest::newRow("images cannot be copied") << "images" << QString() << QByteArray() << "拷贝覆盖图片失败."
                                              << "不是图片文件夹";
     // Something in the way of the old bank's place beside the bank.
@@ -535,6 +588,11 @@ void TestDataRecoveryWidget::faults()
         service->setNoReply(path);
     } else if (fault == QLatin1String("endless"))
         service->setEndlessBody(path);
+    else if (fault == QLatin1String("trickle")) {
+        ServiceReply::setSmallReplyTimeLimitMs(1000);
+        ServiceReply::setPackageRateFloor(1000, 4096);
+        service->setTrickle(path, 100);
+    }
     else if (fault == QLatin1String("images")) {
         // A file where the images folder goes.
         QVERIFY(QDir(QStringLiteral("data/images")).removeRecursively());
@@ -593,7 +651,7 @@ void TestDataRecoveryWidget::faults()
     QCOMPARE(asked, 1);
     service->setDelay(addressPath, 60000);
     click();
-    QTRY_COMPARE(service->requests(addressPath).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(addressPath).size(), 2, 20000);
     QVERIFY(dialog->isVisible());
 }
 
@@ -603,10 +661,10 @@ void TestDataRecoveryWidget::secondClickWhileTheRequestIsOut()
     service->setBody(addressPath, QByteArray());
     openDialog();
     click();
-    QTRY_COMPARE(service->requests(addressPath).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(addressPath).size(), 1, 20000);
     click();
     click();
-    QTRY_COMPARE(status(), QStringLiteral("没有获取到Json文件信息."));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("没有获取到Json文件信息."), 20000);
     QCOMPARE(service->requests(addressPath).size(), 1);
     QVERIFY(dialog->isVisible());
 }
@@ -679,6 +737,113 @@ void TestDataRecoveryWidget::retryClearsTheWorkFolderFirst()
     QVERIFY(!QFileInfo::exists(QStringLiteral("DataRecovery/left.txt")));
 }
 
+QByteArray TestDataRecoveryWidget::putDamagedBank(const QString &moreSql, const QString &table)
+{
+    FixtureBank damaged;
+    damaged.addSql(userWork).addSql(moreSql);
+    FixtureBank questions;
+    questions.addSql(moreSql).addSql(noUserWork);
+    SqliteClass *store = SqliteClass::instance();
+    store->closeDatabase();
+    if (!damaged.open() || !damaged.damageMiddlePage(table) || !QFile::remove(bankFile)
+        || !QFile::copy(damaged.filePath(), bankFile) || store->openDatabase(QStringLiteral("data"), phrase, 0) != 2) {
+        qWarning("%s", qPrintable(damaged.error()));
+        return QByteArray();
+    }
+    service->setBody(packagePath, packageOf(questions));
+    return bytesOf(bankFile);
+}
+
+bool TestDataRecoveryWidget::repairTelling(const QString &told)
+{
+    openDialog();
+    QSignalSpy repaired(dialog.data(), &DataRecoveryWidget::sendDataRecovery);
+    click();
+    if (!waitForEnd() || status() != told || startButton()->text() != QStringLiteral("关闭")) {
+        qWarning("%s", qPrintable(status()));
+        return false;
+    }
+    // The main window is rebuilt once the user has read it.
+    if (!repaired.isEmpty())
+        return false;
+    click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return repaired.count() == 1 && !dialog;
+}
+
+// A bank with a damaged page of questions: every answer that can be read
+// comes back, the questions of that page come from the package, and the
+// user is told how many could not be read before the main window goes.
+void TestDataRecoveryWidget::damagedBankGivesTheReadableWorkBack()
+{
+    const QStringList fixtureIds = sqlRow(QStringLiteral("select group_concat(queId) from tQue")).value(0).split(',');
+    const int fixtureShown = sqlCount(QStringLiteral("select count(*) from tQue where IsDel <> '1'"));
+    const QByteArray damagedBytes = putDamagedBank(manyAnswers, QStringLiteral("tQue"));
+    QVERIFY(!damagedBytes.isEmpty());
+
+    // What the bank gives before the repair, question by question.
+    QList<int> ids;
+    for (const QString &id : fixtureIds)
+        ids << id.toInt();
+    for (int i = 1; i <= 1000; ++i)
+        ids << 20000 + i;
+    const QString workSql =
+        QStringLiteral("select userStatus, userAnswer, userTime, userFav, userNote from tQue where queId = ?");
+    QMap<int, QStringList> work;
+    QList<int> lost;
+    int answered = 0;
+    for (int id : qAsConst(ids)) {
+        const QStringList row = sqlRow(workSql, {id});
+        if (row.isEmpty()) {
+            lost << id;
+            continue;
+        }
+        work.insert(id, row);
+        answered += row.first() != QLatin1String("0");
+    }
+    QVERIFY(!lost.isEmpty());
+    QVERIFY(answered >= 750);
+
+    QVERIFY(repairTelling(QStringLiteral("数据修复完成,有%1条记录无法读取.").arg(lost.size())));
+
+    QCOMPARE(SqliteClass::instance()->checkBankFile(bankFile), 0);
+    for (auto row = work.cbegin(); row != work.cend(); ++row)
+        QCOMPARE(sqlRow(workSql, {row.key()}), row.value());
+    for (int id : qAsConst(lost))
+        QCOMPARE(sqlRow(QStringLiteral("select userStatus, userAnswer, IsDel from tQue where queId = ?"), {id}),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("NULL"), QStringLiteral("0")}));
+    QCOMPARE(sqlCount(QStringLiteral("select count(*) from tQue where IsDel <> '1'")), fixtureShown + 1000);
+    QCOMPARE(sqlCount(QStringLiteral("select count(*) from tQueLog")), 5);
+    QCOMPARE(sqlRow(QStringLiteral("select V3 from ConfigTable where Key = '2'")),
+             QStringList{QStringLiteral("<p>机考报告</p>")});
+    // The damaged bank stays beside the repaired one.
+    QCOMPARE(bytesOf(QStringLiteral("data/OldMedicalDB.db")), damagedBytes);
+}
+
+// The answer log has no index to count its rows by: the user is told that
+// some could not be read, and every row that could is back.
+void TestDataRecoveryWidget::damagedAnswerLogToldUncounted()
+{
+    const QString logRows = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime) "
+        "SELECT 1001, '001', '1', 'A', printf('2024-01-01 %02d:%02d:00', i / 60, i % 60) FROM n;");
+    QVERIFY(!putDamagedBank(logRows, QStringLiteral("tQueLog")).isEmpty());
+    const QString rowSql = QStringLiteral("select queId, type, userTime from tQueLog where rowid = ?");
+    QMap<int, QStringList> readable;
+    for (int rowid = 1; rowid <= 1505; ++rowid) {
+        const QStringList row = sqlRow(rowSql, {rowid});
+        if (!row.isEmpty())
+            readable.insert(rowid, row);
+    }
+    QVERIFY(readable.size() < 1505 && readable.size() > 1000);
+
+    QVERIFY(repairTelling(QStringLiteral("数据修复完成,部分记录无法读取.")));
+    QCOMPARE(sqlCount(QStringLiteral("select count(*) from tQueLog")), readable.size());
+    for (auto row = readable.cbegin(); row != readable.cend(); ++row)
+        QCOMPARE(sqlRow(rowSql, {row.key()}), row.value());
+}
+
 void TestDataRecoveryWidget::earlierRepairsBankKeptWhileTheBankIsDamaged_data()
 {
     QTest::addColumn<QString>("leftover");
@@ -707,7 +872,7 @@ void TestDataRecoveryWidget::earlierRepairsBankKeptWhileTheBankIsDamaged()
     }
     openDialog();
     click();
-    QVERIFY(waitForFailure());
+    QVERIFY(waitForEnd());
     const QStringList copies = QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")});
     QCOMPARE(copies.size(), kept ? 1 : 0);
     if (kept)
@@ -718,7 +883,7 @@ void TestDataRecoveryWidget::anotherSubjectGetsNothingOfTheRepair_data()
 {
     QTest::addColumn<bool>("damaged"); // else emptied
     QTest::newRow("its bank emptied") << false;
-    QTest::newRow("its bank damaged, then repaired") << true;
+    QTest::newRow("nothing of its bank readable, then repaired") << true;
 }
 
 void TestDataRecoveryWidget::anotherSubjectGetsNothingOfTheRepair()
@@ -743,18 +908,18 @@ void TestDataRecoveryWidget::anotherSubjectGetsNothingOfTheRepair()
         QCOMPARE(QFileInfo(otherBank).size(), 0);
         QVERIFY(!log->contains(QStringLiteral("已由")));
     } else {
+        FixtureBank unreadable;
+        unreadable.addSql(userWork).addSql(otherSubject);
+        QVERIFY(unreadable.open());
+        for (const char *table : {"tQue", "ytQue", "ConfigTable", "tQueLog"})
+            QVERIFY2(unreadable.damageAllPages(QLatin1String(table)), qPrintable(unreadable.error()));
+        QVERIFY(QFile::remove(otherBank) && QFile::copy(unreadable.filePath(), otherBank));
         QCOMPARE(store->openDatabase(otherDir, phrase, 0), 2);
-        {
-            QFile bank(otherBank);
-            QVERIFY(bank.open(QIODevice::ReadWrite));
-            QVERIFY(bank.seek(bank.size() / 2));
-            QVERIFY(bank.write(QByteArray(int(bank.size() / 2), 'x')) > 0);
-        }
         const QByteArray damagedBytes = bytesOf(otherBank);
         openDialog();
         click();
         QVERIFY(waitForFailure());
-        // Its own package came; the damaged bank could not be copied for the merge.
+        // Its own package came; nothing of the user's could be read for the merge.
         QCOMPARE(status(), QStringLiteral("备份数据库失败."));
         QCOMPARE(service->requests(addressPath).last().rawQuery, QByteArray("dir1=A&dir2=20"));
         QCOMPARE(bytesOf(otherBank), damagedBytes);
@@ -772,7 +937,7 @@ void TestDataRecoveryWidget::statusWithoutADotGetsThePercentage()
     service->setDelay(addressPath, 60000);
     openDialog();
     click();
-    QTRY_COMPARE(service->requests(addressPath).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(addressPath).size(), 1, 20000);
     QCOMPARE(status(), QStringLiteral("正在获取json."));
     auto *label = dialog->findChild<QLabel *>(QStringLiteral("label_text"));
     QVERIFY(QMetaObject::invokeMethod(dialog, "receiveUpdateDataProgress", Q_ARG(qlonglong, 45),

@@ -57,7 +57,7 @@ public:
     bool waitForEnd() const
     {
         return QTest::qWaitFor([this] { return !events.isEmpty() && events.last() != QLatin1String("error"); },
-                               10000);
+                               20000);
     }
 
     QStringList events;
@@ -122,11 +122,18 @@ private slots:
 
     void requestsThatNeverEnd_data();
     void requestsThatNeverEnd();
+    void compressedRepliesAreTakenAsSent_data();
+    void compressedRepliesAreTakenAsSent();
+    void slowDownloadThatKeepsComingIsWaitedFor();
     void downloadStopsAtThePackageLimit_data();
     void downloadStopsAtThePackageLimit();
 
 private:
     QString downloadUrl() const { return service->packageUrl(packageName); }
+    // The path asked by a request of the kind ("json", "submit" or "file").
+    static QString pathOf(const QString &request);
+    // Starts a request of the kind on that path.
+    void send(const QString &request);
 
     std::unique_ptr<LocalWebService> service;
     QTemporaryDir source;
@@ -134,6 +141,21 @@ private:
     std::unique_ptr<QTemporaryDir> target;
     std::unique_ptr<DownLoadQThread> object;
 };
+
+QString TestDownLoadQThread::pathOf(const QString &request)
+{
+    return request == QLatin1String("file") ? packagePath : QStringLiteral("/mobi/verDb.php");
+}
+
+void TestDownLoadQThread::send(const QString &request)
+{
+    if (request == QLatin1String("json"))
+        QCOMPARE(object->getJson(service->baseUrl() + pathOf(request)), 0);
+    else if (request == QLatin1String("submit"))
+        object->submit(service->baseUrl() + pathOf(request));
+    else
+        QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+}
 
 void TestDownLoadQThread::initTestCase()
 {
@@ -156,7 +178,7 @@ void TestDownLoadQThread::init()
 
 void TestDownLoadQThread::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     SafeUnzip::setMaximumSize(SafeUnzip::defaultMaximumSize);
     object.reset();
     target.reset();
@@ -301,7 +323,7 @@ void TestDownLoadQThread::destroyedDuringDownload()
     service->setDelay(packagePath, 60000);
     const Recorder recorder(object.get());
     QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests().size(), 1, 20000);
     object.reset();
     QTest::qWait(200);
     QVERIFY(recorder.events.isEmpty());
@@ -390,33 +412,35 @@ void TestDownLoadQThread::failedSubmitGivesNoText()
 void TestDownLoadQThread::requestsThatNeverEnd_data()
 {
     QTest::addColumn<QString>("request");
-    QTest::addColumn<bool>("answers"); // false: no reply at all; true: a reply that never ends
+    QTest::addColumn<QString>("fault");
     for (const char *request : {"json", "submit", "file"}) {
-        QTest::addRow("%s, never answers", request) << QString::fromLatin1(request) << false;
+        QTest::addRow("%s, never answers", request) << QString::fromLatin1(request) << "silent";
         // A download's reply is not held in memory: only the package limit
         // ends it (below).
         if (qstrcmp(request, "file") != 0)
-            QTest::addRow("%s, reply never ends", request) << QString::fromLatin1(request) << true;
+            QTest::addRow("%s, reply never ends", request) << QString::fromLatin1(request) << "endless";
+        // A byte now and then never trips the transfer timeout.
+        QTest::addRow("%s, reply trickles", request) << QString::fromLatin1(request) << "trickle";
     }
 }
 
 void TestDownLoadQThread::requestsThatNeverEnd()
 {
     QFETCH(QString, request);
-    QFETCH(bool, answers);
+    QFETCH(QString, fault);
     ServiceReply::setTransferTimeoutMs(300);
-    const QString path = request == QLatin1String("file") ? packagePath : QStringLiteral("/mobi/verDb.php");
-    if (answers)
-        service->setEndlessBody(path);
+    // Time enough to reach the service on a busy machine, far less than a
+    // trickle takes.
+    ServiceReply::setSmallReplyTimeLimitMs(1000);
+    ServiceReply::setPackageRateFloor(1000, 1024);
+    if (fault == QLatin1String("endless"))
+        service->setEndlessBody(pathOf(request));
+    else if (fault == QLatin1String("trickle"))
+        service->setTrickle(pathOf(request), 200);
     else
-        service->setNoReply(path);
+        service->setNoReply(pathOf(request));
     const Recorder recorder(object.get());
-    if (request == QLatin1String("json"))
-        QCOMPARE(object->getJson(service->baseUrl() + path), 0);
-    else if (request == QLatin1String("submit"))
-        object->submit(service->baseUrl() + path);
-    else
-        QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+    send(request);
     // Each ends as the failed request it is.
     QVERIFY(recorder.waitForEnd());
     QCOMPARE(recorder.events, (QStringList{"error", request}));
@@ -428,6 +452,50 @@ void TestDownLoadQThread::requestsThatNeverEnd()
     else
         QVERIFY(recorder.text.isEmpty());
     QVERIFY(!object->lastRequestSucceeded());
+}
+
+void TestDownLoadQThread::compressedRepliesAreTakenAsSent_data()
+{
+    QTest::addColumn<QString>("request");
+    for (const char *request : {"json", "submit", "file"})
+        QTest::newRow(request) << QString::fromLatin1(request);
+}
+
+void TestDownLoadQThread::compressedRepliesAreTakenAsSent()
+{
+    // 64 KiB on the wire that Qt would inflate whole to 64 MiB before the
+    // small-reply limit could see a byte.
+    QFETCH(QString, request);
+    const qint64 inflated = qint64(64) << 20;
+    service->setGzipBomb(pathOf(request), inflated);
+    const QByteArray wire = LocalWebService::gzipOfZeros(inflated);
+    QVERIFY(wire.size() < ServiceReply::smallReplyLimit);
+    const Recorder recorder(object.get());
+    send(request);
+    QVERIFY(recorder.waitForEnd());
+    QCOMPARE(service->requests().first().header("Accept-Encoding"), QByteArray("identity"));
+    // The program holds the bytes that came, not what they would inflate to.
+    QCOMPARE(recorder.events, QStringList{request});
+    if (request == QLatin1String("json"))
+        QVERIFY(recorder.json == wire);
+    else if (request == QLatin1String("submit"))
+        QCOMPARE(recorder.text, QString::fromUtf8(wire.left(wire.indexOf('\0'))));
+    else
+        QVERIFY(readFile(recorder.text) == wire);
+}
+
+void TestDownLoadQThread::slowDownloadThatKeepsComingIsWaitedFor()
+{
+    // Far longer than a small reply may take, and faster than the floor.
+    ServiceReply::setSmallReplyTimeLimitMs(1);
+    ServiceReply::setPackageRateFloor(5000, 1);
+    service->setTrickle(packagePath, 10, 32 * 1024);
+    const Recorder recorder(object.get());
+    QCOMPARE(object->downloadFile(downloadUrl(), target->path(), QString()), 0);
+    QVERIFY(recorder.waitForEnd());
+    QCOMPARE(recorder.events, QStringList{"file"});
+    QVERIFY(readFile(recorder.text) == package);
+    QVERIFY(object->lastRequestSucceeded());
 }
 
 void TestDownLoadQThread::downloadStopsAtThePackageLimit_data()

@@ -47,7 +47,7 @@ const QString reportTitle = QStringLiteral(
     "</body></html>");
 
 // How the reply of the service is arranged for one submission.
-enum Reply { Json, ClosedPort, HttpError, HtmlPage, EmptyBody, NoReply, EndlessReply };
+enum Reply { Json, ClosedPort, HttpError, HtmlPage, EmptyBody, NoReply, EndlessReply, TrickledReply };
 
 template<typename T>
 T *child(QWidget *dialog, const char *name)
@@ -150,7 +150,7 @@ struct OpenDialog {
     // Until the outcome is known and any message about it answered.
     bool waitForOutcome() const
     {
-        return QTest::qWaitFor([this] { return outcomeKnown && log->answered(); }, 15000);
+        return QTest::qWaitFor([this] { return outcomeKnown && log->answered(); }, 20000);
     }
     // Whether the dialog is gone once the deletes it left have run.
     bool closed() const
@@ -238,7 +238,7 @@ void TestFeedBaceDialog::init()
 
 void TestFeedBaceDialog::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     flushDeletes();
     SqliteClass::instance()->closeDatabase();
     workDir.reset();
@@ -295,6 +295,10 @@ void TestFeedBaceDialog::arrange(int mode, Reply reply, const QByteArray &json)
         break;
     case EndlessReply:
         service->setEndlessBody(path);
+        break;
+    case TrickledReply:
+        ServiceReply::setSmallReplyTimeLimitMs(1000);
+        service->setTrickle(path, 100);
         break;
     }
 }
@@ -424,6 +428,11 @@ void TestFeedBaceDialog::submission_data()
         // Neither waits for ever: the text is kept for later.
         row("never answers") << int(NoReply) << QByteArray() << false << sent << false << true;
         row("reply never ends") << int(EndlessReply) << QByteArray() << false << sent << false << true;
+        row("reply trickles") << int(TrickledReply) << QByteArray() << false << sent << false << true;
+        // Code is never run: the text waits for a reply that can be read.
+        row("code") << int(Json) << QByteArray("{status:0+0,msg:'x'}") << false << sent << false << true;
+        row("script that runs for minutes") << int(Json) << QByteArray(LocalWebService::runawayScript) << false
+                                            << sent << false << true;
         row("200, empty") << int(EmptyBody) << QByteArray() << false << QString() << true << false;
         row("closed port, queue broken") << int(ClosedPort) << QByteArray() << true << queueFailed << true
                                          << false;
@@ -718,7 +727,7 @@ void TestFeedBaceDialog::closingWhileARequestIsUnderWay()
     const auto opened = open(0);
     opened->type(QStringLiteral("等不及了"));
     opened->submit();
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(feedbackPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(feedbackPath).size(), 1, 20000);
     QPushButton *cancel = opened->button("pushButton_cancel");
     QVERIFY(cancel);
     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -727,7 +736,7 @@ void TestFeedBaceDialog::closingWhileARequestIsUnderWay()
     LoginBaseClass later;
     QSignalSpy answered(&later, &LoginBaseClass::sendUserFinish);
     QCOMPARE(later.submitFeedback(QStringLiteral("later"), now()), 0);
-    QVERIFY(answered.wait(15000));
+    QVERIFY(answered.wait(20000));
     QVERIFY(opened->log->messages.isEmpty());
     QCOMPARE(queuedSince(lastRow).size(), 0);
 }

@@ -22,6 +22,9 @@ const QString errorPath = QStringLiteral("/other/conError.php");
 const QString telephone = QStringLiteral("13800138000");
 // How long a request may wait for a byte in the tests of a silent service.
 const int shortTimeoutMs = 300;
+// How long a small reply may take in those tests: time enough for the
+// request to reach the service on a busy machine, far less than a trickle.
+const int shortTimeLimitMs = 1000;
 
 // How a request ended for its sender.
 enum Outcome { Answered, Offline, Silent };
@@ -37,13 +40,13 @@ struct Outcomes {
     // Waits for the first outcome (the handler hears of every one).
     bool wait() const
     {
-        return QTest::qWaitFor([&] { return !handled.isEmpty(); }, 10000);
+        return QTest::qWaitFor([&] { return !handled.isEmpty(); }, 20000);
     }
     int count() const { return finished.size() + offline.size(); }
     // For a client whose handler belongs to the store.
     bool waitForSignals(int expected) const
     {
-        return QTest::qWaitFor([&] { return count() >= expected; }, 10000);
+        return QTest::qWaitFor([&] { return count() >= expected; }, 20000);
     }
 
     QSignalSpy finished;
@@ -76,12 +79,10 @@ private slots:
 
     void replies_data();
     void replies();
-    void endlessScriptIsCutShort();
     void serviceThatNeverEnds_data();
     void serviceThatNeverEnds();
     void closedPortReportsOnce();
     void secondSubmitReportsOnlyTheSecond();
-    void clientDeletedWhileReplyIsRead();
     void clientDeletedInANestedLoopOfAReceiver_data();
     void clientDeletedInANestedLoopOfAReceiver();
 
@@ -140,7 +141,7 @@ void TestLoginBaseClass::init()
 
 void TestLoginBaseClass::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     client.reset();
     SqliteClass::instance()->setLoginClient(nullptr);
     SqliteClass::instance()->closeDatabase();
@@ -154,7 +155,7 @@ LocalWebService::Request TestLoginBaseClass::sentFeedback(const QString &content
 {
     const int before = service->requests(feedbackPath).size();
     if (client->submitFeedback(content, QStringLiteral("2016-03-04 05:06:07")) != 0
-        || !QTest::qWaitFor([&] { return service->requests(feedbackPath).size() > before; }, 10000))
+        || !QTest::qWaitFor([&] { return service->requests(feedbackPath).size() > before; }, 20000))
         return LocalWebService::Request();
     return service->requests(feedbackPath).last();
 }
@@ -189,6 +190,7 @@ void TestLoginBaseClass::feedbackRequestForm()
     QCOMPARE(request.queryValue("con"), QStringLiteral("好用"));
     QCOMPARE(request.queryValue("addTime"), QStringLiteral("2016-03-04 05:06:07"));
     QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(request.header("Accept-Encoding"), QByteArray("identity"));
     // Chinese travels as percent-escaped UTF-8.
     QVERIFY2(request.rawQuery.endsWith("&con=%E5%A5%BD%E7%94%A8&addTime=2016-03-04%2005%3A06%3A07"),
              request.rawQuery.constData());
@@ -199,7 +201,7 @@ void TestLoginBaseClass::errorReportRequestForm()
     QCOMPARE(client->submitErrorReport(QStringLiteral("答案应为B"), 1, 1002,
                                        QStringLiteral("患者咳铁锈色痰，最可能的病原体是")),
              0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 20000);
     const LocalWebService::Request request = service->requests(errorPath).first();
     QCOMPARE(request.queryNames(), (QStringList{"key", "source", "title", "sysTypeGoods", "sysTypeISN",
                                                 "conType", "queId", "queText", "userId", "userTel",
@@ -239,7 +241,7 @@ void TestLoginBaseClass::textsArriveAsTyped()
 
     // Error report: the question text sits between two other values.
     QCOMPARE(client->submitErrorReport(text, 0, 1001, text), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 20000);
     const LocalWebService::Request report = service->requests(errorPath).first();
     QCOMPARE(report.queryNames().size(), 11);
     QCOMPARE(report.queryValue("queText"), text);
@@ -251,7 +253,7 @@ void TestLoginBaseClass::textsArriveAsTyped()
 void TestLoginBaseClass::negativeNumbersAreSentAsSuch()
 {
     QCOMPARE(client->submitErrorReport(QStringLiteral("x"), -1, -1, QStringLiteral("q")), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 20000);
     QCOMPARE(service->requests(errorPath).first().queryValue("conType"), QStringLiteral("-1"));
     QCOMPARE(service->requests(errorPath).first().queryValue("queId"), QStringLiteral("-1"));
 }
@@ -279,7 +281,7 @@ void TestLoginBaseClass::missingSettingsRows()
     QCOMPARE(store->execSql(QStringLiteral("update sysConfig set memo = '商品备注' where key = 'sysTypeGoods'")), 0);
     QCOMPARE(store->execSql(QStringLiteral("delete from sysConfig where key in (%1)").arg(removed)), 0);
     QCOMPARE(client->submitErrorReport(QStringLiteral("x"), 0, 1001, QStringLiteral("q")), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(errorPath).size(), 1, 20000);
     const LocalWebService::Request request = service->requests(errorPath).first();
     QCOMPARE(request.queryValue("title"), title);
     QCOMPARE(request.queryValue("sysTypeGoods"), goods);
@@ -342,6 +344,11 @@ void TestLoginBaseClass::replies_data()
     answered("status 0", "{\"status\":0,\"msg\":\"提交成功\"}", 0, "提交成功");
     answered("status as text, no message", "{\"status\":\"0\"}", 0, "undefined");
     answered("script object literal", "{status:1,msg:'x'}", 1, "x");
+    answered("literal with escapes, a trailing comma and a semicolon",
+             " {'status' : '1', msg : 'it\\'s \\u4e2d\\x41',};\r\n", 1, "it's 中A");
+    answered("message of other literals", "{\"status\":0,\"msg\":[1.5,null,true,{}]}", 0, "1.5,,true,[object Object]");
+    answered("status as text with blanks and a fraction", "{status:' -3.5 ',msg:NaN}", -3, "NaN");
+    answered("status as hexadecimal text", "{\"status\":\"0x10\",\"msg\":null}", 16, "null");
     answered("fraction truncated toward zero", "{\"status\":-1.9,\"msg\":\"m\"}", -1, "m");
     answered("message not text", "{\"status\":1,\"msg\":12}", 1, "12");
     answered("NUL ends the body", QByteArray("{\"status\":1,\"msg\":\"a\"}\0<html>", 29), 1, "a");
@@ -355,8 +362,16 @@ void TestLoginBaseClass::replies_data()
     offline("null status", 200, "{\"status\":null}");
     offline("status not a number", 200, "{\"status\":\"ok\"}");
     offline("status out of range", 200, "{\"status\":1e300}");
+    offline("status as blank text", 200, "{status:'  '}");
+    offline("status as text with letters after", 200, "{status:'12abc'}");
     offline("a bare number", 200, "0");
     offline("script that throws", 200, "{status:0}; throw 1");
+    // Code is never run, whatever it would give.
+    offline("an expression", 200, "{status:1+0,msg:'x'}");
+    offline("a call", 200, "{status:0,msg:String(1)}");
+    offline("a loop", 200, "(function(){for(;;){}})()");
+    offline("runs for minutes", 200, LocalWebService::runawayScript);
+    offline("nested too deep", 200, "{status:0,msg:" + QByteArray(40, '[') + QByteArray(40, ']') + "}");
     offline("HTTP 500 with a JSON body", 500, "{\"status\":0,\"msg\":\"提交成功\"}");
     offline("HTTP 404, empty", 404, QByteArray());
 
@@ -387,30 +402,23 @@ void TestLoginBaseClass::replies()
     }
 }
 
-void TestLoginBaseClass::endlessScriptIsCutShort()
-{
-    service->setBody(feedbackPath, "(function(){for(;;){}})()");
-    const Outcomes outcomes(client.get());
-    sentFeedback(QStringLiteral("x"));
-    QVERIFY(outcomes.wait());
-    QCOMPARE(outcomes.handled, QList<int>{-1});
-    QCOMPARE(outcomes.offline.size(), 1);
-    QCOMPARE(outcomes.finished.size(), 0);
-}
-
 void TestLoginBaseClass::serviceThatNeverEnds_data()
 {
-    QTest::addColumn<bool>("answers"); // false: no reply at all; true: a reply that never ends
-    QTest::newRow("never answers") << false;
-    QTest::newRow("reply never ends") << true;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("never answers") << "silent";
+    QTest::newRow("reply never ends") << "endless";
+    QTest::newRow("reply trickles") << "trickle";
 }
 
 void TestLoginBaseClass::serviceThatNeverEnds()
 {
-    QFETCH(bool, answers);
+    QFETCH(QString, fault);
     ServiceReply::setTransferTimeoutMs(shortTimeoutMs);
-    if (answers)
+    ServiceReply::setSmallReplyTimeLimitMs(shortTimeLimitMs);
+    if (fault == QLatin1String("endless"))
         service->setEndlessBody(feedbackPath);
+    else if (fault == QLatin1String("trickle"))
+        service->setTrickle(feedbackPath, 200);
     else
         service->setNoReply(feedbackPath);
     const Outcomes outcomes(client.get());
@@ -441,7 +449,7 @@ void TestLoginBaseClass::closedPortReportsOnce()
     LoginBaseClass other;
     QSignalSpy otherFinished(&other, &LoginBaseClass::sendUserFinish);
     QCOMPARE(other.submitFeedback(QStringLiteral("y"), QStringLiteral("t")), 0);
-    QVERIFY(otherFinished.wait(10000));
+    QVERIFY(otherFinished.wait(20000));
     QCOMPARE(outcomes.offline.size(), 1);
     QCOMPARE(outcomes.finished.size(), 0);
     QCOMPARE(outcomes.handled, QList<int>{-1});
@@ -462,23 +470,6 @@ void TestLoginBaseClass::secondSubmitReportsOnlyTheSecond()
     QCOMPARE(outcomes.offline.size(), 0);
     QCOMPARE(outcomes.finished.size(), 1);
     QCOMPARE(outcomes.finished.first().at(1).toString(), QStringLiteral("second"));
-}
-
-void TestLoginBaseClass::clientDeletedWhileReplyIsRead()
-{
-    // The reply runs until the time limit; the client goes meanwhile.
-    service->setBody(feedbackPath, "(function(){for(;;){}})()");
-    bool handled = false;
-    client->setReplyHandler([&handled](int) { handled = true; });
-    LoginBaseClass *doomed = client.get();
-    connect(service.get(), &LocalWebService::requestReceived, doomed, [this] {
-        QTimer::singleShot(ServiceReply::scriptTimeLimitMs / 2, this, [this] { client.reset(); });
-    });
-    QCOMPARE(doomed->submitFeedback(QStringLiteral("x"), QStringLiteral("t")), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!client, 10000);
-    // Past the time limit: the script has returned into a client that is gone.
-    QTest::qWait(ServiceReply::scriptTimeLimitMs);
-    QVERIFY(!handled);
 }
 
 void TestLoginBaseClass::clientDeletedInANestedLoopOfAReceiver_data()
@@ -504,7 +495,7 @@ void TestLoginBaseClass::clientDeletedInANestedLoopOfAReceiver()
     connect(client.get(), &LoginBaseClass::sendUserFinish, this, closeMeanwhile);
     connect(client.get(), &LoginBaseClass::sendoffline, this, closeMeanwhile);
     sentFeedback(QStringLiteral("x"));
-    QTRY_VERIFY_WITH_TIMEOUT(received, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(received, 20000);
     QVERIFY(!client);
 }
 
@@ -548,6 +539,8 @@ void TestLoginBaseClass::unconfirmedQueueStays_data()
     QTest::newRow("offline") << 500 << QByteArray() << QString();
     QTest::newRow("never answers") << 200 << QByteArray() << QStringLiteral("no reply");
     QTest::newRow("reply never ends") << 200 << QByteArray() << QStringLiteral("endless");
+    QTest::newRow("reply trickles") << 200 << QByteArray("{\"status\":0,\"msg\":\"ok\"}") << QStringLiteral("trickle");
+    QTest::newRow("script") << 200 << QByteArray(LocalWebService::runawayScript) << QString();
 }
 
 void TestLoginBaseClass::unconfirmedQueueStays()
@@ -557,6 +550,7 @@ void TestLoginBaseClass::unconfirmedQueueStays()
     QFETCH(QString, change);
     openFreshBank();
     ServiceReply::setTransferTimeoutMs(shortTimeoutMs);
+    ServiceReply::setSmallReplyTimeLimitMs(shortTimeLimitMs);
     for (const QString &path : {feedbackPath, errorPath}) {
         service->setStatus(path, httpStatus);
         service->setBody(path, body);
@@ -564,6 +558,8 @@ void TestLoginBaseClass::unconfirmedQueueStays()
             service->setNoReply(path);
         else if (change == QLatin1String("endless"))
             service->setEndlessBody(path);
+        else if (change == QLatin1String("trickle"))
+            service->setTrickle(path, 200);
     }
     // The store sets its own reply handler; the signals tell the outcomes.
     const Outcomes outcomes(installStoreClient());

@@ -6,6 +6,7 @@
 #include "PublicData.h"
 #include "Resources.h"
 #include "SelectSubjectCell.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
 
@@ -59,6 +60,8 @@ private slots:
     void states_data();
     void states();
     void searchLabel();
+    void nameAsWritten_data();
+    void nameAsWritten();
     void downloadButton();
     void studyButtonLeavesTheSettingToTheDialog();
     void openSubjectIsNotDeleted_data();
@@ -128,6 +131,18 @@ void TestSelectSubjectCell::searchLabel()
     row->setLabelText(QStringLiteral("医师资格->临床执业医师->病理学"));
     QCOMPARE(labelText(row.get()), QStringLiteral("医师资格->临床执业医师->病理学"));
     QCOMPARE(row->SubName, QStringLiteral("病理学"));
+}
+
+void TestSelectSubjectCell::nameAsWritten_data()
+{
+    addMarkupNameRows();
+}
+
+void TestSelectSubjectCell::nameAsWritten()
+{
+    QFETCH(QString, name);
+    row->setData(subjectDir, name, address, false);
+    QCOMPARE(shownLabel(row->findChild<QLabel *>(QStringLiteral("label_text"))).text, name);
 }
 
 void TestSelectSubjectCell::downloadButton()

@@ -176,6 +176,8 @@ private slots:
     void catalogueTree();
     void unusableCatalogueIsTold_data();
     void unusableCatalogueIsTold();
+    void largeCatalogue_data();
+    void largeCatalogue();
     void installedStateAtParseTime();
     void clicksOpenAndCloseGroups();
     void search_data();
@@ -228,7 +230,7 @@ void TestSelectSubjectsDialog::init()
 
 void TestSelectSubjectsDialog::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != dialog)
             w->close();
@@ -248,8 +250,9 @@ SelectSubjectsDialog *TestSelectSubjectsDialog::load(const QByteArray &body, con
         dialog->setSkinColor(skin);
     dialog->startSelection(QString(), 0);
     dialog->show();
-    // Every end of the request, good or bad, leaves a line about the list.
-    if (!QTest::qWaitFor([this] { return log->contains(QStringLiteral("科目列表")); }, 10000))
+    // Every end of the request, good or bad, leaves a line about the list;
+    // a long catalogue takes a while on a busy machine.
+    if (!QTest::qWaitFor([this] { return log->contains(QStringLiteral("科目列表")); }, 60000))
         qWarning("the catalogue request did not end");
     return dialog;
 }
@@ -329,6 +332,7 @@ void TestSelectSubjectsDialog::catalogueRequest()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().method, QByteArray("GET"));
     QCOMPARE(requests.first().rawQuery, QByteArray("type=android"));
+    QCOMPARE(requests.first().header("Accept-Encoding"), QByteArray("identity"));
 }
 
 void TestSelectSubjectsDialog::catalogueTree_data()
@@ -409,6 +413,9 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold_data()
     QTest::newRow("closed port") << "closed";
     QTest::newRow("never answers") << "silent";
     QTest::newRow("reply never ends") << "endless";
+    QTest::newRow("reply trickles") << "trickle";
+    // Taken as the bytes that came, which are no JSON.
+    QTest::newRow("gzip of 64 MiB") << "gzip";
 }
 
 void TestSelectSubjectsDialog::unusableCatalogueIsTold()
@@ -428,6 +435,12 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold()
         service->setNoReply(cataloguePath);
     } else if (fault == QLatin1String("endless")) {
         service->setEndlessBody(cataloguePath);
+    } else if (fault == QLatin1String("trickle")) {
+        ServiceReply::setSmallReplyTimeLimitMs(1000);
+        service->setBody(cataloguePath, standardCatalogue());
+        service->setTrickle(cataloguePath, 100);
+    } else if (fault == QLatin1String("gzip")) {
+        service->setGzipBomb(cataloguePath, qint64(64) << 20);
     } else {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -435,10 +448,40 @@ void TestSelectSubjectsDialog::unusableCatalogueIsTold()
         closed.close();
     }
     load();
-    QTRY_COMPARE(shownMessage(), failureText);
+    QTRY_COMPARE_WITH_TIMEOUT(shownMessage(), failureText, 20000);
     QCOMPARE(tree()->topLevelItemCount(), 0);
     QVERIFY(dialog->isVisible());
     QVERIFY(log->lines().filter(QStringLiteral("科目列表")).size() >= 1);
+}
+
+void TestSelectSubjectsDialog::largeCatalogue_data()
+{
+    QTest::addColumn<int>("subjects");
+    QTest::addColumn<int>("shown");
+    // The service's own group and sub-group, the group of the subjects and
+    // one sub-group for every 100 subjects come first.
+    QTest::newRow("a few hundred: all of them") << 300 << 300;
+    // 0.9 MB: the whole reply comes, the tree takes its first entries only.
+    QTest::newRow("11,000") << 11000 << SelectSubjectsDialog::maximumCatalogueEntries - 3 - 10;
+}
+
+void TestSelectSubjectsDialog::largeCatalogue()
+{
+    QFETCH(int, subjects);
+    QFETCH(int, shown);
+    service->setExtraSubjects(subjects);
+    load();
+    int entries = 0;
+    QStringList names;
+    for (QTreeWidgetItemIterator it(tree()); *it; ++it, ++entries)
+        if (SelectSubjectCell *row = rowOf(tree(), *it))
+            names.append(row->SubName);
+    QCOMPARE(names.size(), shown);
+    QCOMPARE(names.last(), QStringLiteral("科目%1").arg(shown, 5, 10, QLatin1Char('0')));
+    QCOMPARE(entries, shown + 3 + (shown + 99) / 100);
+    const bool cut = shown < subjects;
+    QCOMPARE(log->contains(QStringLiteral("科目列表超过%1项").arg(SelectSubjectsDialog::maximumCatalogueEntries)), cut);
+    QVERIFY(!visibleWindow<MyMessageBox>());
 }
 
 void TestSelectSubjectsDialog::installedStateAtParseTime()
@@ -476,7 +519,7 @@ void TestSelectSubjectsDialog::clicksOpenAndCloseGroups()
     QVERIFY(groupItem->isExpanded());
     click(subGroup);
     QVERIFY(subGroup->isExpanded());
-    QTRY_VERIFY(rowOf(tree(), subGroup->child(0))->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(tree(), subGroup->child(0))->isVisible(), 20000);
     click(subGroup);
     QVERIFY(!subGroup->isExpanded());
     click(groupItem);
@@ -533,7 +576,7 @@ void TestSelectSubjectsDialog::returnKeySearches()
     type(field, QStringLiteral("护理"));
     QTest::keyClick(field, Qt::Key_Return);
     // A shortcut presses the button for a moment before it clicks.
-    QTRY_COMPARE(searchRows().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(searchRows().size(), 1, 20000);
     QCOMPARE(searchRows().first()->SubName, QStringLiteral("护理学"));
 }
 
@@ -582,7 +625,7 @@ void TestSelectSubjectsDialog::downloadMakesBusy()
     QCOMPARE(button(nursing, "pushButton_save")->text(), QStringLiteral("正在下载"));
     QCOMPARE(log->lines().filter(QStringLiteral("下载科目")).size(), 1);
     QVERIFY(log->lines().filter(QStringLiteral("下载科目")).first().contains(served + "installnew_hl.zip"));
-    QTRY_COMPARE(service->requests(QStringLiteral("/pkg/installnew_hl.zip")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/pkg/installnew_hl.zip")).size(), 1, 20000);
 
     // While busy every choice is refused with a notice, the refused rows
     // offer their choice again, and the subject in use stays the one in the
@@ -601,7 +644,7 @@ void TestSelectSubjectsDialog::downloadMakesBusy()
             searchFor(refused.name);
             QCOMPARE(searchRows().size(), 1);
             row = searchRows().first();
-            QTRY_VERIFY(row->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 20000);
         } else {
             row = catalogueRow(refused.name);
         }

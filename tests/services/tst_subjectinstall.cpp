@@ -32,6 +32,10 @@
 
 namespace {
 
+// A download, unpacking and opening of a package: minutes on a busy machine
+// under the sanitizers.
+const int installWait = 120000;
+
 const QString packagePath = QStringLiteral("/pkg/installnew_blx.zip");
 const QString cataloguePath = QStringLiteral("/mobi/verData.php");
 const QString failureText = QStringLiteral("科目安装失败,请重新下载.");
@@ -176,7 +180,7 @@ void TestSubjectInstall::init()
 
 void TestSubjectInstall::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     SafeUnzip::setMaximumSize(SafeUnzip::defaultMaximumSize);
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != dialog)
@@ -197,11 +201,11 @@ void TestSubjectInstall::start(int mode)
     if (mode == 1)
         return;
     auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
-    QTRY_VERIFY(tree->topLevelItemCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItemCount() > 0, 20000);
     tree->expandAll();
     SelectSubjectCell *subject = row();
     QVERIFY(subject);
-    QTRY_VERIFY(subject->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(subject->isVisible(), 20000);
     QTest::mouseClick(subject->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
 }
 
@@ -228,20 +232,29 @@ void TestSubjectInstall::installs_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("subjectDir");
-    QTest::newRow("catalogue") << 0 << "data/installnew_blx";
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("catalogue") << 0 << "data/installnew_blx" << false;
     // Into the package's own directory, never "data" itself.
-    QTest::newRow("direct download") << 1 << "data/installnew_blx";
+    QTest::newRow("direct download") << 1 << "data/installnew_blx" << false;
+    // A package takes as long as it keeps coming.
+    QTest::newRow("direct download, slower than a small reply may be") << 1 << "data/installnew_blx" << true;
 }
 
 void TestSubjectInstall::installs()
 {
     QFETCH(int, mode);
     QFETCH(QString, subjectDir);
+    QFETCH(bool, slow);
+    if (slow) {
+        ServiceReply::setSmallReplyTimeLimitMs(1);
+        ServiceReply::setPackageRateFloor(5000, 1);
+        service->setTrickle(packagePath, 10, 32 * 1024);
+    }
     writeFile(QStringLiteral("IniFilePath/notes.txt"), "kept");
     writeFile(QStringLiteral("IniFilePath/old.zip"), "cleared");
     start(mode);
     QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
-    QVERIFY(installed.wait(20000));
+    QVERIFY(installed.wait(installWait));
     QCOMPARE(installed.count(), 1);
     QCOMPARE(installed.at(0).at(0).toString(), subjectDir);
 
@@ -254,6 +267,7 @@ void TestSubjectInstall::installs()
     QCOMPARE(PublicData::value(QStringLiteral("Data/DBPath")), subjectDir);
     QCOMPARE(PublicData::value(QStringLiteral("DownLoadUrl/Url")), service->packageUrl(QStringLiteral("blx")));
     QCOMPARE(service->requests(packagePath).size(), 1);
+    QCOMPARE(service->requests(packagePath).first().header("Accept-Encoding"), QByteArray("identity"));
     QCOMPARE(dialog->findChild<QProgressBar *>()->value(), 100);
     // The package is gone, notes stay.
     QCOMPARE(entries(QStringLiteral("IniFilePath")), QStringList{QStringLiteral("notes.txt")});
@@ -277,7 +291,7 @@ void TestSubjectInstall::keepsTheOldBankAndReopensTheStore()
 
     start(1);
     QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
-    QVERIFY(installed.wait(20000));
+    QVERIFY(installed.wait(installWait));
     const QStringList kept = QDir(subjectDir).entryList({QStringLiteral("MedicalDB.db.*.bak")});
     QCOMPARE(kept.size(), 1);
     QVERIFY2(QRegularExpression(QStringLiteral("^MedicalDB\\.db\\.\\d{8}-\\d{6}\\.bak$")).match(kept.first()).hasMatch(),
@@ -306,6 +320,7 @@ void TestSubjectInstall::faults_data()
             << mode << "body" << QByteArray("<html><body>维护中</body></html>") << "科目包无法解压";
         QTest::newRow(qPrintable(m + QString("302"))) << mode << "302" << QByteArray() << "科目包下载失败";
         QTest::newRow(qPrintable(m + QString("never answers"))) << mode << "silent" << QByteArray() << "科目包下载失败";
+        QTest::newRow(qPrintable(m + QString("trickles"))) << mode << "trickle" << QByteArray() << "科目包下载失败";
         QTest::newRow(qPrintable(m + QString("no MedicalDB.db")))
             << mode << "body" << zipBytes({{QStringLiteral("images.zip"), images}}) << "题库不可用";
         QTest::newRow(qPrintable(m + QString("garbage bank")))
@@ -353,6 +368,9 @@ void TestSubjectInstall::faults()
     else if (fault == QLatin1String("silent")) {
         ServiceReply::setTransferTimeoutMs(1000);
         service->setNoReply(packagePath);
+    } else if (fault == QLatin1String("trickle")) {
+        ServiceReply::setPackageRateFloor(1000, 4096);
+        service->setTrickle(packagePath, 100);
     }
     else if (fault == QLatin1String("body"))
         service->setBody(packagePath, body);
@@ -375,7 +393,7 @@ void TestSubjectInstall::faults()
     }
     start(mode);
     QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
-    const bool told = QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, 20000);
+    const bool told = QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, installWait);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(told);
@@ -392,8 +410,8 @@ void TestSubjectInstall::faults()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("选择科目"));
     QCOMPARE(dialog->size(), QSize(820, 572));
     QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("label_title"))->text().contains(QStringLiteral("下载/选择科目")));
-    QTRY_COMPARE(service->requests(cataloguePath).size(), 1);
-    QTRY_VERIFY(row());
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(cataloguePath).size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(row(), 20000);
     QCOMPARE(hashTree(workDir->path()).filter(QStringLiteral("evil")), QStringList());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/abs/evil.txt")));
     // In mode 1 the bar goes on with the catalogue's transfer.
@@ -439,7 +457,7 @@ void TestSubjectInstall::failsAtOnceWithoutAPackageFile()
     QCOMPARE(PublicData::value(QStringLiteral("Data/DBPath")), QStringLiteral("data/installnew_kq"));
     QVERIFY(PublicData::value(QStringLiteral("DownLoadUrl/Url")).isEmpty());
     // The catalogue instead, no package.
-    QTRY_COMPARE(service->requests(cataloguePath).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(cataloguePath).size(), 1, 20000);
     QCOMPARE(service->requests().size(), 1);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_exit")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -484,10 +502,10 @@ void TestSubjectInstall::rewriteOfTheAddress()
     dialog = new SelectSubjectsDialog;
     QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
     dialog->startSelection(QString(), 0);
-    QTRY_VERIFY(dialog->findChild<QTreeWidget *>()->topLevelItemCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QTreeWidget *>()->topLevelItemCount() > 0, 20000);
     QVERIFY(QMetaObject::invokeMethod(dialog, "downloadFile", Q_ARG(QString, service->packageUrl(QStringLiteral("a.b"))),
                                       Q_ARG(int, 3)));
-    QVERIFY(installed.wait(20000));
+    QVERIFY(installed.wait(installWait));
     QCOMPARE(installed.at(0).at(0).toString(), QStringLiteral("data/installnew_a"));
     QCOMPARE(PublicData::value(QStringLiteral("DownLoadUrl/Url")), service->packageUrl(QStringLiteral("a.b")));
     QCOMPARE(bytesOf(QStringLiteral("data/installnew_a/MedicalDB.db")), bytesOf(source->filePath()));
@@ -549,11 +567,11 @@ void TestSubjectInstall::failedInstallKeepsAnExistingSubject()
     // Its row offers "学习": the package is asked for as a download would.
     dialog = new SelectSubjectsDialog;
     dialog->startSelection(QString(), 0);
-    QTRY_VERIFY(row());
+    QTRY_VERIFY_WITH_TIMEOUT(row(), 20000);
     QVERIFY(row()->isInstalled());
     QVERIFY(QMetaObject::invokeMethod(dialog, "downloadFile", Q_ARG(QString, service->catalogueLink(QStringLiteral("blx"))),
                                       Q_ARG(int, 3)));
-    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, 20000));
+    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, installWait));
     QCOMPARE(shownMessage(), failureText);
     QVERIFY2(log->contains(reason), qPrintable(log->lines().join(QLatin1Char('\n'))));
     QCOMPARE(hashTree(QStringLiteral("data")), before);
@@ -577,7 +595,7 @@ void TestSubjectInstall::bombIsRefusedBeforeWriting()
     const QStringList before = hashTree(QStringLiteral("data"));
     start(mode);
     QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
-    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, 20000));
+    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, installWait));
     QCOMPARE(shownMessage(), tooLargeText);
     QVERIFY2(log->contains(QStringLiteral("上限")), qPrintable(log->lines().join(QLatin1Char('\n'))));
     QCOMPARE(installed.count(), 0);
@@ -610,7 +628,7 @@ void TestSubjectInstall::downloadStopsAtThePackageLimit()
     const QStringList before = hashTree(QStringLiteral("data"));
     start(mode);
     QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
-    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, 20000));
+    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, installWait));
     QCOMPARE(shownMessage(), tooLargeText);
     QVERIFY2(log->contains(QStringLiteral("科目包超过")), qPrintable(log->lines().join(QLatin1Char('\n'))));
     QCOMPARE(installed.count(), 0);
@@ -632,7 +650,7 @@ void TestSubjectInstall::unpackingShowsItsProgress()
             shown << value;
     });
     QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
-    QVERIFY(installed.wait(30000));
+    QVERIFY(installed.wait(installWait));
     // Steps of the unpacking between the fixed marks: the window was live.
     const auto between = std::count_if(shown.begin(), shown.end(),
                                        [](int value) { return value > 50 && value < 80; });
@@ -651,7 +669,7 @@ void TestSubjectInstall::closingWhileUnpacking()
     const QStringList before = hashTree(QStringLiteral("data"));
     start(1);
     auto *bar = dialog->findChild<QProgressBar *>();
-    QVERIFY(QTest::qWaitFor([&] { return bar->maximum() == 100 && bar->value() > 10; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return bar->maximum() == 100 && bar->value() > 10; }, installWait));
     delete dialog;
     QCOMPARE(hashTree(QStringLiteral("data")), before);
     QCOMPARE(entries(QStringLiteral("IniFilePath")).filter(QStringLiteral("install-")), QStringList());

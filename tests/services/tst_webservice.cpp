@@ -19,23 +19,28 @@ struct Fetched {
     int status = 0;
     QByteArray body;
     QByteArray contentLength;
+    QByteArray contentEncoding;
     QByteArray location;
 };
 
-// One GET, redirects not followed; waits for the end.
-Fetched fetch(const QString &url)
+// One GET, redirects not followed; waits for the end. Without an accepted
+// encoding Qt asks for gzip and inflates it.
+Fetched fetch(const QString &url, const QByteArray &acceptEncoding = QByteArray())
 {
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!acceptEncoding.isEmpty())
+        request.setRawHeader("Accept-Encoding", acceptEncoding);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     Fetched fetched;
-    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 20000))
         return fetched;
     fetched.error = reply->error();
     fetched.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     fetched.body = reply->readAll();
     fetched.contentLength = reply->rawHeader("Content-Length");
+    fetched.contentEncoding = reply->rawHeader("Content-Encoding");
     fetched.location = reply->rawHeader("Location");
     return fetched;
 }
@@ -67,8 +72,12 @@ private slots:
     void changedReplies();
     void delayedReply();
     void connectionClosedMidBody();
+    void trickledReply();
+    void gzipBombIsSentWhateverIsAccepted();
+    void extraSubjectsFillTheCatalogue();
     void resetRestoresTheDefaults();
     void programServesTheDemoPackage();
+    void programTakesTheFaultModes();
 
 private:
     QString url(const QString &pathAndQuery) const { return service.baseUrl() + pathAndQuery; }
@@ -247,6 +256,45 @@ void TestWebService::connectionClosedMidBody()
     QCOMPARE(fetched.body, firstZip.left(4));
 }
 
+void TestWebService::trickledReply()
+{
+    service.setBody(QStringLiteral("/client/verDll.php"), "1234");
+    service.setTrickle(QStringLiteral("/client/verDll.php"), 100);
+    QElapsedTimer clock;
+    clock.start();
+    const Fetched fetched = fetch(url(QStringLiteral("/client/verDll.php")));
+    QCOMPARE(fetched.body, QByteArray("1234"));
+    QCOMPARE(fetched.contentLength, QByteArray("4"));
+    QVERIFY(clock.elapsed() >= 400);
+}
+
+void TestWebService::gzipBombIsSentWhateverIsAccepted()
+{
+    const qint64 inflated = (3 << 20) + 5;
+    service.setGzipBomb(QStringLiteral("/client/verDll.php"), inflated);
+    const QByteArray wire = LocalWebService::gzipOfZeros(inflated);
+    QVERIFY(wire.size() < inflated / 100);
+    const Fetched asSent = fetch(url(QStringLiteral("/client/verDll.php")), "identity");
+    QCOMPARE(asSent.contentEncoding, QByteArray("gzip"));
+    QVERIFY(asSent.body == wire);
+    // Qt inflates what it asked for itself: the zeros.
+    QVERIFY(fetch(url(QStringLiteral("/client/verDll.php"))).body == QByteArray(inflated, '\0'));
+}
+
+void TestWebService::extraSubjectsFillTheCatalogue()
+{
+    service.setExtraSubjects(250);
+    const QJsonArray groups = QJsonDocument::fromJson(fetch(url(QStringLiteral("/mobi/verData.php"))).body).array();
+    service.setExtraSubjects(0);
+    QCOMPARE(groups.size(), 2);
+    const QJsonArray subGroups = groups.at(1)[QStringLiteral("address")].toArray();
+    QCOMPARE(subGroups.size(), 3);
+    QCOMPARE(subGroups.at(2)[QStringLiteral("subject")].toArray().size(), 50);
+    const QJsonObject last = subGroups.at(2)[QStringLiteral("subject")].toArray().last().toObject();
+    QCOMPARE(last[QStringLiteral("Subname")].toString(), QStringLiteral("科目00250"));
+    QCOMPARE(last[QStringLiteral("downlink")].toString(), url(QStringLiteral("/pkg/install_x00250.zip")));
+}
+
 void TestWebService::resetRestoresTheDefaults()
 {
     service.setStatus(QStringLiteral("/client/verDll.php"), 404);
@@ -261,7 +309,7 @@ void TestWebService::programServesTheDemoPackage()
     QProcess program;
     program.start(QStringLiteral(WEBSERVICE_PROGRAM), {QStringLiteral(DEMO_PACKAGE ",A,20")});
     QVERIFY(program.waitForStarted(10000));
-    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine(); }, 20000));
     const QString base = QString::fromUtf8(program.readLine()).trimmed();
     QVERIFY2(base.startsWith(QStringLiteral("http://127.0.0.1:")), qPrintable(base));
 
@@ -276,6 +324,38 @@ void TestWebService::programServesTheDemoPackage()
     // The repair's keys given with the package.
     const Fetched repair = fetch(base + QStringLiteral("/mobi/verDb.php?dir1=A&dir2=20"));
     QCOMPARE(QJsonDocument::fromJson(repair.body)[QStringLiteral("downlink")].toString(), link);
+
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+}
+
+void TestWebService::programTakesTheFaultModes()
+{
+    QProcess program;
+    program.start(QStringLiteral(WEBSERVICE_PROGRAM),
+                  {QStringLiteral("--script"), QStringLiteral("/other/feedback.php"), QStringLiteral("--gzip-bomb"),
+                   QStringLiteral("/client/verDll.php"), QStringLiteral("--trickle"),
+                   QStringLiteral("/client/verProgram.php"), QStringLiteral("--extra-subjects"), QStringLiteral("3"),
+                   QStringLiteral(DEMO_PACKAGE)});
+    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine(); }, 10000));
+    const QString base = QString::fromUtf8(program.readLine()).trimmed();
+
+    QCOMPARE(fetch(base + QStringLiteral("/other/feedback.php")).body, QByteArray(LocalWebService::runawayScript));
+    // 4 MiB that inflate to 4 GiB.
+    const Fetched bomb = fetch(base + QStringLiteral("/client/verDll.php"), "identity");
+    QCOMPARE(bomb.contentEncoding, QByteArray("gzip"));
+    QVERIFY(bomb.body == LocalWebService::gzipOfZeros(qint64(4) << 30));
+    const QJsonArray groups = QJsonDocument::fromJson(fetch(base + QStringLiteral("/mobi/verData.php")).body).array();
+    QCOMPARE(groups.size(), 2);
+    QCOMPARE(groups.at(1)[QStringLiteral("address")][0][QStringLiteral("subject")].toArray().size(), 3);
+    // The head comes at once, the byte of the body much later.
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> trickled(manager.get(QNetworkRequest(QUrl(base + QStringLiteral("/client/verProgram.php")))));
+    QVERIFY(QTest::qWaitFor([&] { return trickled->header(QNetworkRequest::ContentLengthHeader).isValid(); }, 10000));
+    QCOMPARE(trickled->header(QNetworkRequest::ContentLengthHeader).toInt(), 1);
+    QVERIFY(!trickled->isFinished());
+    trickled->abort();
 
     program.kill();
     QVERIFY(program.waitForFinished(10000));

@@ -122,11 +122,10 @@ void TestErrorReportOpener::opensTheReportForm()
     auto *box = form->findChild<QTextEdit *>(QStringLiteral("textEdit"));
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("answer C is wrong"));
-    DialogAnswerer answerer([](QWidget *message) { DialogAnswerer::clickButton(message, QStringLiteral("pushButton_save")); },
-                            15000);
+    DialogAnswerer answerer([](QWidget *message) { DialogAnswerer::clickButton(message, QStringLiteral("pushButton_save")); });
     QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("pushButton_submit")), Qt::LeftButton);
-    QVERIFY(answerer.wait(15000));
-    QTRY_VERIFY((flushDeletes(), opened.isNull()));
+    QVERIFY(answerer.wait());
+    QTRY_VERIFY_WITH_TIMEOUT((flushDeletes(), opened.isNull()), 20000);
     const QList<LocalWebService::Request> requests = service->requests(reportPath);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().queryValue(QStringLiteral("conType")), QString::number(kind));

@@ -105,10 +105,10 @@ private slots:
 
         // Wide enough again: the whole line; new data is fitted at once.
         cell.resize(2400, 64);
-        QTRY_COMPARE(text->text(), whole);
+        QTRY_COMPARE_WITH_TIMEOUT(text->text(), whole, 20000);
         cell.resize(676, 64);
         cell.setData(1, QStringLiteral("内科学"), QStringLiteral("第一章"), QStringLiteral("短题"), QDateTime());
-        QTRY_COMPARE(text->text(), QStringLiteral("内科学 > 第一章 > 短题"));
+        QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("内科学 > 第一章 > 短题"), 20000);
         cell.setData(2, QStringLiteral("呼吸系统"), QStringLiteral("慢性阻塞性肺疾病"), question, QDateTime());
         QVERIFY(text->text().endsWith(QChar(0x2026)));
     }

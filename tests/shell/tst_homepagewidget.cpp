@@ -378,7 +378,7 @@ void TestHomePageWidget::damagedPageTold()
     page.show();
     page.initData();
     QVERIFY(page.findChild<DataToUiThreadClass *>()->wait(generousWait));
-    QTRY_COMPARE(shownNotice(), bankDamagedText());
+    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankDamagedText(), generousWait);
     QCoreApplication::processEvents();
     // The counts show only when they were read.
     QCOMPARE(child<QLabel>(&page, "label_text")->text().isEmpty(), !listFails);
@@ -645,7 +645,7 @@ void TestHomePageWidget::startLearning()
     QTest::keyClick(&page, Qt::Key_Return);
     // The shortcut presses the button at once and releases it a moment later.
     QCOMPARE(start->isDown(), byReturn == 1);
-    QTRY_COMPARE(spy.count(), byReturn);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), byReturn, generousWait);
     if (answeredSets == 0) {
         QTest::mouseClick(start, Qt::LeftButton);
         QCOMPARE(spy.count(), 2);

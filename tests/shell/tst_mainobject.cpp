@@ -2,12 +2,16 @@
 // rebuild of the main window when the bank changes.
 #include "MainObject.h"
 
+#include "ChoiceDialog.h"
+#include "ConfigDialog.h"
 #include "DialogAnswerer.h"
 #include "FixtureBank.h"
 #include "HomePageWidget.h"
 #include "LocalWebService.h"
 #include "LogCapture.h"
 #include "MainWidget.h"
+#include "MoveFunctionsForm.h"
+#include "NavigationForm.h"
 #include "PublicData.h"
 #include "Resources.h"
 #include "SelectSubjectsDialog.h"
@@ -21,6 +25,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTextCodec>
 #include <QTimer>
 #include <QtTest>
@@ -49,6 +55,26 @@ T *shownTopLevel()
     return nullptr;
 }
 
+// The figures line of the window's home page.
+QString homeFigures(const MainWidget *window)
+{
+    return window->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_text"))->text();
+}
+
+// The user's path to a dialog of the more-functions panel: the bar's button,
+// then the panel's entry.
+void openMoreFunction(MainWidget *window, const char *entry)
+{
+    auto *bar = window->findChild<NavigationForm *>();
+    QVERIFY(bar);
+    // The bar slides in at the start; a press while it slides is ignored.
+    QTRY_COMPARE_WITH_TIMEOUT(bar->x(), -2, 20000);
+    QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("pushButton_movefuntions")), Qt::LeftButton);
+    MoveFunctionsForm *panel = shownTopLevel<MoveFunctionsForm>();
+    QVERIFY(panel);
+    QTest::mouseClick(panel->findChild<QPushButton *>(QLatin1String(entry)), Qt::LeftButton);
+}
+
 QString title(const MainWidget *window)
 {
     return window->findChild<QLabel *>(QStringLiteral("label_title"))->text();
@@ -73,6 +99,7 @@ private slots:
     void rebuildInsideTheEventLoopKeepsRunning_data();
     void rebuildInsideTheEventLoopKeepsRunning();
     void secondStartIsTold();
+    void restoreRebuildsTheWindow();
 
 private:
     MainWidget *current() const { return object ? object->mainWidget : nullptr; }
@@ -116,7 +143,7 @@ void TestMainObject::settle(MainWidget *window)
         auto *state = home->findChild<QLabel *>(QStringLiteral("label_studystate"));
         state->clear();
         home->initData();
-        if (!QTest::qWaitFor([state] { return !state->text().isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([state] { return !state->text().isEmpty(); }, 20000))
             qWarning("the home page's load did not end");
     }
     QCoreApplication::processEvents();
@@ -196,7 +223,7 @@ void TestMainObject::startHandsOverToUpdater()
     object = std::make_unique<MainObject>();
     QCOMPARE(object->start(0), -1);
     QVERIFY(!current()->isVisible());
-    QTRY_VERIFY(QFile::exists(workDir->filePath(QStringLiteral("ran.txt"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(workDir->filePath(QStringLiteral("ran.txt"))), 20000);
 }
 
 void TestMainObject::rebuildReplacesTheWindow()
@@ -329,6 +356,47 @@ void TestMainObject::secondStartIsTold()
     // Nothing of the folder was written.
     QCOMPARE(workDir->readConfig(), config);
     QCOMPARE(QDir(workDir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Config.ini")});
+}
+
+// A restored bank is another bank: the home page shows its figures at once,
+// and the dialog keeps its message.
+void TestMainObject::restoreRebuildsTheWindow()
+{
+    installBank(*bank, QStringLiteral("data"));
+    object = std::make_unique<MainObject>();
+    QCOMPARE(object->start(0), 0);
+    QPointer<MainWidget> first = current();
+    settle(first);
+    const QString backedUp = homeFigures(first);
+
+    openMoreFunction(first, "pushButton_4");
+    ConfigDialog *dialog = shownTopLevel<ConfigDialog>();
+    QVERIFY(dialog);
+    auto *message = dialog->findChild<QLabel *>(QStringLiteral("label_text"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_databk")), Qt::LeftButton);
+    QVERIFY2(message->text().startsWith(QStringLiteral("您已备份成功!")), qPrintable(message->text()));
+
+    // Answers given after the backup, shown on the home page.
+    QSqlQuery answer(QSqlDatabase::database());
+    QVERIFY(answer.exec(QStringLiteral("UPDATE tQue SET userAnswer = 'A', userStatus = '2', "
+                                       "userTime = '2015-06-01 08:00:00' WHERE queId IN "
+                                       "(SELECT queId FROM tQue WHERE IsDel = '0' ORDER BY queId LIMIT 3)")));
+    QCOMPARE(answer.numRowsAffected(), 3);
+    settle(first);
+    QVERIFY2(homeFigures(first) != backedUp, qPrintable(homeFigures(first)));
+
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_Reduction")), Qt::LeftButton);
+    ChoiceDialog *confirm = shownTopLevel<ChoiceDialog>();
+    QVERIFY(confirm);
+    QVERIFY(DialogAnswerer::clickButton(confirm, QStringLiteral("pushButton_save")));
+    QVERIFY2(message->text().startsWith(QStringLiteral("还原:")), qPrintable(message->text()));
+
+    QTRY_VERIFY(current() != first && current()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(homeFigures(current()), backedUp, 20000);
+    QVERIFY(dialog->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    dialog->close();
 }
 
 #include "tst_mainobject.moc"

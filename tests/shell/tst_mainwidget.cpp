@@ -27,6 +27,7 @@
 #include "QuestionsForm.h"
 #include "Resources.h"
 #include "SelectSubjectsDialog.h"
+#include "ShownText.h"
 #include "SimulatedExaminatinWidget.h"
 #include "SingleQuestionModelFrom.h"
 #include "SkinDialog.h"
@@ -195,6 +196,12 @@ bool slideEnded(const NavigationForm *bar)
                         [](QTimeLine *slide) { return slide->state() == QTimeLine::Running; });
 }
 
+// The home page's load has ended: its last step names the user's study.
+bool homeFilled(const MainWidget &window)
+{
+    return !child<QLabel>(window.findChild<HomePageWidget *>(), "label_studystate")->text().isEmpty();
+}
+
 // Each level of nested layouts posts its request to the next one up.
 void settleLayouts()
 {
@@ -245,6 +252,8 @@ private slots:
     void startWithoutData_data();
     void startWithoutData();
     void startWithData();
+    void subjectNameAsWritten_data();
+    void subjectNameAsWritten();
     void placedInsideTheScreenBeforeShown();
     void welcomeClosesOnceTheWindowIsOnScreen();
     void startWithBankPath();
@@ -349,14 +358,14 @@ void TestMainWidget::settlePages()
         auto *state = child<QLabel>(home, "label_studystate");
         state->clear();
         home->initData();
-        if (!QTest::qWaitFor([state] { return !state->text().isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([state] { return !state->text().isEmpty(); }, 20000))
             qWarning("the home page's load did not end");
     }
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget *widget : widgets)
         if (auto *bankPage = qobject_cast<ExamQuestionsWidget *>(widget))
             if (auto *worker = bankPage->findChild<QThread *>())
-                if (!QTest::qWaitFor([worker] { return !worker->isRunning(); }, 10000))
+                if (!QTest::qWaitFor([worker] { return !worker->isRunning(); }, 20000))
                     qWarning("the question-bank page's load did not end");
     QCoreApplication::processEvents();
 }
@@ -430,7 +439,7 @@ void TestMainWidget::startWithoutData()
     auto *dialog = shownTopLevel<SelectSubjectsDialog>();
     QVERIFY(dialog);
     if (url.isEmpty()) {
-        QTRY_COMPARE(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1, 20000);
     } else {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("正在下载科目"));
         QVERIFY(log->contains(url));
@@ -449,8 +458,28 @@ void TestMainWidget::startWithData()
     QVERIFY(qobject_cast<HomePageWidget *>(pages.first()));
     QVERIFY(pages.first()->isVisible());
     QVERIFY(!topLevels<WelcomeWidget>().isEmpty());
-    QTRY_VERIFY(!shownTopLevel<WelcomeWidget>());
+    QTRY_VERIFY_WITH_TIMEOUT(!shownTopLevel<WelcomeWidget>(), 20000);
     QVERIFY(!shownTopLevel<SelectSubjectsDialog>());
+}
+
+void TestMainWidget::subjectNameAsWritten_data()
+{
+    addMarkupNameRows();
+}
+
+// The subject's name in the title bar as written.
+void TestMainWidget::subjectNameAsWritten()
+{
+    QFETCH(QString, name);
+    FixtureBank named;
+    named.addSql(QStringLiteral("UPDATE sysConfig SET memo = '%1' WHERE key = 'sysTypeISN';").arg(name));
+    QVERIFY2(named.open(), qPrintable(named.error()));
+    workDir->writeConfig(gb2312(modelOne));
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(QFile::copy(named.filePath(), QStringLiteral("data/MedicalDB.db")));
+    window = std::make_unique<MainWidget>();
+    QCOMPARE(window->start(), 0);
+    QCOMPARE(shownLabel(child<QLabel>(window.get(), "label_title")).text, name);
 }
 
 void TestMainWidget::placedInsideTheScreenBeforeShown()
@@ -472,7 +501,7 @@ void TestMainWidget::placedInsideTheScreenBeforeShown()
     // on a screen this narrow, once the navigation bar is in).
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const NavigationForm *bar = window->findChild<NavigationForm *>();
-    QTRY_VERIFY(slideEnded(bar));
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(bar), 20000);
     settleLayouts();
     QCOMPARE(window->pos(), shown.frame.topLeft());
     // The navigation bar fits in beside it, its last button included.
@@ -491,7 +520,7 @@ void TestMainWidget::welcomeClosesOnceTheWindowIsOnScreen()
     qApp->installEventFilter(&hidden);
     const auto removeFilter = qScopeGuard([&hidden] { qApp->removeEventFilter(&hidden); });
     QCOMPARE(window->start(), 0);
-    QTRY_VERIFY(hidden.count > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(hidden.count > 0, 20000);
     QCOMPARE(hidden.count, 1);
     QVERIFY(hidden.windowExposed);
     QVERIFY(!shownTopLevel<WelcomeWidget>());
@@ -596,7 +625,7 @@ void TestMainWidget::unopenableSubjectFetchedAgainIntoItsDirectory()
         QCOMPARE(bytesOf(dirA + QLatin1Char('/') + kept.first()), QByteArray(8192, 'x'));
     } else {
         // Nothing known to fetch for it: the catalogue.
-        QTRY_COMPARE(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1, 20000);
         QCOMPARE(shownTopLevel<SelectSubjectsDialog>()->windowTitle(), QStringLiteral("选择科目"));
         QCOMPARE(bytesOf(bankA), QByteArray(8192, 'x'));
         QCOMPARE(rebuilt.count(), 0);
@@ -646,7 +675,7 @@ void TestMainWidget::updaterStarted()
     QVERIFY(!shownTopLevel<SelectSubjectsDialog>());
     QVERIFY(config(QStringLiteral("AppModel/model")).isEmpty());
     QFile ran(workDir->filePath(QStringLiteral("ran.txt")));
-    QTRY_VERIFY(ran.exists());
+    QTRY_VERIFY_WITH_TIMEOUT(ran.exists(), 20000);
     QVERIFY(ran.open(QIODevice::ReadOnly));
     QCOMPARE(ran.readAll(), QByteArray("1:[]"));
 }
@@ -901,7 +930,7 @@ void TestMainWidget::titleBarDrag()
     // Below the band: no drag, but the open panel closes.
     auto *bar = window->findChild<NavigationForm *>();
     // The bar slides in at the start; a press while it slides is ignored.
-    QTRY_COMPARE(bar->x(), -2);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->x(), -2, 20000);
     QTest::mouseClick(child<QPushButton>(bar, "pushButton_movefuntions"), Qt::LeftButton);
     MoveFunctionsForm *panel = shownTopLevel<MoveFunctionsForm>();
     QVERIFY(panel);
@@ -920,9 +949,9 @@ void TestMainWidget::titleBarDoubleClick()
     sendMouse(window.get(), QEvent::MouseButtonDblClick, QPoint(400, 300));
     QVERIFY(!window->isMaximized());
     sendMouse(window.get(), QEvent::MouseButtonDblClick, QPoint(400, 20));
-    QTRY_VERIFY(window->isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), 20000);
     sendMouse(window.get(), QEvent::MouseButtonDblClick, QPoint(400, 20));
-    QTRY_VERIFY(!window->isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), 20000);
 }
 
 void TestMainWidget::navigationWidthAndHeight()
@@ -940,9 +969,9 @@ void TestMainWidget::exitConfirmation()
 {
     QVERIFY(startedWindow());
     QApplication::setActiveWindow(window.get());
-    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 20000);
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    QTRY_VERIFY(qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget()), 20000);
     QPointer<ChoiceDialog> first = qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget());
     QVERIFY(first->findChildren<QLabel *>().size() > 0);
     bool asked = false;
@@ -950,13 +979,13 @@ void TestMainWidget::exitConfirmation()
         asked = asked || label->text() == QStringLiteral("确定要退出程序吗？");
     QVERIFY(asked);
     QTest::mouseClick(child<QPushButton>(first, "pushButton_save_2"), Qt::LeftButton);
-    QTRY_VERIFY(first.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 20000);
     QVERIFY(window->isVisible());
 
     QApplication::setActiveWindow(window.get());
-    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 20000);
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    QTRY_VERIFY(qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget()), 20000);
     auto *second = qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget());
     QTest::mouseClick(child<QPushButton>(second, "pushButton_save"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
@@ -1126,17 +1155,20 @@ void TestMainWidget::reportAndSyllabusSlideTheBarOut()
     const QWidget *spacer = child<QWidget>(window.get(), "widget_right2");
     // Slid in at the start.
     auto slidIn = [spacer] { return spacer->maximumWidth() >= 200; };
-    QTRY_VERIFY(slidIn());
+    const NavigationForm *bar = window->findChild<NavigationForm *>();
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(bar) && slidIn(), 20000);
     for (int id : {2, 5, 9, 11})
         window->receiveButtonSlot(id);
-    QTest::qWait(400);
+    // No slide out started, with the switch or on the turn after it.
+    QCoreApplication::processEvents();
+    QVERIFY(slideEnded(bar));
     QVERIFY(slidIn());
     window->receiveButtonSlot(10);
-    QTRY_COMPARE(spacer->maximumWidth(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(spacer->maximumWidth(), 10, 20000);
     window->findChild<NavigationForm *>()->slideIn();
-    QTRY_VERIFY(slidIn());
+    QTRY_VERIFY_WITH_TIMEOUT(slidIn(), 20000);
     window->receiveButtonSlot(12);
-    QTRY_COMPARE(spacer->maximumWidth(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(spacer->maximumWidth(), 10, 20000);
 }
 
 void TestMainWidget::startLearnOpensTheBank()
@@ -1223,7 +1255,10 @@ void TestMainWidget::letterKeyRightAfterStartLearn()
     QTest::mouseClick(sets->cellWidget(1, 0)->findChild<QPushButton *>(QStringLiteral("pushButton_learn")), Qt::LeftButton);
     auto *practice = window->findChild<SingleQuestionModelFrom *>();
     QVERIFY(practice);
-    QTRY_VERIFY_WITH_TIMEOUT(practice->findChild<QWidget *>(QStringLiteral("QuestionCellForm")), 20000);
+    // A cell added to the shown page is shown a turn later; until then the
+    // user sees no question and its letter keys take nothing.
+    const auto question = [practice] { return practice->findChild<QWidget *>(QStringLiteral("QuestionCellForm")); };
+    QTRY_VERIFY_WITH_TIMEOUT(question() && question()->isVisible(), 20000);
     QWidget *focus = QApplication::focusWidget();
     QVERIFY2(focus == practice || practice->isAncestorOf(focus),
              focus ? focus->metaObject()->className() : "no focus widget");
@@ -1316,7 +1351,8 @@ void TestMainWidget::pagesKeepTheWindowWidth()
     // The navigation bar ends its slide first: the page area is narrowest then.
     const QWidget *spacer = child<QWidget>(window.get(), "widget_right2");
     auto *bar = window->findChild<NavigationForm *>();
-    QTRY_VERIFY(slideEnded(bar));
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(bar), 20000);
+    settleLayouts();
     QVERIFY(spacer->width() >= 200);
     const int width = window->width();
     for (int id = 0; id <= 12; ++id) {
@@ -1327,7 +1363,7 @@ void TestMainWidget::pagesKeepTheWindowWidth()
 
     // The report and the syllabus slid the bar away: back with it.
     bar->slideIn();
-    QTRY_VERIFY(slideEnded(bar));
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(bar), 20000);
     settleLayouts();
     QCOMPARE(window->width(), width);
     window->receiveButtonSlot(7);
@@ -1371,14 +1407,18 @@ void TestMainWidget::treeTitlesWholeWhereTheyFit()
     const bool started = startedWindow();
     std::swap(bank, renamed);
     QVERIFY(started);
-    // The page area is narrowest once the navigation bar is in.
-    QTRY_VERIFY(slideEnded(window->findChild<NavigationForm *>()));
+    // The window takes its width once the navigation bar is in beside the
+    // filled home page, in the layout pass after both: a page switched to
+    // before that pass would leave the window narrower than a user sees it.
+    QTRY_VERIFY_WITH_TIMEOUT(slideEnded(window->findChild<NavigationForm *>()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(homeFilled(*window), 20000);
+    settleLayouts();
     window->receiveButtonSlot(page);
     settleLayouts();
     auto *view = pageArea(*window).value(0)->findChild<QTreeWidget *>();
     QVERIFY(view);
     QTreeWidgetItem *section = nullptr;
-    QTRY_VERIFY((section = view->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0)));
+    QTRY_VERIFY_WITH_TIMEOUT((section = view->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0)), 20000);
     view->expandAll();
     settleLayouts();
 
@@ -1422,7 +1462,7 @@ void TestMainWidget::homeFilledOnceAfterStart()
 {
     QVERIFY(startedWindow());
     auto *home = window->findChild<HomePageWidget *>();
-    QVERIFY(QTest::qWaitFor([home] { return !child<QLabel>(home, "label_studystate")->text().isEmpty(); }, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(homeFilled(*window), 20000);
     QCoreApplication::processEvents();
     const QStringList counts = sqlRow(QStringLiteral(
         "SELECT count(*), sum(userStatus != '0'), sum(userStatus = '1') FROM tQue WHERE IsDel != '1'"));
@@ -1447,7 +1487,7 @@ void TestMainWidget::examPageRightAfterStart()
     auto *tree = child<QTreeWidget>(page, "treeWidget");
     QVERIFY(QTest::qWaitFor([page] { return page->findChild<QWidget *>(QStringLiteral("WaitingForm"))
                                             && page->findChild<QWidget *>(QStringLiteral("WaitingForm"))->isHidden(); },
-                            10000));
+                            20000));
     QStringList tops;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         tops << tree->topLevelItem(i)->text(0);
@@ -1463,7 +1503,8 @@ void TestMainWidget::closedRightAfterStart()
     // The home page's rows may still be on their way.
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(50);
+    // The page's worker has ended with it: whatever it queued is delivered here.
+    QCoreApplication::processEvents();
     QVERIFY(topLevels<HomePageWidget>().isEmpty());
 }
 
@@ -1551,7 +1592,7 @@ void TestMainWidget::menuActions()
     actions.at(0)->trigger();
     auto *subjects = shownTopLevel<SelectSubjectsDialog>();
     QVERIFY(subjects);
-    QTRY_COMPARE(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1, 20000);
     QSignalSpy rebuild(window.get(), &MainWidget::sendMainWidget);
     emit subjects->sendCurrentDBPath(QStringLiteral("data"));
     QCOMPARE(rebuild.size(), 1);

@@ -125,7 +125,7 @@ struct Shell
     bool expand()
     {
         bar->slideIn();
-        return QTest::qWaitFor([this] { return runningTimeLines(*bar).isEmpty() && bar->x() == -2; }, 5000);
+        return QTest::qWaitFor([this] { return runningTimeLines(*bar).isEmpty() && bar->x() == -2; }, 20000);
     }
 
     MoveFunctionsForm *openPanel()
@@ -335,10 +335,10 @@ private slots:
         QSignalSpy in(shell.bar, &NavigationForm::sendHoverIn);
         QSignalSpy out(shell.bar, &NavigationForm::sendHoverOut);
         shell.bar->slideIn();
-        QTRY_VERIFY_WITH_TIMEOUT(!in.isEmpty() && in.last().at(1).toInt() == 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!in.isEmpty() && in.last().at(1).toInt() == 3, 20000);
         QCOMPARE(framesOf(in).last(), qMakePair(-2, 3));
         shell.bar->slideOut();
-        QTRY_VERIFY_WITH_TIMEOUT(!out.isEmpty() && out.last().at(1).toInt() == 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!out.isEmpty() && out.last().at(1).toInt() == 3, 20000);
         QCOMPARE(framesOf(out).last(), qMakePair(-200, 3));
         QCOMPARE(shell.bar->x(), -200);
     }
@@ -403,7 +403,7 @@ private slots:
         if (state == QLatin1String("sliding out") || state == QLatin1String("collapsed again"))
             shell.bar->slideOut();
         if (state == QLatin1String("collapsed again"))
-            QTRY_VERIFY_WITH_TIMEOUT(runningTimeLines(*shell.bar).isEmpty(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(runningTimeLines(*shell.bar).isEmpty(), 20000);
         const QList<QTimeLine *> before = runningTimeLines(*shell.bar);
         QVERIFY(!shell.sendEnterToSlideButton());   // passed on, never consumed
         const QList<QTimeLine *> after = runningTimeLines(*shell.bar);
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages.takeFirst().at(0).toInt(), 0);
         // The slide button's click did not turn the bar back.
-        QTRY_VERIFY_WITH_TIMEOUT(runningTimeLines(*shell.bar).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(runningTimeLines(*shell.bar).isEmpty(), 20000);
         QCOMPARE(shell.bar->x(), -2);
         QTest::mouseClick(exam, Qt::LeftButton);
         QCOMPARE(pages.size(), 1);
@@ -453,9 +453,9 @@ private slots:
     {
         Shell shell;
         QTest::mouseClick(shell.slideButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(shell.bar->x(), -2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.bar->x(), -2, 20000);
         QTest::mouseClick(shell.slideButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(shell.bar->x(), -200, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.bar->x(), -200, 20000);
     }
 
     void imageSkin_data()

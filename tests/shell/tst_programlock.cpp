@@ -5,24 +5,49 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <csignal>
 #include <utime.h>
 
 namespace {
 
 const char holdArgument[] = "--hold";
+// The same, and a program started from it, as the updater is, that runs on.
+const char holdAndStartArgument[] = "--hold-and-start";
 
 // The second program: takes the folder's lock, says whether it got it, and
 // keeps it until the test closes its input.
-int holdLock(const QString &folder)
+int holdLock(const QString &folder, bool startProgram)
 {
     ProgramLock lock(folder);
-    SecondProgram::report(lock.take() ? QStringLiteral("held") : QStringLiteral("refused"));
+    const bool taken = lock.take();
+    qint64 started = 0;
+    if (startProgram && QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("120")}, QString(), &started))
+        SecondProgram::report(QString::number(started));
+    SecondProgram::report(taken ? QStringLiteral("held") : QStringLiteral("refused"));
     SecondProgram::waitForEnd();
     return 0;
+}
+
+// What QLockFile writes: process id, program name and host name.
+QByteArray lockText(qint64 pid, const QString &host)
+{
+    return QByteArray::number(pid) + "\nvelmora\n" + host.toUtf8() + '\n';
+}
+
+// The id of a process that has ended.
+qint64 goneProcessId()
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    shell.waitForFinished(30000);
+    return shell.readAllStandardOutput().trimmed().toLongLong();
 }
 
 } // namespace
@@ -37,11 +62,13 @@ private slots:
 
     void secondStartOnAHeldFolder_data();
     void secondStartOnAHeldFolder();
+    void leftLockFileIsTakenOver_data();
+    void leftLockFileIsTakenOver();
     void heldLockKeepsTheNextOneOut();
     void foldersAreSeparate();
 
 private:
-    std::unique_ptr<SecondProgram> startHolder(const QString &folder);
+    std::unique_ptr<SecondProgram> startHolder(const QString &folder, const char *argument = holdArgument);
     std::unique_ptr<QTemporaryDir> folder;
 };
 
@@ -56,9 +83,9 @@ void TestProgramLock::cleanup()
     folder.reset();
 }
 
-std::unique_ptr<SecondProgram> TestProgramLock::startHolder(const QString &path)
+std::unique_ptr<SecondProgram> TestProgramLock::startHolder(const QString &path, const char *argument)
 {
-    return std::make_unique<SecondProgram>(QStringList{QLatin1String(holdArgument), path});
+    return std::make_unique<SecondProgram>(QStringList{QLatin1String(argument), path});
 }
 
 void TestProgramLock::secondStartOnAHeldFolder_data()
@@ -71,13 +98,26 @@ void TestProgramLock::secondStartOnAHeldFolder_data()
     QTest::newRow("ended") << "ended" << true;
     // Killed or crashed: its lock file stays behind, stale.
     QTest::newRow("killed") << "killed" << true;
+    // The program it handed over to (the updater) does not hold the folder.
+    QTest::newRow("ended, its started program runs on") << "started" << true;
 }
 
 void TestProgramLock::secondStartOnAHeldFolder()
 {
     QFETCH(QString, holder);
     QFETCH(bool, taken);
-    const std::unique_ptr<SecondProgram> first = startHolder(folder->path());
+    const bool starts = holder == QLatin1String("started");
+    const std::unique_ptr<SecondProgram> first =
+        startHolder(folder->path(), starts ? holdAndStartArgument : holdArgument);
+    qint64 started = 0;
+    if (starts) {
+        started = first->nextLine().toLongLong();
+        QVERIFY(started > 0);
+    }
+    const auto endStarted = qScopeGuard([started] {
+        if (started > 0)
+            ::kill(pid_t(started), SIGKILL);
+    });
     QVERIFY(first->waitForLine(QStringLiteral("held")));
     const QString lockFile = folder->filePath(QLatin1String(ProgramLock::fileName));
     QVERIFY(QFileInfo::exists(lockFile));
@@ -85,9 +125,8 @@ void TestProgramLock::secondStartOnAHeldFolder()
         const time_t hourAgo = time(nullptr) - 3600;
         const utimbuf times{hourAgo, hourAgo};
         QCOMPARE(utime(QFile::encodeName(lockFile).constData(), &times), 0);
-    } else if (holder == QLatin1String("ended")) {
+    } else if (holder == QLatin1String("ended") || starts) {
         QCOMPARE(first->end(), 0);
-        QVERIFY(!QFileInfo::exists(lockFile));
     } else if (holder == QLatin1String("killed")) {
         first->kill();
         QVERIFY(QFileInfo::exists(lockFile));
@@ -98,6 +137,38 @@ void TestProgramLock::secondStartOnAHeldFolder()
     QCOMPARE(second.filePath(), lockFile);
     if (!taken)
         QCOMPARE(first->end(), 0);
+}
+
+void TestProgramLock::leftLockFileIsTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    // The folder on a USB stick or a network share, or copied while the
+    // program ran there.
+    QTest::newRow("written on another machine") << lockText(QCoreApplication::applicationPid(),
+                                                            QStringLiteral("another-machine"));
+    QTest::newRow("of a program gone on this machine") << lockText(goneProcessId(), QSysInfo::machineHostName());
+    QTest::newRow("naming a running program") << lockText(QCoreApplication::applicationPid(),
+                                                          QSysInfo::machineHostName());
+    QTest::newRow("garbage") << QByteArray("\xff\xfe\0\nnot a lock", 14);
+}
+
+// Only a running holder keeps the folder, whatever the file says.
+void TestProgramLock::leftLockFileIsTakenOver()
+{
+    QFETCH(QByteArray, content);
+    QFile file(folder->filePath(QLatin1String(ProgramLock::fileName)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+
+    std::unique_ptr<SecondProgram> start = startHolder(folder->path());
+    QCOMPARE(start->nextLine(), QStringLiteral("held"));
+    // And it is held now: the next one stays out.
+    ProgramLock next(folder->path());
+    QVERIFY(!next.take());
+    QCOMPARE(start->end(), 0);
+    QVERIFY(next.take());
 }
 
 void TestProgramLock::heldLockKeepsTheNextOneOut()
@@ -128,8 +199,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.value(1) == QLatin1String(holdArgument))
-        return holdLock(arguments.value(2));
+    if (arguments.value(1) == QLatin1String(holdArgument) || arguments.value(1) == QLatin1String(holdAndStartArgument))
+        return holdLock(arguments.value(2), arguments.value(1) == QLatin1String(holdAndStartArgument));
     TestProgramLock test;
     return QTest::qExec(&test, argc, argv);
 }

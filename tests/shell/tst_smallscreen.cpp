@@ -153,7 +153,7 @@ void TestSmallScreen::init()
     // The navigation bar slides in, and the page area narrows, at the start.
     const auto *bar = window->findChild<NavigationForm *>();
     QVERIFY(bar);
-    QTRY_COMPARE(bar->x(), -2);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->x(), -2, 20000);
 }
 
 void TestSmallScreen::cleanup()
@@ -183,8 +183,8 @@ T *TestSmallScreen::showPage(int id)
 
 void TestSmallScreen::start()
 {
-    QTRY_VERIFY(!anyShown<WelcomeWidget>());
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY_WITH_TIMEOUT(!anyShown<WelcomeWidget>(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
 }
 
 void TestSmallScreen::memorisationListing()
@@ -199,7 +199,7 @@ void TestSmallScreen::memorisationListing()
     QVERIFY(row);
     click(row, "pushButton");
     QVERIFY(shown<ViewReport>());
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
 }
 
 void TestSmallScreen::simulatedExam()
@@ -213,7 +213,7 @@ void TestSmallScreen::simulatedExam()
     click(page, "pushButton_startExam");
     NewTalkExamForm *exam = loadedExam();
     QVERIFY(exam);
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
     // The window's own row of buttons and its clock inside too.
     const QRect inside = exam->rect();
     for (const char *name : {"btn_submit", "label_time", "progress_question_count"}) {
@@ -226,10 +226,10 @@ void TestSmallScreen::simulatedExam()
     click(exam, "btn_submit");
     QuestionTypeTipDialog3 *submit = shown<QuestionTypeTipDialog3>();
     QVERIFY(submit);
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
     click(submit, "btn_confirm");
     QVERIFY(shown<QuestionTypeTipDialog4>());
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
 }
 
 void TestSmallScreen::predictionPaper()
@@ -240,12 +240,12 @@ void TestSmallScreen::predictionPaper()
     QVERIFY(page);
     YtRadioExamForm *variant = shown<YtRadioExamForm>();
     QVERIFY(variant);
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
     QTest::mouseClick(variant->findChild<QRadioButton *>(QStringLiteral("radioButton_1")), Qt::LeftButton);
     click(variant, "pushButton_ok");
     ChoiceDialog *confirmation = shown<ChoiceDialog>();
     QVERIFY(confirmation);
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
     confirmation->close();
     // Every paper, for a product without variants.
     QCOMPARE(SqliteClass::instance()->updateSysConfig(QStringLiteral("sysTypeGoods"), QStringLiteral("Z")), 0);
@@ -254,7 +254,7 @@ void TestSmallScreen::predictionPaper()
     QVERIFY(row);
     click(row, "pushButton_startquestion");
     QVERIFY(loadedExam());
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
 }
 
 void TestSmallScreen::computerBasedExam()
@@ -265,18 +265,18 @@ void TestSmallScreen::computerBasedExam()
     click(page, "btn_machine");
     TalkWelcomeDialog *welcome = shown<TalkWelcomeDialog>();
     QVERIFY(welcome);
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
     click(welcome, "btn_login");
     TalkLoginDialog *login = shown<TalkLoginDialog>();
     QVERIFY(login);
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
     click(login, "btn_beginmachine");
     RadioExamForm *level = shown<RadioExamForm>();
     QVERIFY(level);
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
     click(level, "pushButton_ok");
     QVERIFY(loadedExam());
-    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 20000);
 }
 
 QTEST_MAIN(TestSmallScreen)

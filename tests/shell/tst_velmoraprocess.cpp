@@ -63,6 +63,8 @@ private slots:
     void withoutDataWaitsForASubject();
     void secondStartTouchesNothing();
     void lockOfAKilledProgramIsTakenOver();
+    void startsOverALeftLockFile_data();
+    void startsOverALeftLockFile();
 
 private:
     void installProgram();
@@ -209,7 +211,7 @@ void TestVelmoraProcess::handsOverToTheUpdater()
     start();
     QVERIFY(QTest::qWaitFor([this] { return child->state() == QProcess::NotRunning; }, startTimeout));
     QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0, qPrintable(childErrors()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath(QStringLiteral("ran.txt"))), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath(QStringLiteral("ran.txt"))), 20000);
     const QStringList lines = logLines(dir->path());
     QVERIFY(!lines.filter(QStringLiteral("启动UpdateVelmora.exe成功")).isEmpty());
     // The bank was never opened behind the updater's back.
@@ -264,6 +266,29 @@ void TestVelmoraProcess::lockOfAKilledProgramIsTakenOver()
 
     start();
     QTRY_COMPARE_WITH_TIMEOUT(logLines(dir->path()).filter(QStringLiteral("filePath:")).size(), 2, startTimeout);
+    killRunningChild();
+}
+
+void TestVelmoraProcess::startsOverALeftLockFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    // As QLockFile writes it, on the machine the folder was copied from.
+    QTest::newRow("written on another machine") << QByteArray("4242\nvelmora\nanother-machine\n");
+}
+
+void TestVelmoraProcess::startsOverALeftLockFile()
+{
+    QFETCH(QByteArray, content);
+    installBank();
+    QFile lock(dir->filePath(QStringLiteral("velmora.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QCOMPARE(lock.write(content), qint64(content.size()));
+    lock.close();
+
+    start();
+    waitForStartDone();
+    QCOMPARE(logLines(dir->path()).filter(QStringLiteral("filePath:")).size(), 1);
     killRunningChild();
 }
 

@@ -11,6 +11,7 @@
 #include "Resources.h"
 #include "ServiceReply.h"
 #include "ServiceUrl.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
 
@@ -110,6 +111,8 @@ private slots:
     void logo();
     void installedTextsAreReadAsGb2312();
     void longTextsAreCutWithTheWholeTextAsTip();
+    void subjectNameAsWritten_data();
+    void subjectNameAsWritten();
 
     void installRequestForm_data();
     void installRequestForm();
@@ -173,7 +176,7 @@ void TestWelcomeWidget::init()
 
 void TestWelcomeWidget::cleanup()
 {
-    ServiceReply::setTransferTimeoutMs(QNetworkRequest::DefaultTransferTimeoutConstant);
+    ServiceReply::resetLimits();
     log.reset();
     SqliteClass::instance()->setLoginClient(nullptr);
     SqliteClass::instance()->closeDatabase();
@@ -457,6 +460,27 @@ void TestWelcomeWidget::longTextsAreCutWithTheWholeTextAsTip()
     }
 }
 
+void TestWelcomeWidget::subjectNameAsWritten_data()
+{
+    addMarkupNameRows();
+}
+
+// A long subject name, cut short on the label and whole in its tooltip,
+// both as written.
+void TestWelcomeWidget::subjectNameAsWritten()
+{
+    QFETCH(QString, name);
+    const QString title = name.repeated(40);
+    const QString path = prepareBank(BankSetup::Good, true);
+    QVERIFY(bank->exec(QStringLiteral("UPDATE sysConfig SET memo = '%1' WHERE key = 'sysTypeISN'").arg(title)));
+    WelcomeWidget widget;
+    QCOMPARE(widget.initWelcome(path), 1);
+    const QLabel *label = child<QLabel>(widget, "label_title");
+    const QString shown = shownLabel(label).text;
+    QVERIFY2(shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1)), qPrintable(shown));
+    QCOMPARE(shownToolTip(label->toolTip()).text, title);
+}
+
 void TestWelcomeWidget::installRequestForm_data()
 {
     QTest::addColumn<QByteArray>("ini");
@@ -564,8 +588,11 @@ void TestWelcomeWidget::versionChainRunsOnceInOrder()
     QVERIFY(widget);
     QVERIFY(chainEnded(*widget));
     QStringList paths;
-    for (const LocalWebService::Request &request : service->requests())
+    for (const LocalWebService::Request &request : service->requests()) {
         paths << request.path;
+        // Bodies come as sent: nothing is inflated past the reply limit.
+        QCOMPARE(request.header("Accept-Encoding"), QByteArray("identity"));
+    }
     QCOMPARE(paths, (QStringList{installPath, programPath, databasePath}));
     for (const QString &path : {programPath, databasePath}) {
         const LocalWebService::Request request = service->requests(path).first();
@@ -663,24 +690,35 @@ void TestWelcomeWidget::offlineQueueIsPosted()
 void TestWelcomeWidget::requestsThatNeverEnd_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("answers"); // false: no reply at all; true: a reply that never ends
-    QTest::newRow("install report never answered") << installPath << false;
-    QTest::newRow("install report never ends") << installPath << true;
-    QTest::newRow("program version never answered") << programPath << false;
-    QTest::newRow("program version never ends") << programPath << true;
+    QTest::addColumn<QString>("fault");
+    for (const QString &path : {installPath, programPath}) {
+        const char *name = path == installPath ? "install report" : "program version";
+        QTest::addRow("%s never answered", name) << path << "silent";
+        QTest::addRow("%s never ends", name) << path << "endless";
+        QTest::addRow("%s trickles", name) << path << "trickle";
+        QTest::addRow("%s inflates to 64 MiB", name) << path << "gzip";
+    }
 }
 
 void TestWelcomeWidget::requestsThatNeverEnd()
 {
     QFETCH(QString, path);
-    QFETCH(bool, answers);
+    QFETCH(QString, fault);
     ServiceReply::setTransferTimeoutMs(1000);
+    ServiceReply::setSmallReplyTimeLimitMs(1000);
     // Above the service's "1": a reply taken in part would be written.
     PublicData::setValue(QStringLiteral("Version/PROGRAM"), QStringLiteral("2"));
-    if (answers)
+    if (fault == QLatin1String("endless")) {
         service->setEndlessBody(path);
-    else
+    } else if (fault == QLatin1String("trickle")) {
+        // Replies that would count, had they been waited for.
+        service->setBody(path, path == installPath ? QByteArray(40, '0') : "1." + QByteArray(40, '0'));
+        service->setTrickle(path, 100);
+    } else if (fault == QLatin1String("gzip")) {
+        service->setGzipBomb(path, qint64(64) << 20);
+    } else {
         service->setNoReply(path);
+    }
     const auto widget = started();
     QVERIFY(widget);
     // The request fails as any failed one does, and the chain goes on to its end.

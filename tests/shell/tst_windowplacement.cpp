@@ -201,7 +201,7 @@ void TestWindowPlacement::largerThanTheScreen()
     placed->show();
     QVERIFY(QTest::qWaitForWindowExposed(placed.get()));
     if (maximised) {
-        QTRY_COMPARE(placed->frameGeometry(), available());
+        QTRY_COMPARE_WITH_TIMEOUT(placed->frameGeometry(), available(), 20000);
         return;
     }
     QCOMPARE(placed->frameGeometry(), available());

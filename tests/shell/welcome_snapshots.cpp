@@ -2,8 +2,9 @@
 // look at it without a screen:
 //   welcome_snapshots DEMO_DATA_DIR OUTDIR
 // The install report and version checks go to a local service of its own.
+#include "ChoiceDialog.h"
 #include "LocalWebService.h"
-#include "Resources.h"
+#include "MainWidget.h"
 #include "Snapshot.h"
 #include "SqliteClass.h"
 #include "WelcomeWidget.h"
@@ -50,6 +51,30 @@ bool shoot(const QDir &out, const QString &name, const QString &config)
     return true;
 }
 
+// A start on a bank that cannot be opened, with the demo bank as its backup
+// beside it: the offer to restore it.
+bool shootBackupOffer(const QDir &out)
+{
+    writeConfig(QStringLiteral("[AppModel]\nmodel=1\n"));
+    SqliteClass::instance()->closeDatabase();
+    QFile garbage(QStringLiteral("data/MedicalDB.db"));
+    if (!QFile::copy(garbage.fileName(), QStringLiteral("data/BKMedicalDB.db")) || !garbage.open(QIODevice::WriteOnly)
+        || garbage.write(QByteArray(8192, 'x')) != 8192)
+        return false;
+    garbage.close();
+    MainWidget window;
+    window.start();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *shown : windows) {
+        if (qobject_cast<ChoiceDialog *>(shown) && shown->isVisible()) {
+            saveSnapshot(shown, out, QStringLiteral("welcome_backup_offer"));
+            return true;
+        }
+    }
+    std::fprintf(stderr, "welcome_backup_offer: no offer\n");
+    return false;
+}
+
 // The close mark, normal and under the mouse, eight times as large.
 void saveCloseMarks(const QDir &out)
 {
@@ -71,12 +96,9 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: welcome_snapshots DEMO_DATA_DIR OUTDIR\n");
+    // As the program starts: its Chinese locale and font faces.
+    if (!snapshotToolReady(argc, 2, "welcome_snapshots DEMO_DATA_DIR OUTDIR"))
         return 2;
-    }
-    initResources();
-    QApplication::setFont(QFont(QStringLiteral("微软雅黑"), 10));
     // Absolute: the working directory changes below.
     const QDir demo(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])));
     const QDir out(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2])));
@@ -106,7 +128,7 @@ int main(int argc, char *argv[])
                 QStringLiteral("Logo/biglogo.png"));
     ok = ok && shoot(out, QStringLiteral("welcome_agent"), contact + QStringLiteral("[Logo]\nType=5\n"));
     QFile::remove(QStringLiteral("Logo/biglogo.png"));
-    ok = ok && shoot(out, QStringLiteral("welcome_long_contact"), longContact);
+    ok = ok && shoot(out, QStringLiteral("welcome_long_contact"), longContact) && shootBackupOffer(out);
     saveCloseMarks(out);
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include "FixtureBank.h"
 #include "MainQuestion.h"
 #include "QueTypeData.h"
+#include "QuestionKind.h"
 #include "QuestionData.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -25,6 +26,7 @@ const QString phrase = QString::fromLatin1(FixtureBank::builtinPhrase());
 //   600: groups 601-603 of type 4 with questions 80g1 (ord 3), 80g2 (ord 1),
 //        80g3 (ord 2) and the deleted 80g4; group 604 of type 4, all deleted.
 //   700 (not chosen): groups 701-703 of type 7, so the bank has four.
+// The questions of 600 and 700 have the options A and B.
 // Paper 1 gets groups of types 6 and 1 besides its types 1 and 3.
 const char *const drawRows[] = {
     "UPDATE tCate SET choose = '0'",
@@ -55,6 +57,9 @@ const char *const drawRows[] = {
     "INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord) VALUES"
     " (7011, 701, 'b1 one', 'A', '0', 1), (7012, 701, 'b1 two', 'B', '0', 2),"
     " (7021, 702, 'b1 three', 'C', '0', 1), (7031, 703, 'b1 four', 'D', '0', 1)",
+    "INSERT INTO tQueOpt (optName, optText, queId)"
+    " SELECT 'A', 'yes', queId FROM tQue WHERE cateListId BETWEEN 601 AND 703"
+    " UNION ALL SELECT 'B', 'no', queId FROM tQue WHERE cateListId BETWEEN 601 AND 703",
     "INSERT INTO ytCateList (cateListId, cateId, queTypeId, publicQueText) VALUES"
     " (206, 1, 6, ''), (207, 1, 1, '')",
 };
@@ -116,6 +121,8 @@ private slots:
     void wholeBankQuestions();
     void deletedQuestionsAreNotDrawn_data();
     void deletedQuestionsAreNotDrawn();
+    void unanswerableQuestionsMakeRoom_data();
+    void unanswerableQuestionsMakeRoom();
     void typeWithoutGroupsEmitsNothing_data();
     void typeWithoutGroupsEmitsNothing();
     void paperPart();
@@ -370,6 +377,59 @@ void TestDraws::deletedQuestionsAreNotDrawn()
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(records.first()->questions.first()->queId, 6001);
+    }
+}
+
+void TestDraws::unanswerableQuestionsMakeRoom_data()
+{
+    QTest::addColumn<QString>("draw");
+    QTest::addColumn<int>("queTypeId");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("drawn"); // questions
+    // Type 1: only 6001 and 6002 keep their options. Type 4: only group 601
+    // keeps them, on its first question by ord (8012); 602 keeps none and 603
+    // loses its questions. Asking for every question or group of the type
+    // takes each unanswerable one; asking for as many as can be answered
+    // meets the count only by passing over them.
+    QTest::newRow("simulated exam, every question") << "chosen" << 1 << 100 << 2;
+    QTest::newRow("simulated exam, two questions") << "chosen" << 1 << 2 << 2;
+    QTest::newRow("simulated exam, every group") << "chosen" << 4 << 10 << 1;
+    QTest::newRow("simulated exam, one group") << "chosen" << 4 << 1 << 1;
+    QTest::newRow("whole bank, two questions") << "whole bank" << 1 << 2 << 2;
+    QTest::newRow("whole bank, one group") << "whole bank" << 4 << 1 << 1;
+}
+
+// A question no cell can answer is passed over before the count is taken:
+// the draw holds as many answerable questions as asked whenever the bank has
+// them, and nothing else, however the random order falls.
+void TestDraws::unanswerableQuestionsMakeRoom()
+{
+    QFETCH(QString, draw);
+    QFETCH(int, queTypeId);
+    QFETCH(int, count);
+    QFETCH(int, drawn);
+    QCOMPARE(store()->execSql(QStringLiteral(
+                 "delete from tQueOpt where queId not in (6001, 6002, 8012) and queId in (select queId from tQue "
+                 "where cateListId in (select cateListId from tCateList where queTypeId in (1, 4)))")),
+             0);
+    QCOMPARE(store()->execSql(QStringLiteral("update tQue set IsDel = '1' where cateListId = 603")), 0);
+
+    for (int round = 0; round < 20; ++round) {
+        Emissions emitted(store());
+        const bool chosen = draw == QLatin1String("chosen");
+        const int result = chosen ? store()->drawExamQuestions(count, queTypeId)
+            : SqliteClass::isGroupType(queTypeId) ? store()->drawRandomGroups(count, queTypeId)
+                                                  : store()->drawRandomQuestions(count, queTypeId);
+        QCOMPARE(result, 0);
+        const QList<MainQuestion *> records = emitted.all();
+        QList<int> ids;
+        for (const MainQuestion *record : records) {
+            QVERIFY2(QuestionKind::canAnswer(*record), qPrintable(QString::number(record->questions.first()->queId)));
+            ids << record->questions.first()->queId;
+        }
+        QCOMPARE(ids.size(), drawn);
+        if (queTypeId == 4)
+            QCOMPARE(ids, QList<int>{8012});
     }
 }
 

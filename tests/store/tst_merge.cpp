@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -100,16 +101,34 @@ public:
     QStringList dump(const QString &table) const
     {
         QStringList lines;
-        for (const QSqlRecord &row : records(QStringLiteral("select * from %1 order by rowid").arg(table))) {
-            QStringList values;
-            for (int i = 0; i < row.count(); ++i) {
-                const QVariant value = row.value(i);
-                values << (value.isNull() ? QStringLiteral("NULL")
-                                          : QStringLiteral("%1:%2").arg(value.typeName(), value.toString()));
-            }
-            lines << values.join(QLatin1Char('|'));
-        }
+        for (const QSqlRecord &row : records(QStringLiteral("select * from %1 order by rowid").arg(table)))
+            lines << line(row);
         return lines;
+    }
+    // One row as dump() writes it, empty when it cannot be read.
+    QString rowLine(const QString &table, qint64 rowid) const
+    {
+        QSqlQuery query(QSqlDatabase::database(name, false));
+        if (!query.exec(QStringLiteral("select * from %1 where rowid = %2").arg(table).arg(rowid)) || !query.next())
+            return QString();
+        return line(query.record());
+    }
+    static QString line(const QSqlRecord &row)
+    {
+        QStringList values;
+        for (int i = 0; i < row.count(); ++i) {
+            const QVariant value = row.value(i);
+            values << (value.isNull() ? QStringLiteral("NULL")
+                                      : QStringLiteral("%1:%2").arg(value.typeName(), value.toString()));
+        }
+        return values.join(QLatin1Char('|'));
+    }
+    QStringList column(const QString &sql) const
+    {
+        QStringList values;
+        for (const QSqlRecord &row : records(sql))
+            values << row.value(0).toString();
+        return values;
     }
     QMap<QString, QSqlRecord> byId(const QString &table) const
     {
@@ -182,6 +201,9 @@ private slots:
     void failedMergeLeavesLiveBank();
     void misfitPackageRefused_data();
     void misfitPackageRefused();
+    void salvageReadsPastDamagedPages_data();
+    void salvageReadsPastDamagedPages();
+    void salvageRefusedWhenNoUserRowCanBeRead();
 
 private:
     SqliteClass *store() const { return SqliteClass::instance(); }
@@ -302,6 +324,9 @@ void TestMerge::newBankVariants_data()
     QTest::newRow("expression default")
         << true << QStringLiteral("ALTER TABLE tCate ADD COLUMN weight REAL DEFAULT (1.5);")
         << QStringLiteral("select count(*) from tCate where weight is not 1.5") << QVariant(0);
+    QTest::newRow("type with a size, signed default")
+        << true << QStringLiteral("ALTER TABLE tQue ADD COLUMN score DECIMAL(5, 2) DEFAULT -1.5;")
+        << QStringLiteral("select count(*) from tQue where score is not -1.5") << QVariant(0);
 }
 
 void TestMerge::newBankVariants()
@@ -415,6 +440,28 @@ void TestMerge::misfitPackageRefused_data()
         << QStringLiteral("表[tQue]的字段[USERNOTE]与题库的字段[userNote]大小写不同");
     QTest::newRow("question table without its id first")
         << QStringLiteral("ALTER TABLE ytQue RENAME COLUMN queId TO id;") << QStringLiteral("表[ytQue]的第一列不是queId");
+    // Declared types and defaults that, pasted into an ALTER statement, would
+    // put a constraint on the user's tables.
+    QTest::newRow("type with a check on the answers")
+        << QStringLiteral("ALTER TABLE tQue ADD COLUMN zz \"TEXT CHECK(userTime IS NULL OR userTime < '2025-01-01')\";")
+        << QStringLiteral("表[tQue]的字段[zz]的类型[TEXT CHECK(userTime IS NULL OR userTime < '2025-01-01')]");
+    QTest::newRow("type with a collation")
+        << QStringLiteral("ALTER TABLE tQueLog ADD COLUMN zz \"TEXT COLLATE NOCASE\";")
+        << QStringLiteral("表[tQueLog]的字段[zz]的类型[TEXT COLLATE NOCASE]");
+    QTest::newRow("default that is an expression")
+        << QStringLiteral("DROP TABLE ConfigTable;"
+                          "CREATE TABLE ConfigTable (Key VARCHAR(50), V1 TEXT, V2 TEXT, V3 TEXT, V4 TEXT, V5 TEXT,"
+                          " zz TEXT DEFAULT ('a' || 'b'));")
+        << QStringLiteral("表[ConfigTable]的字段[zz]的默认值['a' || 'b']");
+    QTest::newRow("default with a constraint")
+        << QStringLiteral("DROP TABLE tQueLog;"
+                          "CREATE TABLE tQueLog (queId INTEGER, type VARCHAR(3), userStatus VARCHAR(1), userAnswer TEXT,"
+                          " userTime VARCHAR(19), userNote TEXT, userFav VARCHAR(1), zz INTEGER DEFAULT (0 NOT NULL));")
+        << QStringLiteral("表[tQueLog]的字段[zz]的默认值[0 NOT NULL]");
+    // Merged, either would mark every question of the user's bank deleted.
+    QTest::newRow("no question") << QStringLiteral("DELETE FROM tQue;") << QStringLiteral("表[tQue]中没有题目");
+    QTest::newRow("every question deleted")
+        << QStringLiteral("UPDATE tQue SET IsDel = '1';") << QStringLiteral("表[tQue]中没有题目");
 }
 
 // A package that does not fit is refused before anything is written: the
@@ -439,6 +486,90 @@ void TestMerge::misfitPackageRefused()
     QVERIFY(merged.dump("ConfigTable").size() > 1);
     QVERIFY(!merged.dump("tQueLog").isEmpty());
     QCOMPARE(fileBytes(pair.target()), userBytes);
+}
+
+void TestMerge::salvageReadsPastDamagedPages_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("fillSql");
+    QTest::addColumn<QString>("count"); // "exact", "unknown" or "none"
+
+    // The user's tables with an index of their own are counted row by row;
+    // the answer log has none; the chapters come from the new bank.
+    QTest::newRow("a page of questions") << "tQue" << FixtureBank::pageFillingSql(QStringLiteral("tQue")) << "exact";
+    QTest::newRow("a page of exam records")
+        << "ConfigTable" << FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")) << "exact";
+    QTest::newRow("a page of the answer log")
+        << "tQueLog"
+        << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                          "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime, userNote) "
+                          "SELECT 20000 + i, '001', '1', 'A', printf('2024-01-01 08:%02d:%02d', i / 60 % 60, i % 60), "
+                          "hex(zeroblob(30)) FROM n;")
+        << "unknown";
+    QTest::newRow("a page of chapters") << "tCate" << FixtureBank::pageFillingSql(QStringLiteral("tCate")) << "none";
+}
+
+// Every row that can be read, read alone, is in the new file; the count
+// says how many of the user's could not be.
+void TestMerge::salvageReadsPastDamagedPages()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, fillSql);
+    QFETCH(QString, count);
+    FixtureBank bank;
+    bank.addSql(fillSql);
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    const QString target = dir.filePath(QStringLiteral("salvaged.db"));
+    QVERIFY(QFile::copy(bank.filePath(), whole));
+    QVERIFY2(bank.damageMiddlePage(table), qPrintable(bank.error()));
+    const QByteArray damagedBytes = fileBytes(bank.filePath());
+
+    BankReader before(whole);
+    BankReader damaged(bank.filePath());
+    const QString tablesSql = QStringLiteral("select name from sqlite_master where type = 'table' and name not like "
+                                             "'sqlite%' order by name");
+    const QStringList tables = before.column(tablesSql);
+    QMap<QString, QStringList> readable;
+    int unreadable = 0;
+    for (const QString &name : tables) {
+        readable[name];
+        for (const QString &rowid : before.column(QStringLiteral("select rowid from %1 order by rowid").arg(name))) {
+            const QString line = damaged.rowLine(name, rowid.toLongLong());
+            if (!line.isEmpty())
+                readable[name] << line;
+            else if (name == table)
+                ++unreadable;
+        }
+    }
+    QVERIFY(unreadable > 0);
+    QVERIFY(readable.value(table).size() > unreadable);
+
+    int unread = -2;
+    QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(unread, count == QLatin1String("exact") ? unreadable : count == QLatin1String("unknown") ? -1 : 0);
+    QCOMPARE(store()->checkBankFile(target), 0);
+    BankReader salvaged(target);
+    QCOMPARE(salvaged.column(tablesSql), tables);
+    for (const QString &name : tables)
+        QCOMPARE(salvaged.dump(name), readable.value(name));
+    const QString indexesSql = QStringLiteral("select name, sql from sqlite_master where type = 'index' order by name");
+    QCOMPARE(salvaged.column(indexesSql), before.column(indexesSql));
+    QCOMPARE(fileBytes(bank.filePath()), damagedBytes);
+}
+
+void TestMerge::salvageRefusedWhenNoUserRowCanBeRead()
+{
+    FixtureBank bank;
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    for (const char *table : {"tQue", "ytQue", "ConfigTable", "tQueLog"})
+        QVERIFY2(bank.damageAllPages(QLatin1String(table)), qPrintable(bank.error()));
+    QTemporaryDir dir;
+    int unread = 0;
+    QCOMPARE(store()->salvageDatabase(bank.filePath(), dir.filePath(QStringLiteral("salvaged.db")), unread), -1);
+    QVERIFY2(store()->lastErrorText().contains(QStringLiteral("用户的数据都无法读取")),
+             qPrintable(store()->lastErrorText()));
 }
 
 QTEST_GUILESS_MAIN(TestMerge)

@@ -261,9 +261,9 @@ void TestWorker::sectionsAfterFailedDraw_data()
     QTest::addColumn<int>("job");
     QTest::addColumn<QStringList>("expected");
     // Without tQue the question draw fails; the group draw still finds group
-    // 106 but cannot load its questions.
-    QTest::newRow("7 goes on") << 7
-                               << QStringList{"sendJobStarted 0", "store.sendTalkQuesion 7 0", "sendTalkError 0"};
+    // 106 but cannot load its questions, so it has nothing to hand over and
+    // ends with 0.
+    QTest::newRow("7 goes on") << 7 << QStringList{"sendJobStarted 0", "sendTalkError 0"};
     QTest::newRow("16 stops") << 16
                               << QStringList{"sendJobStarted 0", "store.sendTalkQuesion 1 0", "sendTalkError -1"};
 }

@@ -51,7 +51,8 @@ void TestWorkerStop::initTestCase()
     QVERIFY(bankDir.isValid());
     QProcess tool;
     tool.start(QStringLiteral(BANKTOOL), {QStringLiteral("large"), bankDir.path()});
-    QVERIFY(tool.waitForFinished(generousWait));
+    // Minutes under the sanitizers on a busy machine: the test's time limit bounds it.
+    QVERIFY(tool.waitForFinished(-1));
     QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
     QCOMPARE(store()->openDatabase(bankDir.path(), phrase, 0), 2);
     QCOMPARE(store()->loadQuestionTypes(), 0);

@@ -237,6 +237,14 @@ bool drawOutline(const QDir &out)
     unit->child(0)->setExpanded(true);
     clickItem(tree, unit->child(0)->child(0));
     saveSnapshot(area.get(), out, QStringLiteral("page12_node_text"));
+    // The second unit's node whose text names a picture.
+    const QList<QTreeWidgetItem *> pictured =
+        tree->findItems(QStringLiteral("心律失常"), Qt::MatchStartsWith | Qt::MatchRecursive);
+    if (pictured.isEmpty() || !pictured.first()->parent())
+        return false;
+    clickItem(tree, pictured.first()->parent());
+    clickItem(tree, pictured.first());
+    saveSnapshot(area.get(), out, QStringLiteral("page12_node_picture"));
     return true;
 }
 
@@ -377,24 +385,38 @@ void reviewRecords(SqliteClass *store)
     }
 }
 
+// Searches the keyword and waits for its hits; false without any.
+bool searchFor(FindQuestionWidget *page, const QString &keyword)
+{
+    page->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(keyword);
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnSearch")), Qt::LeftButton);
+    auto *worker = page->findChild<DataToUiThreadClass *>();
+    if (!waitFor([worker] { return worker->isFinished(); }))
+        return false;
+    QApplication::processEvents();
+    return page->findChild<QTableWidget *>(QStringLiteral("tableWidget"))->rowCount() > 0;
+}
+
 bool drawSearch(const QDir &out)
 {
     auto *page = new FindQuestionWidget;
     const std::unique_ptr<QWidget> area(pageArea(page));
     page->setSkinColor(green);
     saveSnapshot(area.get(), out, QStringLiteral("page7_first_visit"));
-    page->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("肺"));
-    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnSearch")), Qt::LeftButton);
-    auto *worker = page->findChild<DataToUiThreadClass *>();
-    if (!waitFor([worker] { return worker->isFinished(); }))
-        return false;
-    auto *table = page->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
-    if (table->rowCount() == 0)
+    if (!searchFor(page, QStringLiteral("肺")))
         return false;
     saveSnapshot(area.get(), out, QStringLiteral("page7_hits"));
     page->receiveClicked(0);
     QApplication::processEvents();
     saveSnapshot(area.get(), out, QStringLiteral("page7_hit_shown"));
+    // A keyword wider than the list, then a short one and its hit.
+    searchFor(page, QStringLiteral("慢性阻塞性肺疾病").repeated(8));
+    saveSnapshot(area.get(), out, QStringLiteral("page7_long_keyword"));
+    if (!searchFor(page, QStringLiteral("哮喘")))
+        return false;
+    page->receiveClicked(0);
+    QApplication::processEvents();
+    saveSnapshot(area.get(), out, QStringLiteral("page7_hit_after_long_keyword"));
     return true;
 }
 
@@ -452,6 +474,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no MedicalDB.db in %s\n", argv[2]);
         return 1;
     }
+    // The pictures the texts name (the syllabus shows one).
+    QDir().mkdir(QStringLiteral("data/images"));
+    const QDir images(demo.filePath(QStringLiteral("images")));
+    for (const QString &name : images.entryList(QDir::Files))
+        QFile::copy(images.filePath(name), QStringLiteral("data/images/") + name);
     SqliteClass *store = SqliteClass::instance();
     if (store->openDatabase(QStringLiteral("data"), QString::fromLatin1(builtinPassphrase), 0) != 2) {
         std::fprintf(stderr, "cannot open the demo bank\n");

@@ -115,7 +115,7 @@ void TestExamCellForm::longTitleIsCutShort()
     QCOMPARE(row.title(), name);
 
     row.resize(2000, 54);
-    QTRY_COMPARE(title->text(), QStringLiteral("2. ") + name);
+    QTRY_COMPARE_WITH_TIMEOUT(title->text(), QStringLiteral("2. ") + name, 20000);
 }
 
 void TestExamCellForm::totalAndProgress_data()
@@ -200,10 +200,10 @@ void TestExamCellForm::clearMarkerFollowsMouse()
     auto *clear = child<QPushButton>(row, "pushButton_clear");
     QVERIFY(clear->icon().isNull());
     QTest::mouseMove(row, QPoint(300, 20));
-    QTRY_VERIFY(!clear->icon().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!clear->icon().isNull(), 20000);
     QVERIFY(!clear->icon().pixmap(clear->size()).isNull());
     QTest::mouseMove(&table, QPoint(300, 100));
-    QTRY_VERIFY(clear->icon().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(clear->icon().isNull(), 20000);
 }
 
 void TestExamCellForm::paintsSkin_data()

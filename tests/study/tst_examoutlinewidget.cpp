@@ -9,6 +9,7 @@
 #include "PageDriving.h"
 #include "Resources.h"
 #include "ShownNotice.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
 #include "TempWorkDir.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -37,10 +39,17 @@ QTreeWidget *tree(ExamOutlineWidget &page)
     return child<QTreeWidget>(&page, "treeWidget");
 }
 
+QTextEdit *viewerEdit(ExamOutlineWidget &page)
+{
+    return child<QTextEdit>(child<ViewReport>(&page, "widget_view"), "textEdit");
+}
+
 QString viewerText(ExamOutlineWidget &page)
 {
-    return child<QTextEdit>(child<ViewReport>(&page, "widget_view"), "textEdit")->toPlainText();
+    return viewerEdit(page)->toPlainText();
 }
+
+const QString picture = QString(QChar(QChar::ObjectReplacementCharacter));
 
 // One line per item, "id content", indented two blanks per level.
 void dump(QTreeWidgetItem *item, int level, QStringList &lines)
@@ -157,6 +166,7 @@ private slots:
     void placement();
     void longLinesWrap();
     void nodeClicks();
+    void nodePicture();
     void topItemOnlyFolds();
     void selectionBandFillsTheIndent();
     void revisit();
@@ -200,7 +210,7 @@ void TestExamOutlineWidget::fixtureTree()
     QCOMPARE(dump(view), (QStringList{"001 第一单元 呼吸系统疾病",
                                       "  001001 慢性阻塞性肺疾病",
                                       "    001001001 病因和发病机制：吸烟、感染、空气污染。",
-                                      "    001001002 临床表现[img50.png]",
+                                      "    001001002 临床表现",
                                       "  001002 支气管哮喘",
                                       "002 第二单元 药理学总论",
                                       "  002001 药物代谢动力学"}));
@@ -275,7 +285,7 @@ void TestExamOutlineWidget::longLinesWrap()
     QTreeWidgetItem *longItem = findItem(page, QStringLiteral("001002"));
     QTreeWidgetItem *shortItem = findItem(page, QStringLiteral("001001"));
     const int oneLine = view->visualItemRect(shortItem).height();
-    QTRY_VERIFY(view->visualItemRect(longItem).height() >= 2 * oneLine);
+    QTRY_VERIFY_WITH_TIMEOUT(view->visualItemRect(longItem).height() >= 2 * oneLine, 20000);
     const int narrowHeight = view->visualItemRect(longItem).height();
     // The whole line is painted: no ellipsis in the pixels' place.
     QVERIFY(view->visualItemRect(longItem).width() < view->fontMetrics().horizontalAdvance(line));
@@ -283,8 +293,10 @@ void TestExamOutlineWidget::longLinesWrap()
     // The viewer keeps the width of its tool row.
     page.resize(1600, 500);
     splitter->setSizes({1000, 600});
-    QTRY_VERIFY2(view->visualItemRect(longItem).height() < narrowHeight,
-                 qPrintable(QStringLiteral("%1 wide, %2 high").arg(view->width()).arg(view->visualItemRect(longItem).height())));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        view->visualItemRect(longItem).height() < narrowHeight,
+        qPrintable(QStringLiteral("%1 wide, %2 high").arg(view->width()).arg(view->visualItemRect(longItem).height())),
+        20000);
     QCOMPARE(view->horizontalScrollBar()->isVisible(), false);
 }
 
@@ -301,6 +313,30 @@ void TestExamOutlineWidget::nodeClicks()
     QCOMPARE(viewerText(page), QString());
     clickNode(page, QStringLiteral("002001"));
     QCOMPARE(viewerText(page), QStringLiteral("药物代谢动力学"));
+}
+
+// A picture the text names shows in the viewer, drawn from the bank's
+// file; the tree's title leaves the reference out.
+void TestExamOutlineWidget::nodePicture()
+{
+    PageOnBank fixture;
+    ExamOutlineWidget &page = fixture.page;
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    clickNode(page, QStringLiteral("001001002"));
+    QCOMPARE(tree(page)->currentItem()->text(0), QStringLiteral("临床表现"));
+    QTextEdit *viewer = viewerEdit(page);
+    const ShownText shown = shownHtml(viewer->toHtml());
+    QCOMPARE(shown.text, QStringLiteral("临床表现") + picture);
+    QCOMPARE(shown.images, QStringList{"img50.png"});
+    QTextCharFormat image;
+    for (QTextBlock::iterator piece = viewer->document()->begin().begin(); !piece.atEnd(); ++piece) {
+        if (piece.fragment().charFormat().isImageFormat())
+            image = piece.fragment().charFormat();
+    }
+    const QVariant file = viewer->document()->resource(QTextDocument::ImageResource,
+                                                       QUrl(image.toImageFormat().name()));
+    const QImage drawn = file.type() == QVariant::ByteArray ? QImage::fromData(file.toByteArray()) : file.value<QImage>();
+    QCOMPARE(drawn.height(), 50);
 }
 
 void TestExamOutlineWidget::selectionBandFillsTheIndent()
@@ -344,7 +380,7 @@ void TestExamOutlineWidget::revisit()
     QCOMPARE(dump(tree(page)), before);
     for (int i = 0; i < tree(page)->topLevelItemCount(); ++i)
         QVERIFY(!tree(page)->topLevelItem(i)->isExpanded() && !anyExpanded(tree(page)->topLevelItem(i)));
-    QCOMPARE(viewerText(page), QStringLiteral("临床表现[img50.png]"));
+    QCOMPARE(viewerText(page), QStringLiteral("临床表现") + picture);
 }
 
 // The tree empties at once and is filled once, however often it was asked

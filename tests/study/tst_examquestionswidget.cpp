@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "Resources.h"
 #include "ShownNotice.h"
+#include "ShownText.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -164,6 +165,8 @@ private slots:
     void firstVisitWithoutSection();
     void sectionRows_data();
     void sectionRows();
+    void namesShownAsWritten_data();
+    void namesShownAsWritten();
     void chapterClickOnlyFolds();
     void newSectionSupersedesLoad();
     void deletedWithRowsQueued();
@@ -298,6 +301,28 @@ void TestExamQuestionsWidget::sectionRows()
     }
     QCOMPARE(page.selectedRow(), -1);
     page.grab(); // the rings of a set without questions paint too
+}
+
+void TestExamQuestionsWidget::namesShownAsWritten_data()
+{
+    addMarkupNameRows();
+}
+
+// A section's and a set's names as the user sees them: in the tree and its
+// tooltip, on the set's row and in the row's tooltip.
+void TestExamQuestionsWidget::namesShownAsWritten()
+{
+    QFETCH(QString, name);
+    PageOnBank onBank(QStringLiteral("UPDATE tCate SET cateName = '%1' WHERE cateId IN (11, 111);").arg(name));
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    ExamQuestionsWidget &page = onBank.page;
+    QTreeWidgetItem *section = findItem(page, name);
+    QVERIFY(section);
+    QCOMPARE(shownToolTip(section->toolTip(0)).text, name);
+    QVERIFY(loadSection(page, name));
+    auto *title = child<QLabel>(row(page, 1), "label_title");
+    QCOMPARE(shownLabel(title).text, QStringLiteral("2. ") + name);
+    QCOMPARE(shownToolTip(title->toolTip()).text, name);
 }
 
 void TestExamQuestionsWidget::chapterClickOnlyFolds()

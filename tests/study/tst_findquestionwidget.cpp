@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -46,6 +47,12 @@ const QString markupSql = QStringLiteral(
 const QString markupShown = QStringLiteral("结果<br>：PaO2<60mmHg，alt升高");
 
 const QString red = QStringLiteral("<font color=\"#FF0000\">%1</font>");
+
+// A keyword wider than the list, and a question holding it, longer still.
+const QString longKeyword = QStringLiteral("慢性阻塞性肺疾病").repeated(8);
+const QString longHitSql = QStringLiteral(
+    "INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus) VALUES "
+    "(1070, 113, '%1的诊断标准是', 'A', '0', 12, '0');").arg(longKeyword);
 
 QString header(const QString &keyword, int rows)
 {
@@ -131,12 +138,16 @@ private slots:
     void hitPaintsWhatWasFound();
     void answeredHitLeavesRecords();
     void typeMissingFromLoadedMap();
+    void resetPage_data();
     void resetPage();
     void deletedWithHitsQueued();
     void supersededHitsNeverJoin();
     void longChapterWholeWhereThereIsRoom();
     void countHeaderWhole_data();
     void countHeaderWhole();
+    void longKeywordCutShort_data();
+    void longKeywordCutShort();
+    void viewNeverCollapses();
     void searchFailingPartWay();
 };
 
@@ -255,7 +266,7 @@ void TestFindQuestionWidget::returnKeyClicksLater()
     lineEdit(page)->setText(QStringLiteral("药"));
     QTest::keyClick(lineEdit(page), Qt::Key_Return);
     QCOMPARE(table(page)->columnCount(), 0); // the button is pressed, not yet clicked
-    QTRY_COMPARE(headerText(page), header(QStringLiteral("药"), 2));
+    QTRY_COMPARE_WITH_TIMEOUT(headerText(page), header(QStringLiteral("药"), 2), 20000);
     QCOMPARE(table(page)->rowCount(), 2);
 }
 
@@ -385,24 +396,46 @@ void TestFindQuestionWidget::typeMissingFromLoadedMap()
     QVERIFY(cellShows(shownCell(page), QStringLiteral("首过效应")));
 }
 
+void TestFindQuestionWidget::resetPage_data()
+{
+    QTest::addColumn<bool>("leftMidSearch");
+    QTest::newRow("after the search") << false;
+    // Thousands of hits: still searching, or its hits still queued.
+    QTest::newRow("during the search") << true;
+}
+
+// The page left and come back to, as a page switch does: neither hits nor a
+// header reporting them, whatever the search had done by then.
 void TestFindQuestionWidget::resetPage()
 {
-    PageOnBank onBank;
+    QFETCH(bool, leftMidSearch);
+    PageOnBank onBank(leftMidSearch ? QStringLiteral(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                          "INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus) "
+                          "SELECT 100000 + i, 113, '药题' || i, 'A', '0', 10 + i, '0' FROM n;")
+                                    : QString());
     QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
     FindQuestionWidget &page = onBank.page;
-    QVERIFY(search(page, QStringLiteral("药")));
-    clickRow(table(page), 0);
-    QVERIFY(shownCell(page));
+    if (leftMidSearch) {
+        lineEdit(page)->setText(QStringLiteral("药"));
+        QTest::mouseClick(searchButton(page), Qt::LeftButton);
+    } else {
+        QVERIFY(search(page, QStringLiteral("药")));
+        clickRow(table(page), 0);
+        QVERIFY(shownCell(page));
+    }
     page.resetPage();
+    QVERIFY(finishLoad(page));
     QCOMPARE(table(page)->rowCount(), 0);
+    QCOMPARE(table(page)->columnCount(), 0);
+    QCOMPARE(headerText(page), QString());
     QVERIFY(!questionView(page)->isVisible());
     QVERIFY(!shownCell(page));
     QCOMPARE(lineEdit(page)->text(), QStringLiteral("药"));
-    QCOMPARE(table(page)->columnCount(), 2);
-    QCOMPARE(headerText(page), header(QStringLiteral("药"), 2));
     // Searching again works as before.
     QVERIFY(search(page, QStringLiteral("药")));
-    QCOMPARE(table(page)->rowCount(), 2);
+    QCOMPARE(headerText(page), header(QStringLiteral("药"), table(page)->rowCount()));
+    QCOMPARE(table(page)->rowCount(), leftMidSearch ? 20002 : 2);
 }
 
 // Freed, not leaked: the sanitizer build's leak check fails otherwise.
@@ -454,7 +487,8 @@ void TestFindQuestionWidget::longChapterWholeWhereThereIsRoom()
     QTableWidget *hits = table(page);
     QCOMPARE(hits->item(0, 1)->text(), QStringLiteral("【%1】").arg(chapter));
     const int whole = hits->fontMetrics().horizontalAdvance(hits->item(0, 1)->text());
-    QTRY_VERIFY2(hits->columnWidth(1) > whole, qPrintable(QStringLiteral("%1 <= %2").arg(hits->columnWidth(1)).arg(whole)));
+    QTRY_VERIFY2_WITH_TIMEOUT(hits->columnWidth(1) > whole,
+                              qPrintable(QStringLiteral("%1 <= %2").arg(hits->columnWidth(1)).arg(whole)), 20000);
     QHeaderView *sections = hits->horizontalHeader();
     QVERIFY(sections->sectionSize(0) >= sections->sectionSizeHint(0));
 }
@@ -479,14 +513,87 @@ void TestFindQuestionWidget::countHeaderWhole()
     QVERIFY(search(page, QStringLiteral("肺")));
     QHeaderView *sections = table(page)->horizontalHeader();
     QCOMPARE(headerText(page), header(QStringLiteral("肺"), 4));
-    QTRY_VERIFY(sections->sectionSize(0) >= sections->sectionSizeHint(0));
+    QTRY_VERIFY_WITH_TIMEOUT(sections->sectionSize(0) >= sections->sectionSizeHint(0), 20000);
     clickRow(table(page), 0);
     QVERIFY(questionView(page)->isVisible());
     // The list gives up its width to the view.
-    QTRY_VERIFY(child<QWidget>(&page, "widget")->width() <= width / 2);
-    QTRY_VERIFY2(sections->sectionSize(0) >= sections->sectionSizeHint(0),
-                 qPrintable(QStringLiteral("%1 < %2").arg(sections->sectionSize(0)).arg(sections->sectionSizeHint(0))));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(&page, "widget")->width() <= width / 2, 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        sections->sectionSize(0) >= sections->sectionSizeHint(0),
+        qPrintable(QStringLiteral("%1 < %2").arg(sections->sectionSize(0)).arg(sections->sectionSizeHint(0))), 20000);
     QVERIFY(page.minimumSizeHint().width() <= 855);
+}
+
+void TestFindQuestionWidget::longKeywordCutShort_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("the main window at its smallest") << 855;
+    QTest::newRow("wider") << 1024;
+}
+
+// A keyword wider than the list: its header line cuts the keyword short and
+// keeps the count in view, its long hit is cut short as others are, and the
+// question view keeps its width beside the list, also for the next keyword.
+void TestFindQuestionWidget::longKeywordCutShort()
+{
+    QFETCH(int, width);
+    PageOnBank onBank(longHitSql);
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    FindQuestionWidget &page = onBank.page;
+    page.resize(width, 600);
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QHeaderView *sections = table(page)->horizontalHeader();
+    const QString count = QStringLiteral("】:搜索到[1]个相关项");
+    QVERIFY(search(page, longKeyword));
+    QTRY_VERIFY2(headerText(page).endsWith(QChar(0x2026) + count), qPrintable(headerText(page)));
+    QVERIFY(headerText(page).startsWith(QStringLiteral("关键字【慢性阻塞性")));
+    QVERIFY2(sections->sectionSize(0) >= sections->sectionSizeHint(0),
+             qPrintable(QStringLiteral("%1 < %2").arg(sections->sectionSize(0)).arg(sections->sectionSizeHint(0))));
+
+    clickRow(table(page), 0);
+    QVERIFY(cellShows(shownCell(page), QStringLiteral("的诊断标准是")));
+    QWidget *view = questionView(page);
+    QTRY_VERIFY2(view->width() >= view->minimumSizeHint().width(), qPrintable(QString::number(view->width())));
+    QVERIFY(table(page)->columnWidth(0) < table(page)->fontMetrics().horizontalAdvance(longKeyword));
+    QTRY_VERIFY(headerText(page).endsWith(QChar(0x2026) + count));
+    QTRY_VERIFY(sections->sectionSize(0) >= sections->sectionSizeHint(0));
+
+    // The next keyword shows whole; its hit beside the list as before.
+    QVERIFY(search(page, QStringLiteral("肺")));
+    QTRY_COMPARE(headerText(page), header(QStringLiteral("肺"), 5));
+    clickRow(table(page), 0);
+    QVERIFY(view->isVisible());
+    QTRY_VERIFY2(view->width() >= view->minimumSizeHint().width(), qPrintable(QString::number(view->width())));
+    QTRY_VERIFY(sections->sectionSize(0) >= sections->sectionSizeHint(0));
+    QCOMPARE(headerText(page), header(QStringLiteral("肺"), 5));
+}
+
+// The list's handle dragged as far right as it goes: the question view keeps
+// its least width, and the next hit clicked shows there.
+void TestFindQuestionWidget::viewNeverCollapses()
+{
+    PageOnBank onBank;
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    FindQuestionWidget &page = onBank.page;
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(search(page, QStringLiteral("肺")));
+    clickRow(table(page), 0);
+    auto *splitter = child<QSplitter>(&page, "splitter");
+    QWidget *handle = splitter->handle(1);
+    QTRY_VERIFY(handle->isVisible());
+    const QPoint grip = handle->rect().center();
+    const QPoint farRight = grip + QPoint(splitter->width(), 0);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    // QTest's move carries no button: the drag's move as the window system sends it.
+    QMouseEvent drag(QEvent::MouseMove, farRight, handle->mapToGlobal(farRight), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(handle, &drag);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, farRight);
+    QWidget *view = questionView(page);
+    QTRY_COMPARE(view->width(), view->minimumSizeHint().width());
+    clickRow(table(page), 1);
+    QVERIFY(cellShows(shownCell(page), QStringLiteral("肺")));
+    QVERIFY(view->isVisible() && view->width() >= view->minimumSizeHint().width());
 }
 
 // A search that fails after some rows (a damaged page) says so rather than

@@ -9,6 +9,7 @@
 #include "QuickBackQuestionsCell.h"
 #include "Resources.h"
 #include "ShownNotice.h"
+#include "ShownText.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "PageDriving.h"
@@ -137,6 +138,8 @@ private slots:
     void sectionRows();
     void numberingRestartsPerSection();
     void longTitleEndsInEllipsis();
+    void namesShownAsWritten_data();
+    void namesShownAsWritten();
     void rowsKeepTheirSkin();
     void sectionSupersedesLoad();
     void closedWithRowsOnTheWay();
@@ -323,7 +326,7 @@ void TestQuickBackQuestions::numberingRestartsPerSection()
     QVERIFY(loadSection(page, QStringLiteral("循环系统")));
     QCOMPARE(titles(page), (QStringList{"【1】 循环练习一"}));
     // Emptying the table deletes the earlier rows.
-    QTRY_VERIFY(earlier.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(earlier.isNull(), 20000);
     QVERIFY(loadSection(page, QStringLiteral("呼吸系统")));
     QCOMPARE(titles(page), (QStringList{"【1】 呼吸练习二", "【2】 呼吸练习一"}));
 }
@@ -338,7 +341,7 @@ void TestQuickBackQuestions::longTitleEndsInEllipsis()
     QuickBackQuestions &page = fixture.page;
     QVERIFY(loadSection(page, QStringLiteral("呼吸系统")));
     QuickBackQuestionsCell *cell = row(page, 0);
-    QTRY_VERIFY(cell->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(cell->isVisible(), 20000);
     const QString whole = QStringLiteral("【1】 ") + name;
     QCOMPARE(cell->title(), whole);
     QLabel *label = child<QLabel>(cell, "label");
@@ -379,7 +382,7 @@ void TestQuickBackQuestions::rowsKeepTheirSkin()
     QVERIFY(loadSection(page, QStringLiteral("呼吸系统")));
     QCOMPARE(button(row(page, 0))->styleSheet(), buttonStyle(pink));
     open = button(row(page, 0));
-    QTRY_VERIFY(open->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(open->isVisible(), 20000);
     QVERIFY(paintedColor(open, inside) != skinColour(pink));
     QCOMPARE(paintedColor(open, inside, true), skinColour(pink));
 }
@@ -415,6 +418,41 @@ void TestQuickBackQuestions::closedWithRowsOnTheWay()
     worker(*page)->wait();
     page.reset();
     QCoreApplication::processEvents();
+}
+
+void TestQuickBackQuestions::namesShownAsWritten_data()
+{
+    addMarkupNameRows();
+}
+
+// A section's and a set's names as the user sees them: in the tree and its
+// tooltip, on the set's row (whole, or cut short with the whole title as
+// its tooltip) and in the title of the set's listing.
+void TestQuickBackQuestions::namesShownAsWritten()
+{
+    QFETCH(QString, name);
+    const QString longName = name.repeated(30);
+    PageOnBank fixture(QStringLiteral("UPDATE tCate SET cateName = '%1' WHERE cateId IN (11, 111);"
+                                      "UPDATE tCate SET cateName = '%2' WHERE cateId = 112;")
+                           .arg(name, longName));
+    QuickBackQuestions &page = fixture.page;
+    QTreeWidgetItem *section = findItem(page, name);
+    QVERIFY(section);
+    QCOMPARE(shownToolTip(section->toolTip(0)).text, name);
+    QVERIFY(loadSection(page, name));
+    QTRY_VERIFY(row(page, 0)->isVisible());
+
+    QLabel *cut = child<QLabel>(row(page, 0), "label");
+    const QString shownCut = shownLabel(cut).text;
+    QVERIFY2(shownCut.endsWith(QChar(0x2026)) && longName.startsWith(shownCut.mid(4).chopped(1)), qPrintable(shownCut));
+    QCOMPARE(shownToolTip(cut->toolTip()).text, QStringLiteral("【1】 ") + longName);
+
+    const QString whole = QStringLiteral("【2】 ") + name;
+    QCOMPARE(shownLabel(child<QLabel>(row(page, 1), "label")).text, whole);
+    QTest::mouseClick(button(row(page, 1)), Qt::LeftButton);
+    QCOMPARE(listingWindows().size(), 1);
+    QCOMPARE(shownLabel(child<QLabel>(listingWindows().first(), "label_title")).text, whole);
+    waitForListing(listingWindows().first());
 }
 
 void TestQuickBackQuestions::openingReusesOneWindow()

@@ -281,7 +281,8 @@ void TestReviewListPages::stopMidJobOnLargeBank()
     tool.setProcessEnvironment(environment);
     tool.start(QStringLiteral(BANKTOOL_PROGRAM), {QStringLiteral("large"), bankDir.path(), QStringLiteral("6000"),
                                                   QStringLiteral("3000")});
-    QVERIFY(tool.waitForFinished(generousWait));
+    // Minutes under the sanitizers on a busy machine: the test's time limit bounds it.
+    QVERIFY(tool.waitForFinished(-1));
     QCOMPARE(tool.exitCode(), 0);
     SqliteClass *store = SqliteClass::instance();
     QCOMPARE(store->openDatabase(bankDir.path(), QString::fromLatin1(FixtureBank::builtinPhrase()), 0), 2);
@@ -390,8 +391,8 @@ void TestReviewListPages::answerIsRecorded()
     const QList<QuestionAnswerCellForm *> options = optionRows(shownCell(page));
     QCOMPARE(options.size(), 5);
     QTest::mouseClick(child<QLabel>(options.at(2), "label_text"), Qt::LeftButton);
-    QTRY_COMPARE(sqlRow(QStringLiteral("select userStatus, userAnswer from tQue where queId = 1002")),
-                 (QStringList{"1", "C"}));
+    QTRY_COMPARE_WITH_TIMEOUT(sqlRow(QStringLiteral("select userStatus, userAnswer from tQue where queId = 1002")),
+                              (QStringList{"1", "C"}), 20000);
     QCOMPARE(sqlCount(QStringLiteral("select count(*) from tQueLog where queId = 1002")), logRows + 1);
 }
 

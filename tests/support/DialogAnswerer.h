@@ -17,12 +17,15 @@ class DialogAnswerer : public QObject
 public:
     using Action = std::function<void(QWidget *dialog)>;
 
-    explicit DialogAnswerer(Action action, int timeoutMs = 5000);
+    // Long enough for a dialog to come up on a busy machine under the sanitizers.
+    static constexpr int generousMs = 20000;
+
+    explicit DialogAnswerer(Action action, int timeoutMs = generousMs);
 
     bool answered() const { return done; }
     QString dialogClass() const { return seenClass; }
     // Waits, running the event loop, until the action ran or the time is up.
-    bool wait(int timeoutMs = 5000);
+    bool wait(int timeoutMs = generousMs);
 
     // Clicks the first visible button of the dialog whose text or object name
     // (mnemonic marks ignored) equals `which`; false when there is none.

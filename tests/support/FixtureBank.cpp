@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -221,67 +223,123 @@ QStringList btreesOf(sqlite3 *db, const QString &table)
     return names;
 }
 
-// The number of leaf pages of a b-tree and the last of them in key order.
-QPair<int, int> lastLeaf(sqlite3 *db, const QString &btree)
+// The leaf pages of a b-tree in key order, or all its pages.
+QList<int> pagesOf(sqlite3 *db, const QString &btree, bool leavesOnly)
 {
-    QPair<int, int> leaves{0, 0};
+    QList<int> pages;
     sqlite3_stmt *stmt = nullptr;
     const QByteArray name = btree.toUtf8();
-    if (sqlite3_prepare_v2(db, "SELECT count(*) OVER (), pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' "
-                               "ORDER BY path DESC LIMIT 1",
+    if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1 AND (pagetype = 'leaf' OR ?2 = 0) "
+                               "ORDER BY path",
                            -1, &stmt, nullptr)
         != SQLITE_OK)
-        return leaves;
+        return pages;
     sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        leaves = {sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1)};
+    sqlite3_bind_int(stmt, 2, leavesOnly);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        pages << sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
-    return leaves;
+    return pages;
+}
+
+int pageSizeOf(sqlite3 *db)
+{
+    int pageSize = 0;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        pageSize = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return pageSize;
+}
+
+// Adds to pages those of the b-tree to damage; false with error when it cannot.
+using PagePicker = std::function<bool(sqlite3 *db, const QString &btree, QList<int> &pages, QString &error)>;
+
+// Damages the pages that pick chooses among the b-trees of the table (its
+// own and its indexes') as a failing disk would: the first cipher block of
+// each, so that its header decrypts to noise.
+bool damageBtreePages(const QString &file, const QByteArray &phrase, const QString &table, const PagePicker &pick,
+                      QString &error)
+{
+    QList<int> pages;
+    int pageSize = 0;
+    {
+        BankFile bank;
+        if (!bank.open(file, phrase)) {
+            error = bank.error();
+            return false;
+        }
+        pageSize = pageSizeOf(bank.handle());
+        for (const QString &btree : btreesOf(bank.handle(), table)) {
+            if (!pick(bank.handle(), btree, pages, error))
+                return false;
+        }
+    }
+    QFile bankFile(file);
+    if (pageSize <= 0 || !bankFile.open(QIODevice::ReadWrite)) {
+        error = QStringLiteral("cannot damage %1").arg(file);
+        return false;
+    }
+    for (const int page : qAsConst(pages)) {
+        const qint64 at = qint64(page - 1) * pageSize;
+        bankFile.seek(at);
+        QByteArray block = bankFile.read(16);
+        for (char &byte : block)
+            byte = char(~byte);
+        bankFile.seek(at);
+        bankFile.write(block);
+    }
+    return bankFile.flush();
+}
+
+QString tooFewLeaves(const QString &table, int leaves)
+{
+    return QStringLiteral("%1 has %2 pages of rows").arg(table).arg(leaves);
 }
 
 } // namespace
 
 bool FixtureBank::damageLastPages(const QString &table)
 {
-    QList<int> pages;
-    int pageSize = 0;
-    {
-        BankFile bank;
-        if (!bank.open(filePath(), effectivePhrase())) {
-            lastError = bank.error();
-            return false;
-        }
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(bank.handle(), "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW)
-            pageSize = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-        for (const QString &btree : btreesOf(bank.handle(), table)) {
-            const QPair<int, int> leaves = lastLeaf(bank.handle(), btree);
-            if (btree == table && leaves.first < 2) {
-                lastError = QStringLiteral("%1 has %2 pages of rows").arg(table).arg(leaves.first);
-                return false;
-            }
-            if (leaves.second > 1)
-                pages << leaves.second;
-        }
-    }
-    QFile file(filePath());
-    if (pageSize <= 0 || !file.open(QIODevice::ReadWrite)) {
-        lastError = QStringLiteral("cannot damage %1").arg(filePath());
-        return false;
-    }
-    // The first cipher block of the page: its header decrypts to noise.
-    for (const int page : qAsConst(pages)) {
-        const qint64 at = qint64(page - 1) * pageSize;
-        file.seek(at);
-        QByteArray block = file.read(16);
-        for (char &byte : block)
-            byte = char(~byte);
-        file.seek(at);
-        file.write(block);
-    }
-    return file.flush();
+    return damageBtreePages(filePath(), effectivePhrase(), table,
+                            [&table](sqlite3 *db, const QString &btree, QList<int> &pages, QString &error) {
+                                const QList<int> leaves = pagesOf(db, btree, true);
+                                if (btree == table && leaves.size() < 2) {
+                                    error = tooFewLeaves(table, leaves.size());
+                                    return false;
+                                }
+                                if (!leaves.isEmpty() && leaves.last() > 1)
+                                    pages << leaves.last();
+                                return true;
+                            },
+                            lastError);
+}
+
+bool FixtureBank::damageMiddlePage(const QString &table)
+{
+    return damageBtreePages(filePath(), effectivePhrase(), table,
+                            [&table](sqlite3 *db, const QString &btree, QList<int> &pages, QString &error) {
+                                if (btree != table)
+                                    return true;
+                                const QList<int> leaves = pagesOf(db, btree, true);
+                                if (leaves.size() < 3) {
+                                    error = tooFewLeaves(table, leaves.size());
+                                    return false;
+                                }
+                                pages << leaves.at(leaves.size() / 2);
+                                return true;
+                            },
+                            lastError);
+}
+
+bool FixtureBank::damageAllPages(const QString &table)
+{
+    return damageBtreePages(filePath(), effectivePhrase(), table,
+                            [](sqlite3 *db, const QString &btree, QList<int> &pages, QString &) {
+                                pages << pagesOf(db, btree, false);
+                                return true;
+                            },
+                            lastError);
 }
 
 QByteArray FixtureBank::effectivePhrase() const

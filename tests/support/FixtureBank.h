@@ -61,6 +61,13 @@ public:
     // those before it read as ever. False with error() when the table has
     // fewer than two pages of rows (add pageFillingSql first).
     bool damageLastPages(const QString &table);
+    // Damages the middle one in key order of the leaf pages of the written
+    // table's own rows (its indexes stay whole). False with error() when the
+    // table has fewer than three pages of rows.
+    bool damageMiddlePage(const QString &table);
+    // Damages every page of the written table and of its indexes: none of
+    // its rows can be read.
+    bool damageAllPages(const QString &table);
 
     QString path() const;          // the subject directory, without trailing "/"
     QString databaseDir() const;   // the same with a trailing "/", as the store keeps it

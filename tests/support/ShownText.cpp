@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -32,4 +33,13 @@ ShownText shownLabel(const QLabel *label)
 ShownText shownToolTip(const QString &tip)
 {
     return Qt::mightBeRichText(tip) ? shownHtml(tip) : ShownText{tip, {}, {}};
+}
+
+void addMarkupNameRows()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a tag") << QStringLiteral("a<b>c");
+    QTest::newRow("an entity") << QStringLiteral("K&lt;3.5");
+    QTest::newRow("a subscript") << QStringLiteral("PaCO<sub>2</sub>");
+    QTest::newRow("a bare ampersand") << QStringLiteral("A & B");
 }

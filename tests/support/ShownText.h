@@ -20,3 +20,8 @@ ShownText shownHtml(const QString &html);
 ShownText shownLabel(const QLabel *label);
 // A tooltip read as Qt reads it: rich text when it looks like markup.
 ShownText shownToolTip(const QString &tip);
+
+// The rows of a _data table with one column "name": names from the bank
+// that Qt would read as markup, and one with a bare "&". Each is to be shown
+// as written.
+void addMarkupNameRows();

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <zlib.h>
+
 namespace {
 
 const char headEnd[] = "\r\n\r\n";
@@ -34,6 +36,29 @@ QByteArray reasonPhrase(int status)
 QByteArray jsonBytes(const QJsonDocument &document)
 {
     return document.toJson(QJsonDocument::Compact);
+}
+
+// Raw deflate blocks of the bytes, none of them the last, ending on a whole
+// byte and referring to nothing before them: they may follow any such blocks.
+QByteArray deflateBlocks(const QByteArray &bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 16, '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FULL_FLUSH);
+    out.truncate(int(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+void appendLittleEndian(QByteArray &out, quint32 value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(char(value >> shift));
 }
 
 } // namespace
@@ -150,6 +175,51 @@ void LocalWebService::setNoReply(const QString &path)
 void LocalWebService::setEndlessBody(const QString &path)
 {
     changes[path].endless = true;
+}
+
+void LocalWebService::setTrickle(const QString &path, int intervalMs, int bytesPerStep)
+{
+    Change &change = changes[path];
+    change.trickleMs = intervalMs;
+    change.trickleStep = bytesPerStep;
+}
+
+void LocalWebService::setGzipBomb(const QString &path, qint64 inflatedBytes)
+{
+    Change &change = changes[path];
+    change.body = gzipOfZeros(inflatedBytes);
+    change.contentEncoding = "gzip";
+}
+
+QByteArray LocalWebService::gzipOfZeros(qint64 inflatedBytes)
+{
+    // Deflated once, a MiB of zeros is repeated as often as it takes: a
+    // gzip of gigabytes costs no more than its own size.
+    const int chunkSize = 1 << 20;
+    const QByteArray zeros(chunkSize, '\0');
+    const auto crcOfZeros = [&zeros](int size) {
+        return crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef *>(zeros.constData()), uInt(size));
+    };
+    const QByteArray chunk = deflateBlocks(zeros);
+    const uLong chunkCrc = crcOfZeros(chunkSize);
+    QByteArray out("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
+    uLong crc = crc32(0, Z_NULL, 0);
+    for (qint64 left = inflatedBytes; left > 0; left -= chunkSize) {
+        const int size = int(qMin<qint64>(left, chunkSize));
+        const bool whole = size == chunkSize;
+        out += whole ? chunk : deflateBlocks(zeros.left(size));
+        crc = crc32_combine(crc, whole ? chunkCrc : crcOfZeros(size), size);
+    }
+    // The last block: empty, fixed codes.
+    out += QByteArray("\x03\0", 2);
+    appendLittleEndian(out, quint32(crc));
+    appendLittleEndian(out, quint32(inflatedBytes));
+    return out;
+}
+
+void LocalWebService::setExtraSubjects(int count)
+{
+    extraSubjects = count;
 }
 
 void LocalWebService::reset()
@@ -284,7 +354,26 @@ QByteArray LocalWebService::catalogue() const
                                {QStringLiteral("subject"), subjects}};
     const QJsonObject group{{QStringLiteral("name"), QStringLiteral("医师资格")},
                             {QStringLiteral("address"), QJsonArray{subGroup}}};
-    return jsonBytes(QJsonDocument(QJsonArray{group}));
+    QJsonArray groups{group};
+    if (extraSubjects > 0)
+        groups.append(extraGroup());
+    return jsonBytes(QJsonDocument(groups));
+}
+
+QJsonObject LocalWebService::extraGroup() const
+{
+    QJsonArray subGroups;
+    for (int first = 0; first < extraSubjects; first += 100) {
+        QJsonArray subjects;
+        for (int i = first; i < qMin(first + 100, extraSubjects); ++i) {
+            const QString number = QString::number(i + 1).rightJustified(5, QLatin1Char('0'));
+            subjects.append(QJsonObject{{QStringLiteral("Subname"), QStringLiteral("科目") + number},
+                                        {QStringLiteral("downlink"), catalogueLink(QStringLiteral("x") + number)}});
+        }
+        subGroups.append(QJsonObject{{QStringLiteral("DQname"), QStringLiteral("第%1组").arg(first / 100 + 1)},
+                                     {QStringLiteral("subject"), subjects}});
+    }
+    return QJsonObject{{QStringLiteral("name"), QStringLiteral("更多科目")}, {QStringLiteral("address"), subGroups}};
 }
 
 void LocalWebService::respond(QTcpSocket *socket, const Request &request)
@@ -293,11 +382,16 @@ void LocalWebService::respond(QTcpSocket *socket, const Request &request)
     const Change change = changes.value(request.path);
     reply.status = change.status.value_or(reply.status);
     reply.body = change.body.value_or(reply.body);
+    reply.contentEncoding = change.contentEncoding;
     reply.location = change.location;
     if (change.noReply)
         return;
     if (change.endless) {
         writeEndless(socket, reply);
+        return;
+    }
+    if (change.trickleMs > 0) {
+        writeTrickle(socket, reply, change.trickleMs, change.trickleStep);
         return;
     }
     if (change.delayMs > 0) {
@@ -316,6 +410,8 @@ QByteArray LocalWebService::replyHead(const Reply &reply, bool withLength)
                       + reasonPhrase(reply.status) + "\r\nContent-Type: " + reply.contentType;
     if (withLength)
         head += "\r\nContent-Length: " + QByteArray::number(reply.body.size());
+    if (!reply.contentEncoding.isEmpty())
+        head += "\r\nContent-Encoding: " + reply.contentEncoding;
     if (!reply.location.isEmpty())
         head += "\r\nLocation: " + reply.location;
     return head + "\r\nConnection: close\r\n\r\n";
@@ -338,4 +434,19 @@ void LocalWebService::writeEndless(QTcpSocket *socket, const Reply &reply)
             socket->write(QByteArray(64 * 1024, ' '));
     });
     pace->start(10);
+}
+
+void LocalWebService::writeTrickle(QTcpSocket *socket, const Reply &reply, int intervalMs, int bytesPerStep)
+{
+    socket->write(replyHead(reply, true));
+    auto *pace = new QTimer(socket);
+    connect(pace, &QTimer::timeout, socket, [socket, pace, body = reply.body, bytesPerStep, sent = 0]() mutable {
+        socket->write(body.mid(sent, bytesPerStep));
+        sent += bytesPerStep;
+        if (sent >= body.size()) {
+            pace->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    pace->start(intervalMs);
 }

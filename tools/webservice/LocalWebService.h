@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -78,6 +79,19 @@ public:
     // Sends the head without a length and the reply's body, then blanks
     // without end, 64 KiB every 10 ms while the client takes them.
     void setEndlessBody(const QString &path);
+    // Sends the head (with the full Content-Length) at once, then the body
+    // bytesPerStep bytes every intervalMs.
+    void setTrickle(const QString &path, int intervalMs, int bytesPerStep = 1);
+    // Answers with gzipOfZeros(inflatedBytes) as a body with
+    // Content-Encoding: gzip, whatever encoding the request accepts.
+    void setGzipBomb(const QString &path, qint64 inflatedBytes);
+    static QByteArray gzipOfZeros(qint64 inflatedBytes);
+    // The catalogue lists this many more subjects after the packages', in
+    // sub-groups of 100 of one group, each with a package nobody serves.
+    void setExtraSubjects(int count);
+
+    // A 26-byte reply that, run as script, takes minutes and gigabytes.
+    static constexpr char runawayScript[] = "new Array(1<<29).join(\"x\")";
     // Drops every change and the request log.
     void reset();
 
@@ -92,14 +106,18 @@ private:
     struct Reply {
         int status = 200;
         QByteArray contentType = "application/json; charset=utf-8";
+        QByteArray contentEncoding;
         QByteArray body;
         QByteArray location;
     };
     struct Change {
         std::optional<int> status;
         std::optional<QByteArray> body;
+        QByteArray contentEncoding;
         QByteArray location;
         int delayMs = 0;
+        int trickleMs = 0;
+        int trickleStep = 1;
         qint64 closeAfter = -1;
         bool noReply = false;
         bool endless = false;
@@ -121,13 +139,16 @@ private:
     QString repairLink(const Request &request) const;
     static QString servedPath(const QString &name);
     QByteArray catalogue() const;
+    QJsonObject extraGroup() const;
     void respond(QTcpSocket *socket, const Request &request);
     static void write(QTcpSocket *socket, const Reply &reply, qint64 closeAfter);
     static void writeEndless(QTcpSocket *socket, const Reply &reply);
+    static void writeTrickle(QTcpSocket *socket, const Reply &reply, int intervalMs, int bytesPerStep);
     static QByteArray replyHead(const Reply &reply, bool withLength);
 
     QTcpServer *server;
     QList<Package> packages;
     QHash<QString, Change> changes;
     QList<Request> log;
+    int extraSubjects = 0;
 };

@@ -1,10 +1,14 @@
-// webservice [--port N] [--no-reply PATH]... [--endless PATH]... PACKAGE.zip[,DIR1,DIR2]...
+// webservice [--port N] [--no-reply PATH]... [--endless PATH]... [--trickle PATH]...
+//            [--gzip-bomb PATH]... [--script PATH]... [--extra-subjects N] PACKAGE.zip[,DIR1,DIR2]...
 // Serves the subject packages and the other requests of the program on
 // 127.0.0.1; prints its address first, then one line per request on stderr.
 // DIR1 and DIR2 are the keys a data repair asks for that package with: the
 // bank's sysTypeGoods, and its sysTypeISN without the first and last character.
 // --no-reply PATH never answers requests of the path; --endless PATH answers
-// them with a body that never ends.
+// them with a body that never ends; --trickle PATH sends their reply one byte
+// every 20 s; --gzip-bomb PATH answers with 4 MiB of gzip that inflate to
+// 4 GiB of zeros; --script PATH with a script that would run for minutes;
+// --extra-subjects N lists N more subjects in the catalogue.
 #include "LocalWebService.h"
 
 #include <QCoreApplication>
@@ -17,7 +21,9 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     const auto usage = [&err] {
-        err << "usage: webservice [--port N] [--no-reply PATH]... [--endless PATH]... PACKAGE.zip[,DIR1,DIR2]...\n";
+        err << "usage: webservice [--port N] [--no-reply PATH]... [--endless PATH]... [--trickle PATH]...\n"
+               "                  [--gzip-bomb PATH]... [--script PATH]... [--extra-subjects N]\n"
+               "                  PACKAGE.zip[,DIR1,DIR2]...\n";
         return 2;
     };
 
@@ -35,6 +41,14 @@ int main(int argc, char *argv[])
                 service.setNoReply(value);
             else if (argument == QLatin1String("--endless"))
                 service.setEndlessBody(value);
+            else if (argument == QLatin1String("--trickle"))
+                service.setTrickle(value, 20000);
+            else if (argument == QLatin1String("--gzip-bomb"))
+                service.setGzipBomb(value, qint64(4) << 30);
+            else if (argument == QLatin1String("--script"))
+                service.setBody(value, LocalWebService::runawayScript);
+            else if (argument == QLatin1String("--extra-subjects"))
+                service.setExtraSubjects(value.toInt(&ok));
             else
                 ok = false;
             if (!ok)

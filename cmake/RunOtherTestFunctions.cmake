@@ -1,0 +1,25 @@
+# cmake -DTEST=<executable> "-DNAMED=<functions>" -P RunOtherTestFunctions.cmake
+# Runs every test function of the Qt Test executable that NAMED does not
+# hold: the functions the parts of a split test leave to the test itself,
+# new ones included.
+cmake_minimum_required(VERSION 3.18)
+execute_process(COMMAND ${TEST} -functions OUTPUT_VARIABLE listing RESULT_VARIABLE listed)
+if(NOT listed EQUAL 0)
+  message(FATAL_ERROR "${TEST} -functions failed: ${listed}")
+endif()
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(\\)" functions "${listing}")
+set(others)
+foreach(function IN LISTS functions)
+  string(REPLACE "()" "" function "${function}")
+  if(NOT function IN_LIST NAMED)
+    list(APPEND others ${function})
+  endif()
+endforeach()
+if(NOT others)
+  message(STATUS "every test function of ${TEST} runs in a part")
+  return()
+endif()
+execute_process(COMMAND ${TEST} ${others} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TEST} ended with ${result}")
+endif()

@@ -1,0 +1,337 @@
+// A start on a bank that cannot be opened, with the user's own backup beside
+// it: the backup is offered before the subject catalogue, and nothing of the
+// folder changes without the user's word.
+#include "ChineseDesktop.h"
+#include "ChoiceDialog.h"
+#include "FixtureBank.h"
+#include "HomePageWidget.h"
+#include "LocalWebService.h"
+#include "LogCapture.h"
+#include "MainObject.h"
+#include "MainWidget.h"
+#include "MyMessageBox.h"
+#include "Resources.h"
+#include "SelectSubjectsDialog.h"
+#include "SqlRow.h"
+#include "SqliteClass.h"
+#include "TempWorkDir.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTextCodec>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString bankPath = QStringLiteral("data/MedicalDB.db");
+const QString backupPath = QStringLiteral("data/BKMedicalDB.db");
+const QString memo = QStringLiteral("临床执业医师（测试）");
+const QString unopened = QStringLiteral("题库无法打开,请重新下载科目.");
+// The backup's time as the file system keeps it.
+const QDateTime backupTime(QDate(2024, 3, 5), QTime(14, 20, 30));
+
+template<typename T>
+T *shown()
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets)
+        if (auto *typed = qobject_cast<T *>(widget))
+            if (typed->isVisible())
+                return typed;
+    return nullptr;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool copyInto(const FixtureBank &from, const QString &to)
+{
+    return QFile::copy(from.filePath(), to);
+}
+
+QString answerOf1001()
+{
+    return sqlRow(QStringLiteral("select userAnswer from tQue where queId = 1001")).value(0);
+}
+
+} // namespace
+
+class TestDamagedBankStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void acceptedBackupOpensTheWindowOnIt_data();
+    void acceptedBackupOpensTheWindowOnIt();
+    void declinedBackupShowsTheCatalogue_data();
+    void declinedBackupShowsTheCatalogue();
+    void noOfferWithoutASoundBackupOfTheSubject_data();
+    void noOfferWithoutASoundBackupOfTheSubject();
+    void theProgramRunsOnAfterTheAnswer_data();
+    void theProgramRunsOnAfterTheAnswer();
+
+private:
+    // "data" with its bank damaged as named: "settings" (the page of
+    // sysConfig), "types" (the page of the question types), "empty".
+    void installDamagedBank(const QString &damage);
+    void installBackup(const FixtureBank &from);
+    void start();
+    ChoiceDialog *offer() const;
+    // The catalogue with the notice above it, and no window.
+    void catalogueShown();
+
+    std::unique_ptr<FixtureBank> userBackup;
+    std::unique_ptr<FixtureBank> otherSubject;
+    std::unique_ptr<LocalWebService> service;
+    std::unique_ptr<TempWorkDir> workDir;
+    std::unique_ptr<LogCapture> log;
+    std::unique_ptr<MainObject> object;
+};
+
+void TestDamagedBankStart::initTestCase()
+{
+    initResources();
+    userBackup = std::make_unique<FixtureBank>();
+    // The user's own answer, not the one of the bank as delivered.
+    userBackup->addSql(QStringLiteral("UPDATE tQue SET userAnswer = 'E', userStatus = '2' WHERE queId = 1001;"));
+    QVERIFY2(userBackup->open(), qPrintable(userBackup->error()));
+    otherSubject = std::make_unique<FixtureBank>();
+    otherSubject->addSql(QStringLiteral("UPDATE sysConfig SET value = '2202', memo = '内科学' WHERE key = 'sysTypeISN';"));
+    QVERIFY2(otherSubject->open(), qPrintable(otherSubject->error()));
+}
+
+void TestDamagedBankStart::init()
+{
+    service = std::make_unique<LocalWebService>();
+    QVERIFY(service->listen());
+    qputenv("VELMORA_SERVICE_HOST", service->host().toUtf8());
+    workDir = std::make_unique<TempWorkDir>(QTextCodec::codecForName("GB2312")->fromUnicode(
+        QStringLiteral("[AppModel]\nmodel=1\n")));
+    log = std::make_unique<LogCapture>();
+}
+
+void TestDamagedBankStart::cleanup()
+{
+    // The home page's load ends before its window goes.
+    if (MainWidget *window = shown<MainWidget>()) {
+        auto *state = window->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
+        state->clear();
+        window->findChild<HomePageWidget *>()->initData();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
+    }
+    object.reset();
+    const QWidgetList left = QApplication::topLevelWidgets();
+    for (QWidget *widget : left)
+        if (widget->testAttribute(Qt::WA_DeleteOnClose))
+            widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    log.reset();
+    // The store goes before its working directory.
+    delete SqliteClass::instance();
+    workDir.reset();
+    service.reset();
+}
+
+void TestDamagedBankStart::installDamagedBank(const QString &damage)
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    if (damage == QLatin1String("empty")) {
+        QFile empty(bankPath);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        return;
+    }
+    const QString table = damage == QLatin1String("settings") ? QStringLiteral("sysConfig") : QStringLiteral("tQueType");
+    FixtureBank damaged;
+    damaged.addSql(FixtureBank::pageFillingSql(table));
+    QVERIFY2(damaged.open() && damaged.damageLastPages(table), qPrintable(damaged.error()));
+    QVERIFY(copyInto(damaged, bankPath));
+}
+
+void TestDamagedBankStart::installBackup(const FixtureBank &from)
+{
+    QVERIFY(copyInto(from, backupPath));
+    QFile backup(backupPath);
+    QVERIFY(backup.open(QIODevice::ReadWrite));
+    QVERIFY(backup.setFileTime(backupTime, QFileDevice::FileModificationTime));
+}
+
+void TestDamagedBankStart::start()
+{
+    object = std::make_unique<MainObject>();
+    QCOMPARE(object->start(0), 0);
+}
+
+ChoiceDialog *TestDamagedBankStart::offer() const
+{
+    return shown<ChoiceDialog>();
+}
+
+void TestDamagedBankStart::catalogueShown()
+{
+    QVERIFY(!offer());
+    QVERIFY(!shown<MainWidget>());
+    QVERIFY(shown<SelectSubjectsDialog>());
+    auto *notice = shown<MyMessageBox>();
+    QVERIFY(notice);
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(), unopened);
+}
+
+void TestDamagedBankStart::acceptedBackupOpensTheWindowOnIt_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("keptAside"); // the bank it replaces
+    QTest::newRow("settings damaged") << "settings" << true;
+    QTest::newRow("question types damaged") << "types" << true;
+    QTest::newRow("emptied") << "empty" << false;
+}
+
+void TestDamagedBankStart::acceptedBackupOpensTheWindowOnIt()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, keptAside);
+    installDamagedBank(damage);
+    installBackup(*userBackup);
+    const QByteArray damagedBytes = bytesOf(bankPath);
+    const QByteArray backupBytes = bytesOf(backupPath);
+
+    start();
+    ChoiceDialog *question = offer();
+    QVERIFY(question);
+    // Asked first: no window and no catalogue behind it yet.
+    QVERIFY(!shown<MainWidget>());
+    QVERIFY(!shown<SelectSubjectsDialog>());
+    QCOMPARE(question->findChild<QLabel *>(QStringLiteral("label_message"))->text(),
+             QStringLiteral("题库无法打开,是否还原本科目的备份?\n备份时间:%1").arg(ChineseDesktop::textDate(backupTime)));
+    QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QCOMPARE(shown<MainWidget>()->findChild<QLabel *>(QStringLiteral("label_title"))->text(), memo);
+    QVERIFY(!offer());
+    QVERIFY(!shown<SelectSubjectsDialog>());
+    QVERIFY(!shown<MyMessageBox>());
+    // The user's records are back, in the bank in place; the backup stays as it was.
+    QVERIFY(QSqlDatabase::database().databaseName().endsWith(bankPath));
+    QCOMPARE(answerOf1001(), QStringLiteral("E"));
+    QCOMPARE(bytesOf(backupPath), backupBytes);
+    const QStringList aside = QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")});
+    QCOMPARE(aside.size(), keptAside ? 1 : 0);
+    if (keptAside)
+        QCOMPARE(bytesOf(QStringLiteral("data/") + aside.first()), damagedBytes);
+}
+
+void TestDamagedBankStart::declinedBackupShowsTheCatalogue_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("cancel") << "pushButton_save_2";
+    QTest::newRow("close") << "pushButton_exit";
+}
+
+void TestDamagedBankStart::declinedBackupShowsTheCatalogue()
+{
+    QFETCH(QString, button);
+    installDamagedBank(QStringLiteral("settings"));
+    installBackup(*userBackup);
+    const QByteArray damagedBytes = bytesOf(bankPath);
+    const QByteArray backupBytes = bytesOf(backupPath);
+    const QStringList files = QDir(QStringLiteral("data")).entryList(QDir::Files);
+
+    start();
+    QVERIFY(offer());
+    QTest::mouseClick(offer()->findChild<QPushButton *>(button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(shown<SelectSubjectsDialog>(), 20000);
+    catalogueShown();
+    QCOMPARE(bytesOf(bankPath), damagedBytes);
+    QCOMPARE(bytesOf(backupPath), backupBytes);
+    QCOMPARE(QDir(QStringLiteral("data")).entryList(QDir::Files), files);
+}
+
+void TestDamagedBankStart::noOfferWithoutASoundBackupOfTheSubject_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("backup");
+    // The bank's own code still reads.
+    QTest::newRow("another subject's, beside a bank whose types are damaged") << "types" << "other";
+    // Its code lost, the folder tells: a copy kept there holds the bank's subject.
+    QTest::newRow("another subject's, beside a copy kept of the bank") << "settings" << "other kept";
+    QTest::newRow("garbage") << "settings" << "garbage";
+    QTest::newRow("damaged") << "settings" << "damaged";
+    QTest::newRow("none") << "settings" << "none";
+}
+
+void TestDamagedBankStart::noOfferWithoutASoundBackupOfTheSubject()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, backup);
+    installDamagedBank(damage);
+    if (backup.startsWith(QLatin1String("other"))) {
+        installBackup(*otherSubject);
+    } else if (backup == QLatin1String("garbage")) {
+        QFile garbage(backupPath);
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(8192, 'x')) == 8192);
+    } else if (backup == QLatin1String("damaged")) {
+        FixtureBank damaged;
+        damaged.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQue")));
+        QVERIFY2(damaged.open() && damaged.damageLastPages(QStringLiteral("tQue")), qPrintable(damaged.error()));
+        installBackup(damaged);
+    }
+    if (backup == QLatin1String("other kept"))
+        QVERIFY(copyInto(*userBackup, QStringLiteral("data/MedicalDB.db.20240101-000000.bak")));
+    const QByteArray damagedBytes = bytesOf(bankPath);
+    const QStringList files = QDir(QStringLiteral("data")).entryList(QDir::Files);
+
+    start();
+    catalogueShown();
+    QCOMPARE(bytesOf(bankPath), damagedBytes);
+    QCOMPARE(QDir(QStringLiteral("data")).entryList(QDir::Files), files);
+}
+
+void TestDamagedBankStart::theProgramRunsOnAfterTheAnswer_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("accepted") << "pushButton_save";
+    QTest::newRow("declined") << "pushButton_save_2";
+}
+
+// As in the running program: the offer is the only window on screen, and it
+// closes inside QCoreApplication::exec(), where the last visible window
+// closing would end the program.
+void TestDamagedBankStart::theProgramRunsOnAfterTheAnswer()
+{
+    QFETCH(QString, button);
+    installDamagedBank(QStringLiteral("settings"));
+    installBackup(*userBackup);
+    start();
+    QVERIFY(offer());
+    const bool accepted = button == QLatin1String("pushButton_save");
+    QTimer::singleShot(0, offer(), [button] {
+        QTest::mouseClick(shown<ChoiceDialog>()->findChild<QPushButton *>(button), Qt::LeftButton);
+    });
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [accepted] {
+        if (accepted ? shown<MainWidget>() != nullptr : shown<SelectSubjectsDialog>() != nullptr)
+            QCoreApplication::exit(7);
+    });
+    watch.start(20);
+    QTimer failSafe;
+    failSafe.setSingleShot(true);
+    connect(&failSafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    failSafe.start(60000);
+    QCOMPARE(QCoreApplication::exec(), 7);
+}
+
+QTEST_MAIN(TestDamagedBankStart)
+#include "tst_damagedbankstart.moc"
