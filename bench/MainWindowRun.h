@@ -8,18 +8,22 @@
 
 #include "DataToUiThreadClass.h"
 #include "HomePageWidget.h"
+#include "LargeBankStore.h"
 #include "MainObject.h"
 #include "MainWidget.h"
 #include "MoveFunctionsForm.h"
 #include "NavigationForm.h"
-#include "PushButton.h"
 #include "SqliteClass.h"
+#include "WaitingForm.h"
+#include "WaitUntil.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +33,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimeLine>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -40,34 +45,18 @@
 
 namespace mainwindowrun {
 
-// The 20,000-question bank: $VELMORA_LARGE_BANK when set, else one that
-// banktool of the same build writes into scratch. Empty when there is none.
-inline QString largeBankDir(QTemporaryDir &scratch)
-{
-    const QString fromEnvironment = qEnvironmentVariable("VELMORA_LARGE_BANK");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString banktool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/bank/banktool");
-    if (QProcess::execute(banktool, {QStringLiteral("large"), scratch.path(), QStringLiteral("20000"),
-                                     QStringLiteral("15000")})
-        != 0) {
-        std::fprintf(stderr, "cannot write the large bank; set VELMORA_LARGE_BANK\n");
-        return QString();
-    }
-    return scratch.path();
-}
-
 // The demo subject the build makes (a few dozen questions): the baseline.
 inline QString demoBankDir()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../demo/data");
 }
 
-// The demo subject with "--demo" among the arguments, else the large bank.
+// The demo subject with "--demo" among the arguments, else the large bank
+// (15,000 of its 20,000 questions answered).
 inline QString chosenBankDir(int argc, char **argv, QTemporaryDir &scratch)
 {
     const bool demo = std::find(argv + 1, argv + argc, std::string("--demo")) != argv + argc;
-    return demo ? demoBankDir() : largeBankDir(scratch);
+    return demo ? demoBankDir() : largeBankDir(scratch, 15000);
 }
 
 inline bool copyTree(const QString &from, const QString &to)
@@ -101,8 +90,8 @@ inline QHash<QString, QJsonObject> demoBaseline(int argc, char **argv)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     QHash<QString, QJsonObject> results;
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        std::fprintf(stderr, "the baseline run on the demo subject failed\n");
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s\nthe baseline run on the demo subject failed\n", child.readAllStandardOutput().constData());
         return results;
     }
     QFile json(file);
@@ -117,8 +106,9 @@ inline QHash<QString, QJsonObject> demoBaseline(int argc, char **argv)
     return results;
 }
 
-// A program directory holding the subject as "./data"; the working directory
-// while it lives. The updater is skipped; the one-time clean-up of the bank
+// A program directory holding the subject as "./data" (not ready when the
+// subject has no bank: the demo subject not built, say); the working
+// directory while it lives. The updater is skipped; the one-time clean-up of the bank
 // is marked done, as on every start after the first, unless firstStart.
 class ProgramDir
 {
@@ -126,7 +116,8 @@ public:
     explicit ProgramDir(const QString &subjectDir, bool firstStart = false)
     {
         previous = QDir::currentPath();
-        ready = dir.isValid() && copyTree(subjectDir, dir.filePath(QStringLiteral("data")));
+        ready = dir.isValid() && QFileInfo::exists(subjectDir + QStringLiteral("/MedicalDB.db"))
+                && copyTree(subjectDir, dir.filePath(QStringLiteral("data")));
         QFile ini(dir.filePath(QStringLiteral("Config.ini")));
         ready = ready && ini.open(QIODevice::WriteOnly)
                 && ini.write(firstStart ? "[AppModel]\nmodel=1\nIsChoose=1\n"
@@ -157,48 +148,22 @@ inline MainWidget *shownMainWindow()
     return nullptr;
 }
 
-// Runs every event that is due now, posted ones and those they post.
-inline void drainEvents()
-{
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    for (int round = 0; round < 100000; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!dispatcher->hasPendingEvents())
-            return;
-    }
-}
-
-inline bool anyWorkerRunning(const QWidget *page)
+// The page is still loading: a worker of its own runs, or its busy overlay
+// is on show (a page may load on a worker it does not own).
+inline bool pageBusy(const QWidget *page)
 {
     const QList<DataToUiThreadClass *> workers = page->findChildren<DataToUiThreadClass *>();
-    return std::any_of(workers.begin(), workers.end(), [](const DataToUiThreadClass *w) { return w->isRunning(); });
+    const QList<WaitingForm *> overlays = page->findChildren<WaitingForm *>();
+    return std::any_of(workers.begin(), workers.end(), [](const DataToUiThreadClass *w) { return w->isRunning(); })
+           || std::any_of(overlays.begin(), overlays.end(), [](const WaitingForm *o) { return o->isVisible(); });
 }
 
-// Waits, handling events, until done() holds; false after timeoutMs. The
-// thread sleeps between events (a tick wakes it to look again) rather than
-// polling, which would take a core from the workers.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.start(2);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// The home page is filled once its load of the recent rows has ended and
-// every row and the end it sent have been handled.
+// The home page is on show and filled: its load of the recent rows has
+// ended and every row and the end it sent have been handled.
 inline bool homeFilled(MainWidget *window)
 {
     auto *home = window ? window->findChild<HomePageWidget *>() : nullptr;
-    if (!home)
+    if (!home || !home->isVisible())
         return false;
     auto *worker = home->findChild<DataToUiThreadClass *>();
     if (!worker || worker->isRunning())
@@ -207,15 +172,14 @@ inline bool homeFilled(MainWidget *window)
     return !worker->isRunning();
 }
 
-// The main window as main() makes it, up to the home page filled and nothing
-// left to do; null when it did not open.
+// The main window as main() makes it, on show up to the home page filled
+// and nothing left to do; null when it did not open.
 inline std::unique_ptr<MainObject> startMainWindow()
 {
     auto object = std::make_unique<MainObject>();
     if (object->start(0) != 0)
         return nullptr;
-    MainWidget *window = shownMainWindow();
-    if (!window || !waitUntil([window] { return homeFilled(window); }))
+    if (!waitUntil([] { return homeFilled(shownMainWindow()); }))
         return nullptr;
     return object;
 }
@@ -230,9 +194,8 @@ public:
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(intervalMs);
         connect(&timer, &QTimer::timeout, this, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            worstNs = std::max(worstNs, now - last - qint64(intervalMs) * 1000000);
-            last = now;
+            count();
+            last = clock.nsecsElapsed();
         });
     }
     void start()
@@ -242,15 +205,22 @@ public:
         last = 0;
         timer.start();
     }
+    // Leaves out what the benchmark itself does on the GUI thread between
+    // pause and resume (painting the whole window): the wait up to the pause
+    // counts, the one after the resume starts anew.
+    void pause() { count(); }
+    void resume() { last = clock.nsecsElapsed(); }
     // Counts a wait that has not ended in a timeout yet.
     double stopMs()
     {
         timer.stop();
-        worstNs = std::max(worstNs, clock.nsecsElapsed() - last - qint64(intervalMs) * 1000000);
+        count();
         return double(worstNs) / 1e6;
     }
 
 private:
+    void count() { worstNs = std::max(worstNs, clock.nsecsElapsed() - last - qint64(intervalMs) * 1000000); }
+
     static constexpr int intervalMs = 5;
     QTimer timer;
     QElapsedTimer clock;
@@ -258,25 +228,52 @@ private:
     qint64 worstNs = 0;
 };
 
+// The navigation bar is at rest: while it slides in it takes no press.
+inline bool slideEnded(const NavigationForm *bar)
+{
+    const QList<QTimeLine *> slides = bar->findChildren<QTimeLine *>();
+    return std::none_of(slides.cbegin(), slides.cend(),
+                        [](const QTimeLine *slide) { return slide->state() == QTimeLine::Running; });
+}
+
 // The twelve navigation targets: the bar's buttons 0 to 11 and the syllabus
-// from the more-functions panel.
-inline void clickPage(MainWidget *window, int id)
+// from the more-functions panel (12), with the class of the page each shows.
+const char *const pageButtons[] = {"pushButton_HomePage", "pushButton_ExamQuestions", "pushButton_ErrorQuestion",
+                                   "pushButton_Collection", "pushButton_UserText",
+                                   "pushButton_SimulatedExamination", "pushButton_Talk", "pushButton_FindQuestion",
+                                   "pushButton_wenguzhixin", "pushButton_kuaisubeiti", "pushButton_xuexibaogao",
+                                   "pushButton_yati", "pushButton_movefuntions"};
+const char *const pageClasses[] = {"HomePageWidget", "ExamQuestionsWidget", "ErrorQuestionWidget",
+                                   "CollectionWidget", "UserTextWidget", "SimulatedExaminatinWidget", "TalkWidget",
+                                   "FindQuestionWidget", "NewKnowWidget", "QuickBackQuestions", "LearnReportWidget",
+                                   "YaTiWidget", "ExamOutlineWidget"};
+
+inline MoveFunctionsForm *shownMoreFunctions()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *panel = qobject_cast<MoveFunctionsForm *>(widget); panel && panel->isVisible())
+            return panel;
+    }
+    return nullptr;
+}
+
+// Clicks the button that shows page id, as the user does once the bar is
+// at rest; false when there is no such button on show.
+inline bool clickPage(MainWidget *window, int id)
 {
     auto *bar = window->findChild<NavigationForm *>();
-    if (id == 12) {
-        QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("pushButton_movefuntions")), Qt::LeftButton);
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *panel = qobject_cast<MoveFunctionsForm *>(widget))
-                QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("pushButton_kaishizhinan")),
-                                  Qt::LeftButton);
-        }
-        return;
-    }
-    const char *const names[] = {"pushButton_HomePage", "pushButton_ExamQuestions", "pushButton_ErrorQuestion",
-                                 "pushButton_Collection", "pushButton_UserText", "pushButton_SimulatedExamination",
-                                 "pushButton_Talk", "pushButton_FindQuestion", "pushButton_wenguzhixin",
-                                 "pushButton_kuaisubeiti", "pushButton_xuexibaogao", "pushButton_yati"};
-    QTest::mouseClick(bar->findChild<PushButton *>(QLatin1String(names[id])), Qt::LeftButton);
+    auto *button = bar ? bar->findChild<QAbstractButton *>(QLatin1String(pageButtons[id])) : nullptr;
+    if (!button || !button->isVisible())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (id != 12)
+        return true;
+    MoveFunctionsForm *panel = shownMoreFunctions();
+    auto *entry = panel ? panel->findChild<QPushButton *>(QStringLiteral("pushButton_kaishizhinan")) : nullptr;
+    if (!entry || !entry->isVisible())
+        return false;
+    QTest::mouseClick(entry, Qt::LeftButton);
+    return true;
 }
 
 // The page in the page area.
@@ -287,70 +284,103 @@ inline QWidget *shownPage(MainWidget *window)
     return item ? item->widget() : nullptr;
 }
 
-// The page shows its first rows: a list page a row of its list, the others
-// once they are on show.
-inline bool firstRowsShown(int id, QWidget *page)
+// The rows of page id's list (its tree's top-level items); -1 for a page
+// without one (the man-machine page, the search page before any search).
+inline int listRows(int id, QWidget *page)
 {
-    if (!page || !page->isVisible())
-        return false;
-    const auto table = [page] { return page->findChild<QTableWidget *>(QStringLiteral("tableWidget")); };
-    const auto tree = [page] { return page->findChild<QTreeWidget *>(QStringLiteral("treeWidget")); };
     switch (id) {
-    case 0: case 1: case 2: case 3: case 4: case 8: case 10: case 11:
-        return table() && table()->rowCount() > 0;
-    case 5: case 9: case 12:
-        return tree() && tree()->topLevelItemCount() > 0;
+    case 0: case 1: case 2: case 3: case 4: case 8: case 10: case 11: {
+        auto *table = page->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        return table ? table->rowCount() : 0;
+    }
+    case 5: case 9: case 12: {
+        auto *tree = page->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        return tree ? tree->topLevelItemCount() : 0;
+    }
     default:
-        return true;
+        return -1;
     }
 }
 
 inline bool pageFilled(QWidget *page)
 {
-    if (anyWorkerRunning(page))
+    if (pageBusy(page))
         return false;
     drainEvents();
-    return !anyWorkerRunning(page);
+    return !pageBusy(page);
 }
 
 struct Visit
 {
-    bool ok = false;
+    // What is wrong with it, or null: the visit measured its page.
+    const char *error = "the page did not show";
     double firstRowsMs = 0;
     double filledMs = 0;
     double worstStallMs = 0;
+    // Of its list when its first rows showed and once filled (the answered
+    // page ends on today's answers); -1 without a list.
+    int firstRows = -1;
+    int rows = -1;
 };
 
-// One click on the page's button: the time to its first rows (painted), the
-// time until its loads have ended and been handled, and the longest time the
-// GUI thread was held meanwhile.
+// One click on the page's button once the bar is at rest: the time to its
+// first rows (painted; a page without a list or with an empty one once it is
+// on show and its load has ended), the time until its loads have ended and
+// been handled, and the longest time the program held the GUI thread
+// meanwhile. The page shown must be the one named.
 inline Visit visitPage(MainWidget *window, int id)
 {
     Visit visit;
+    auto *bar = window->findChild<NavigationForm *>();
+    if (!bar || !waitUntil([bar] { return slideEnded(bar); })) {
+        visit.error = "the navigation bar did not come to rest";
+        return visit;
+    }
     StallMeter meter;
     QElapsedTimer clock;
     meter.start();
     clock.start();
-    clickPage(window, id);
+    if (!clickPage(window, id)) {
+        visit.error = "the page's button is not on show";
+        return visit;
+    }
     QWidget *page = nullptr;
-    // An empty list counts once its load has ended and nothing is left to handle.
     const auto shown = [&] {
         page = shownPage(window);
-        return firstRowsShown(id, page)
-               || (page && page->isVisible() && !anyWorkerRunning(page)
-                   && !QAbstractEventDispatcher::instance()->hasPendingEvents());
+        if (!page || !page->inherits(pageClasses[id]) || !page->isVisible())
+            return false;
+        return listRows(id, page) != 0
+               || (!pageBusy(page) && !QAbstractEventDispatcher::instance()->hasPendingEvents());
+    };
+    // The rows count once painted; the benchmark's own painting of the
+    // whole window is no stall of the page's.
+    const auto paintWindow = [&] {
+        meter.pause();
+        window->repaint();
+        meter.resume();
     };
     if (!waitUntil(shown))
         return visit;
-    window->repaint();
+    paintWindow();
     visit.firstRowsMs = double(clock.nsecsElapsed()) / 1e6;
-    if (!waitUntil([&] { return pageFilled(page); }))
+    visit.firstRows = listRows(id, page);
+    if (!waitUntil([&] { return pageFilled(page); })) {
+        visit.error = "the page's load did not end";
         return visit;
-    window->repaint();
+    }
+    paintWindow();
     visit.filledMs = double(clock.nsecsElapsed()) / 1e6;
     visit.worstStallMs = meter.stopMs();
-    visit.ok = true;
+    visit.rows = listRows(id, page);
+    visit.error = nullptr;
     return visit;
+}
+
+// What is wrong with a visit on the large bank, where every list has rows;
+// null when it measured its page.
+inline const char *visitErrorOnLargeBank(const Visit &visit)
+{
+    return visit.error ? visit.error : (visit.firstRows == 0 ? "the page's list showed no row" : nullptr);
 }
 
 // Peak and current resident memory of this process in MB (VmHWM, VmRSS).

@@ -1,3 +1,4 @@
+#include "CheckedReporter.h"
 #include "MainWindowRun.h"
 
 #include "ProcessTuning.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 
 // Cold start of the main window as main() runs it (MainObject::start(0)):
@@ -19,9 +21,15 @@
 // set, else written by banktool); "large_first" the same at the first start
 // on that bank, with its one-time clean-up; "demo" the demo subject, the
 // baseline. Each iteration of the large cases also starts on the demo
-// subject, right after: demo_ms beside and per_demo, the ratio of the two.
+// subject, right after: demo_ms beside and per_demo, the ratio of the two,
+// the "large" case's also on a line of its own at the end. A start that does
+// not open the window on the home page is an error.
 
 namespace {
+
+// The "large" case's mean starts, for the closing line.
+double largeMs = 0;
+double largeDemoMs = 0;
 
 // One start of the main window in the working directory, in ns; -1 when it
 // did not open.
@@ -95,6 +103,10 @@ void BM_ColdStart(benchmark::State &state, const QString &subjectDir, bool first
         state.counters["demo_ms"] = demoNs / 1e6 / state.iterations();
         state.counters["per_demo"] = ownNs / demoNs;
     }
+    if (withBaseline && !firstStart) {
+        largeMs = ownNs / 1e6 / state.iterations();
+        largeDemoMs = demoNs / 1e6 / state.iterations();
+    }
 }
 
 } // namespace
@@ -108,7 +120,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir scratch;
-    const QString large = mainwindowrun::largeBankDir(scratch);
+    const QString large = largeBankDir(scratch, 15000);
     if (large.isEmpty())
         return EXIT_FAILURE;
     const struct { const char *name; QString dir; bool firstStart; } runs[] = {
@@ -121,9 +133,12 @@ int main(int argc, char **argv)
                                      run.firstStart, run.dir != mainwindowrun::demoBankDir())
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+            ->Iterations(benchsize::iterations(5));
     }
-    benchmark::RunSpecifiedBenchmarks();
+    CheckedReporter reporter;
+    const bool measured = reporter.run();
+    if (measured && largeDemoMs > 0)
+        std::printf("\ncold start large/demo: %.2f (%.1f ms / %.1f ms)\n", largeMs / largeDemoMs, largeMs, largeDemoMs);
     benchmark::Shutdown();
-    return 0;
+    return measured ? EXIT_SUCCESS : EXIT_FAILURE;
 }

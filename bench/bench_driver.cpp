@@ -1,3 +1,6 @@
+#include "BenchSize.h"
+#include "CheckedReporter.h"
+#include "PlainHeader.h"
 #include "ProcessTuning.h"
 #include "SQLiteCipherDriver.h"
 
@@ -9,17 +12,20 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 
 // A full scan of a 20,000-question table through QSqlQuery: the program's
 // encrypted driver against Qt's own QSQLITE on the same plain content. The
-// driver on an unkeyed copy splits driver cost from decryption cost.
+// driver on an unkeyed copy splits driver cost from decryption cost. A scan
+// that does not read every row, or a keyed file that is not encrypted, is an
+// error.
 
 namespace {
 
-constexpr int questionCount = 20000;
+const int questionCount = benchsize::questions();
 const char cipherConnection[] = "bench-cipher";
 const char plainConnection[] = "bench-plain";
 const char unkeyedConnection[] = "bench-unkeyed";
@@ -55,6 +61,7 @@ void fillQuestions(QSqlDatabase db)
     db.commit();
 }
 
+// Opens and fills the file; it must be encrypted exactly when keyed.
 void openFilled(QSqlDatabase db, const QTemporaryDir &dir, const QString &file)
 {
     db.setDatabaseName(dir.filePath(file));
@@ -63,6 +70,10 @@ void openFilled(QSqlDatabase db, const QTemporaryDir &dir, const QString &file)
         std::exit(1);
     }
     fillQuestions(db);
+    if (plainSqliteFile(dir.filePath(file).toStdString()) == !db.password().isEmpty()) {
+        std::fprintf(stderr, "%s is %s\n", qPrintable(file), db.password().isEmpty() ? "not plain" : "not encrypted");
+        std::exit(1);
+    }
 }
 
 void openConnections(const QTemporaryDir &dir)
@@ -88,8 +99,10 @@ void scan(benchmark::State &state, const char *connection)
                 benchmark::DoNotOptimize(q.value(c));
             ++rows;
         }
-        if (rows != questionCount)
-            state.SkipWithError("wrong row count");
+        if (rows != questionCount) {
+            state.SkipWithError("the scan did not read every row");
+            return;
+        }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * questionCount);
 }
@@ -113,10 +126,9 @@ void BM_QSqliteScan(benchmark::State &state)
 BENCHMARK(BM_QSqliteScan)->Unit(benchmark::kMillisecond);
 
 // Console output as usual, and the real time of each benchmark kept for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public CheckedReporter
 {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
@@ -125,7 +137,7 @@ public:
                 continue;
             times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
-        ConsoleReporter::ReportRuns(runs);
+        CheckedReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
 };
@@ -141,9 +153,9 @@ int main(int argc, char **argv)
     openConnections(*dir);
 
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool measured = reporter.run();
     const double plain = reporter.times["BM_QSqliteScan"];
-    if (plain > 0) {
+    if (measured && plain > 0) {
         std::printf("cipher driver / QSQLITE full scan of %d rows: %.2f (unkeyed file: %.2f)\n",
                     questionCount, reporter.times["BM_CipherDriverScan"] / plain,
                     reporter.times["BM_CipherDriverUnkeyedScan"] / plain);
@@ -152,5 +164,5 @@ int main(int argc, char **argv)
     for (const char *name : {cipherConnection, unkeyedConnection, plainConnection})
         QSqlDatabase::database(QLatin1String(name)).close();
     benchmark::Shutdown();
-    return 0;
+    return measured ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -9,12 +9,17 @@
 // system's file cache is warm after the first run, which isolates the cost
 // of the codec from the disk. The ratio encrypted/plain of the scans is
 // printed at the end for each page size and code path (target on the
-// instructions: at most 1.3 at 4096-byte pages).
+// instructions: at most 1.3 at 4096-byte pages). A cipher that does not turn
+// a page into another and back, a bank file that is not encrypted or a scan
+// that reads nothing is an error.
 
+#include "BenchSize.h"
 #include "BuiltinPassphrase.h"
+#include "CheckedReporter.h"
 #include "CipherCodec.h"
 #include "CipherPage.h"
 #include "CipherPath.h"
+#include "PlainHeader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -40,6 +46,19 @@ struct RecordHolder
     CipherRecord *record;
 };
 
+// The page cipher turns a page into another and back.
+bool roundTrips(CipherRecord *record, const uint8_t key[32], int pageSize)
+{
+    std::vector<uint8_t> plain(static_cast<size_t>(pageSize));
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = uint8_t(i * 7);
+    std::vector<uint8_t> page(plain);
+    cipherCryptPage(record, 2, true, key, plain.data(), pageSize, page.data());
+    const bool changed = page != plain;
+    cipherCryptPage(record, 2, false, key, page.data(), pageSize, page.data());
+    return changed && page == plain;
+}
+
 // Encryption goes to the record's buffer, as the pager's writes do;
 // decryption works in place, as its reads do.
 void pageCrypt(benchmark::State &state, bool encrypt)
@@ -51,6 +70,10 @@ void pageCrypt(benchmark::State &state, bool encrypt)
     RecordHolder holder;
     uint8_t key[32];
     cipherDeriveKey(builtinPassphrase, builtinPassphraseLength, key);
+    if (!roundTrips(holder.record, key, pageSize)) {
+        state.SkipWithError("the cipher does not turn a page into another and back");
+        return;
+    }
     std::vector<uint8_t> page(size_t(pageSize), 0x5a);
     uint8_t *out = encrypt ? holder.record->pageBuffer : page.data();
     uint32_t pageNumber = 1;
@@ -88,7 +111,8 @@ BENCHMARK(BM_DeriveKey)->ArgName("hw")->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 
 // ---- cold full scan --------------------------------------------------------
 
-constexpr int rowCount = 100000;  // about 22 MB of text
+// Five rows a question: about 22 MB of text at 20,000 questions.
+const int rowCount = 5 * benchsize::questions();
 
 QTemporaryDir &workDir()
 {
@@ -157,6 +181,8 @@ void prepareFiles(int pageSize)
     check(sqlite3_backup_finish(backup), bank, "backup");
     sqlite3_close(bank);
     sqlite3_close(plain);
+    if (!plainSqliteFile(plainPath) || plainSqliteFile(bankPath))
+        check(SQLITE_ERROR, nullptr, "the bank is not encrypted, or the plain file not plain");
 }
 
 // The plain file's figure comes once (hw:0), the bank's on both paths.
@@ -181,9 +207,13 @@ void BM_ColdScan(benchmark::State &state)
               db, "prepare scan");
         if (sqlite3_step(stmt) != SQLITE_ROW)
             check(SQLITE_ERROR, db, "scan");
-        benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
+        const sqlite3_int64 characters = sqlite3_column_int64(stmt, 0);
         sqlite3_finalize(stmt);
         sqlite3_close(db);
+        if (characters <= 0) {
+            state.SkipWithError("the scan read no text");
+            return;
+        }
     }
     sqlite3_int64 size = 0;
     if (FILE *f = std::fopen(path.c_str(), "rb")) {
@@ -221,7 +251,7 @@ struct ScanTime
 
 // Console output as usual, and the scan times kept for the ratio: per scan,
 // its "median" and "min".
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public CheckedReporter
 {
 public:
     std::map<std::string, std::map<std::string, ScanTime>> scans;
@@ -244,7 +274,7 @@ public:
             if (run.run_type == Run::RT_Aggregate)
                 scans[name][run.aggregate_name] = ScanTime{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
-        ConsoleReporter::ReportRuns(runs);
+        CheckedReporter::ReportRuns(runs);
     }
 };
 
@@ -260,7 +290,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool measured = reporter.run();
     for (const char *figure : {"median", "min"}) {
         for (int page : {4096, 1024}) {
             const std::string pageArg = "/page:" + std::to_string(page);
@@ -277,5 +307,5 @@ int main(int argc, char **argv)
         }
     }
     benchmark::Shutdown();
-    return 0;
+    return measured ? EXIT_SUCCESS : EXIT_FAILURE;
 }

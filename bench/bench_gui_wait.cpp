@@ -1,3 +1,4 @@
+#include "CheckedReporter.h"
 #include "DataToUiThreadClass.h"
 #include "LargeBankStore.h"
 #include "MainQuestion.h"
@@ -20,7 +21,8 @@
 // setFavourite during one run of job 3 (wrong answers), 6 (search) or 9
 // (answered questions); "job0" is the same calls with no job running, which
 // is what a write costs by itself (its commit waits for the disk). The time
-// of an iteration is that longest call; job_ms is how long the job took.
+// of an iteration is that longest call; job_ms is how long the job took,
+// rows how many records it sent.
 // The bank is 20,000 questions with 15,000 answered: $VELMORA_LARGE_BANK
 // when set, else one written by banktool into a temporary directory.
 
@@ -34,17 +36,25 @@ SqliteClass *store()
     return SqliteClass::instance();
 }
 
-// Takes over every record the job sends, as a page would, and frees it.
+// Takes over every record the job sends, as a page would, counts and frees it.
 class Receiver : public QObject
 {
 public:
     explicit Receiver(DataToUiThreadClass *worker)
     {
-        const auto dropGroup = [](int, MainQuestion *group) { delete group; };
+        const auto dropGroup = [this](int, MainQuestion *group) {
+            ++records;
+            delete group;
+        };
         connect(store(), &SqliteClass::sendErrorQuestion, this, dropGroup);
         connect(store(), &SqliteClass::sendNewKnowQuestion, this, dropGroup);
-        connect(worker, &DataToUiThreadClass::sendFindQuestion, this, [](SqliteData *hit) { delete hit; });
+        connect(worker, &DataToUiThreadClass::sendFindQuestion, this, [this](SqliteData *hit) {
+            ++records;
+            delete hit;
+        });
     }
+
+    int records = 0;
 };
 
 using GuiCall = std::function<int(int round)>;
@@ -65,12 +75,14 @@ qint64 longestCall(const GuiCall &call, int &calls, const std::function<bool()> 
     return longest;
 }
 
-// job 0: no job, the calls alone for a second, to tell the job's part.
+// job 0: no job, the calls alone for a second, to tell the job's part. A
+// job that sends no row, or ends before the first call, measured nothing.
 void BM_GuiWait(benchmark::State &state, int job, const GuiCall &call)
 {
     double worstMs = 0;
     double jobMs = 0;
     int calls = 0;
+    int records = 0;
     for (auto _ : state) {
         QElapsedTimer jobTime;
         jobTime.start();
@@ -81,14 +93,20 @@ void BM_GuiWait(benchmark::State &state, int job, const GuiCall &call)
         else
             worker.setJob(job, -1);
         worker.start(QThread::InheritPriority);
+        const int callsBefore = calls;
         const qint64 longest = longestCall(call, calls, [&] {
             return job == 0 ? jobTime.elapsed() > 1000 : worker.isFinished();
         });
         worker.wait();
         jobMs += double(jobTime.nsecsElapsed()) / 1e6;
         QCoreApplication::sendPostedEvents(&receiver);
+        records = receiver.records;
         if (longest < 0) {
             state.SkipWithError(qPrintable(store()->lastErrorText()));
+            break;
+        }
+        if (calls == callsBefore || (job != 0 && records == 0)) {
+            state.SkipWithError(calls == callsBefore ? "the job ended before the first call" : "the job sent no row");
             break;
         }
         state.SetIterationTime(double(longest) / 1e9);
@@ -97,6 +115,7 @@ void BM_GuiWait(benchmark::State &state, int job, const GuiCall &call)
     state.counters["worst_ms"] = worstMs;
     state.counters["job_ms"] = jobMs / double(state.iterations());
     state.counters["calls"] = calls;
+    state.counters["rows"] = records;
 }
 
 void registerAll()
@@ -120,7 +139,7 @@ void registerAll()
             benchmark::RegisterBenchmark(name.c_str(), BM_GuiWait, job, call.second)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(5);
+                ->Iterations(benchsize::iterations(5));
         }
     }
 }
@@ -134,12 +153,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir scratch;
-    if (!openLargeBank(scratch, {QStringLiteral("20000"), QStringLiteral("15000")}))
+    if (!openLargeBank(scratch, 15000))
         return EXIT_FAILURE;
 
     registerAll();
-    benchmark::RunSpecifiedBenchmarks();
+    CheckedReporter reporter;
+    const bool measured = reporter.run();
     store()->closeDatabase();
     benchmark::Shutdown();
-    return 0;
+    return measured ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,9 +1,9 @@
+#include "CheckedReporter.h"
+#include "ExamShown.h"
 #include "MainWindowRun.h"
 
-#include "NewTalkExamForm.h"
 #include "ProcessTuning.h"
 #include "Resources.h"
-#include "WaitingForm.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,23 +11,32 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // Peak resident memory (VmHWM) of one process that starts the main window,
-// visits every page (each filled before the next) and opens a simulated exam
-// from the simulated-exam page, as a user would. One iteration: the peak is
+// visits every page (each filled before the next, each click once the
+// navigation bar is at rest) and opens a simulated exam from the
+// simulated-exam page up to its first question, as a user would. A page
+// that does not show (or on the large bank shows its list empty), or an
+// exam without its first question, is an error. One iteration: the peak is
 // the process's. Counters in MB: peak_mb, and rss_start_mb / rss_pages_mb /
 // rss_exam_mb, the resident size after start, after the pages, with the
 // exam open. On the 20,000-question bank it first runs itself with "--demo"
 // (the demo subject), the baseline, in a process of its own that measures
-// its own peak: demo_peak_mb beside peak_mb, and their ratio.
+// its own peak: demo_peak_mb beside peak_mb, their ratio peak_per_demo, and
+// at the end the two peaks and their ratio on one line.
 
 namespace {
 
 QString subjectDir;
+bool demo = false;
 // The demo subject's run, for the large bank's.
 QHash<QString, QJsonObject> baseline;
+// The large bank's peak and the demo's, for the closing line.
+double peakMb = 0;
+double demoPeakMb = 0;
 
 NewTalkExamForm *shownExam()
 {
@@ -36,6 +45,37 @@ NewTalkExamForm *shownExam()
             return exam;
     }
     return nullptr;
+}
+
+// Every page once, home last; what went wrong, empty when each showed.
+std::string visitEveryPage(MainWidget *window)
+{
+    for (const int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}) {
+        const mainwindowrun::Visit visit = mainwindowrun::visitPage(window, id);
+        const char *error = demo ? visit.error : mainwindowrun::visitErrorOnLargeBank(visit);
+        if (error)
+            return std::string(mainwindowrun::pageClasses[id]) + ": " + error;
+    }
+    return std::string();
+}
+
+// From the simulated-exam page, with the counts it offers, up to the
+// exam's first question on screen; what went wrong, empty when it showed.
+std::string openExam(MainWidget *window)
+{
+    if (const char *error = mainwindowrun::visitPage(window, 5).error)
+        return std::string("simulated-exam page: ") + error;
+    auto *start = mainwindowrun::shownPage(window)->findChild<QPushButton *>(QStringLiteral("pushButton_startExam"));
+    if (!start || !start->isVisible())
+        return "no exam start button on show";
+    QTest::mouseClick(start, Qt::LeftButton);
+    if (!waitUntil([] {
+            NewTalkExamForm *exam = shownExam();
+            return exam && firstQuestionShown(exam);
+        }))
+        return "the exam's first question did not show";
+    drainEvents();
+    return std::string();
 }
 
 void BM_PeakMemory(benchmark::State &state, const QString &name)
@@ -47,41 +87,29 @@ void BM_PeakMemory(benchmark::State &state, const QString &name)
     }
     for (auto _ : state) {
         std::unique_ptr<MainObject> object = mainwindowrun::startMainWindow();
-        MainWidget *window = mainwindowrun::shownMainWindow();
-        if (!object || !window) {
+        if (!object) {
             state.SkipWithError("the main window did not open");
             return;
         }
+        MainWidget *window = mainwindowrun::shownMainWindow();
         state.counters["rss_start_mb"] = mainwindowrun::statusMb("VmRSS:");
-        for (const int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}) {
-            if (!mainwindowrun::visitPage(window, id).ok) {
-                state.SkipWithError("a page did not fill");
-                return;
-            }
-        }
+        std::string error = visitEveryPage(window);
         state.counters["rss_pages_mb"] = mainwindowrun::statusMb("VmRSS:");
-        mainwindowrun::visitPage(window, 5);
-        QTest::mouseClick(mainwindowrun::shownPage(window)->findChild<QPushButton *>(
-                              QStringLiteral("pushButton_startExam")),
-                          Qt::LeftButton);
-        NewTalkExamForm *exam = nullptr;
-        if (!mainwindowrun::waitUntil([&] {
-                exam = shownExam();
-                return exam && !exam->findChild<WaitingForm *>()->isVisible();
-            })) {
-            state.SkipWithError("the exam did not open");
+        if (error.empty())
+            error = openExam(window);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        mainwindowrun::drainEvents();
         state.counters["rss_exam_mb"] = mainwindowrun::statusMb("VmRSS:");
-        state.counters["peak_mb"] = mainwindowrun::statusMb("VmHWM:");
+        peakMb = mainwindowrun::statusMb("VmHWM:");
+        state.counters["peak_mb"] = peakMb;
         mainwindowrun::endMainWindow(object);
     }
-    const QJsonObject demo = baseline.value(name);
-    if (!demo.isEmpty()) {
-        const double demoPeak = demo.value(QStringLiteral("peak_mb")).toDouble();
-        state.counters["demo_peak_mb"] = demoPeak;
-        state.counters["peak_per_demo"] = demoPeak > 0 ? state.counters["peak_mb"] / demoPeak : 0;
+    demoPeakMb = baseline.value(name).value(QStringLiteral("peak_mb")).toDouble();
+    if (demoPeakMb > 0) {
+        state.counters["demo_peak_mb"] = demoPeakMb;
+        state.counters["peak_per_demo"] = peakMb / demoPeakMb;
     }
 }
 
@@ -97,15 +125,21 @@ int main(int argc, char **argv)
     subjectDir = mainwindowrun::chosenBankDir(argc, argv, scratch);
     if (subjectDir.isEmpty())
         return EXIT_FAILURE;
-    const bool demo = subjectDir == mainwindowrun::demoBankDir();
-    if (!demo)
+    demo = subjectDir == mainwindowrun::demoBankDir();
+    if (!demo) {
         baseline = mainwindowrun::demoBaseline(argc, argv);
+        if (baseline.isEmpty())
+            return EXIT_FAILURE;
+    }
     benchmark::Initialize(&argc, argv);
     const QString name = demo ? QStringLiteral("PeakMemory/demo") : QStringLiteral("PeakMemory/large");
     benchmark::RegisterBenchmark(qPrintable(name), BM_PeakMemory, name)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    benchmark::RunSpecifiedBenchmarks();
+    CheckedReporter reporter;
+    const bool measured = reporter.run();
+    if (measured && demoPeakMb > 0)
+        std::printf("\npeak memory large/demo: %.2f (%.1f MB / %.1f MB)\n", peakMb / demoPeakMb, peakMb, demoPeakMb);
     benchmark::Shutdown();
-    return 0;
+    return measured ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,4 +1,5 @@
 #include "BuiltinPassphrase.h"
+#include "CheckedReporter.h"
 #include "CipherPath.h"
 #include "LargeBankStore.h"
 #include "MainQuestion.h"
@@ -9,12 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -32,9 +32,8 @@
 namespace {
 
 // A question set of the large bank (chapter 1, section 1, set 1) and a page
-// from its middle.
+// from its middle (20 to 29 of its 50 questions).
 const int practiceSet = 10101;
-const int pageOffset = 20;
 const int pageSize = 10;
 
 SqliteClass *store()
@@ -42,11 +41,24 @@ SqliteClass *store()
     return SqliteClass::instance();
 }
 
+// The questions of the practice set.
+int practiceSetSize()
+{
+    QSqlQuery query(QSqlDatabase::database());
+    query.prepare(QStringLiteral("select count(*) from tQue a, tCateList b where a.cateListId = b.cateListId "
+                                 "and b.cateId = ? and a.IsDel != '1'"));
+    query.addBindValue(practiceSet);
+    return query.exec() && query.next() ? query.value(0).toInt() : 0;
+}
+
 void BM_ChapterPage(benchmark::State &state)
 {
     const CipherPath code(state, state.range(0) != 0);
     if (!code.usable)
         return;
+    const int setSize = practiceSetSize();
+    const int offset = std::max(0, (setSize - pageSize) / 2);
+    const int expected = std::min(pageSize, setSize - offset);
     int records = 0;
     QObject receiver;
     QObject::connect(store(), &SqliteClass::sendQuestionBycateIdBycount, &receiver,
@@ -55,8 +67,15 @@ void BM_ChapterPage(benchmark::State &state)
                          qDeleteAll(page);
                      });
     for (auto _ : state) {
-        if (store()->loadChapterPage(practiceSet, pageOffset, pageSize) != 0)
+        records = 0;
+        if (store()->loadChapterPage(practiceSet, offset, pageSize) != 0) {
             state.SkipWithError(qPrintable(store()->lastErrorText()));
+            return;
+        }
+        if (expected <= 0 || records != expected) {
+            state.SkipWithError("the page did not bring the set's questions");
+            return;
+        }
     }
     state.counters["records"] = records;
 }
@@ -128,8 +147,8 @@ void besideUnkeyed(benchmark::State &state, const std::function<int()> &run)
             break;
         }
         const qint64 plain = warmTime(run, plainRows);
-        if (keyed < 0 || plain < 0 || rows != plainRows) {
-            state.SkipWithError("the read failed or found other rows on the unkeyed copy");
+        if (keyed < 0 || plain < 0 || rows <= 0 || rows != plainRows) {
+            state.SkipWithError("the read failed, found no row or found other rows on the unkeyed copy");
             break;
         }
         state.SetIterationTime(double(keyed) / 1e9);
@@ -157,7 +176,7 @@ BENCHMARK(BM_SearchTwoCharacters)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(benchsize::iterations(10))
     ->Unit(benchmark::kMillisecond);
 
 // The answered-questions page's list (its worker's job), every answered
@@ -175,16 +194,12 @@ void BM_AnsweredList(benchmark::State &state)
         return store()->loadDoneList() == 0 ? rows : -1;
     });
 }
-BENCHMARK(BM_AnsweredList)->ArgName("hw")->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
-// Writes an unkeyed copy of the open bank into dir; false when bankctl failed.
-bool writeUnkeyedCopy(const QString &dir)
-{
-    const QString bank = store()->databaseDir() + QStringLiteral("MedicalDB.db");
-    const QString bankctl = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/bankctl");
-    return QProcess::execute(bankctl, {QStringLiteral("decrypt"), bank, QDir(dir).filePath(QStringLiteral("MedicalDB.db"))})
-           == 0;
-}
+BENCHMARK(BM_AnsweredList)
+    ->ArgName("hw")
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(benchsize::iterations(10))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -200,13 +215,12 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     banks().keyedDir = store()->databaseDir();
     banks().plainDir = plain.path();
-    if (!writeUnkeyedCopy(plain.path())) {
-        std::fprintf(stderr, "cannot write an unkeyed copy of the bank\n");
+    if (!writeUnkeyedCopy(plain.path()))
         return EXIT_FAILURE;
-    }
 
-    benchmark::RunSpecifiedBenchmarks();
+    CheckedReporter reporter;
+    const bool measured = reporter.run();
     store()->closeDatabase();
     benchmark::Shutdown();
-    return 0;
+    return measured ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,4 +1,6 @@
+#include "CheckedReporter.h"
 #include "ExamSection.h"
+#include "ExamShown.h"
 #include "LargeBankStore.h"
 #include "NewTalkExamForm.h"
 #include "ProcessTuning.h"
@@ -8,14 +10,13 @@
 #include "Skin.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
+#include "WaitUntil.h"
 #include "WaitingForm.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,8 +26,6 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
-
-#include <unistd.h>
 
 // From the start of an exam to its first question on screen (loading over,
 // the window laid out and painted with the paper dialog on top), on the
@@ -59,15 +58,13 @@ void closeExamWindows()
     }
 }
 
-// Until the window's overlay is gone and what that left to lay out and
-// paint is done; false when the window closed itself (no question).
+// Until the window has its first question on screen and what that left to
+// lay out and paint is done; false when it did not come (the window closed
+// itself: no question).
 bool waitFirstQuestion(NewTalkExamForm *started)
 {
     QPointer<NewTalkExamForm> window = started;
-    WaitingForm *overlay = window->findChild<WaitingForm *>();
-    while (window && overlay->isVisible())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!window)
+    if (!waitUntil([&window] { return !window || firstQuestionShown(window); }) || !window)
         return false;
     QApplication::sendPostedEvents();
     QApplication::processEvents();
@@ -88,7 +85,7 @@ void BM_TalkExamLoad(benchmark::State &state, const Start &start)
         state.SetIterationTime(seconds);
         runs.push_back(seconds * 1e3);
         if (!shown) {
-            state.SkipWithError("the paper had no question");
+            state.SkipWithError("the exam's first question did not show");
             break;
         }
         closeExamWindows();
@@ -132,14 +129,16 @@ SimulatedExaminatinWidget *setUpPage()
     page->setSkinColor(QString::fromLatin1(defaultSkinColor));
     page->show();
     WaitingForm *overlay = page->findChild<WaitingForm *>();
-    while (overlay && overlay->isVisible())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitUntil([overlay] { return !overlay || !overlay->isVisible(); });
     return page;
 }
 
 NewTalkExamForm *clickStart(SimulatedExaminatinWidget *page)
 {
-    page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam"))->click();
+    auto *start = page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam"));
+    if (!start || !start->isVisible())
+        return nullptr;
+    start->click();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *window = qobject_cast<NewTalkExamForm *>(widget))
             return window;
@@ -162,7 +161,7 @@ void registerAll(SimulatedExaminatinWidget *page, int paper, const std::string &
         benchmark::RegisterBenchmark((name + suffix).c_str(), BM_TalkExamLoad, start)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(10);
+            ->Iterations(benchsize::iterations(10));
     };
     add("TalkExamLoad/manMachine2", [] {
         NewTalkExamForm *window = newWindow();
@@ -187,13 +186,11 @@ void registerAll(SimulatedExaminatinWidget *page, int paper, const std::string &
 // Reopens the store on an unkeyed copy of the bank it has open, in plainDir.
 bool openUnkeyedCopy(const QTemporaryDir &plainDir)
 {
-    const QString bank = store()->databaseDir() + QStringLiteral("MedicalDB.db");
-    const QString plain = QDir(plainDir.path()).filePath(QStringLiteral("MedicalDB.db"));
-    const QString bankctl = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/bankctl");
+    if (!writeUnkeyedCopy(plainDir.path()))
+        return false;
     store()->closeDatabase();
-    if (QProcess::execute(bankctl, {QStringLiteral("decrypt"), bank, plain}) != 0
-        || store()->openDatabase(plainDir.path(), QString(), 0) != 2 || store()->loadQuestionTypes() != 0) {
-        std::fprintf(stderr, "cannot open an unkeyed copy of %s\n", qPrintable(bank));
+    if (store()->openDatabase(plainDir.path(), QString(), 0) != 2 || store()->loadQuestionTypes() != 0) {
+        std::fprintf(stderr, "cannot open the unkeyed copy: %s\n", qPrintable(store()->lastErrorText()));
         return false;
     }
     return true;
@@ -221,7 +218,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir scratch;
-    if (!openLargeBank(scratch, {QStringLiteral("20000"), QStringLiteral("15000")}))
+    if (!openLargeBank(scratch, 15000))
         return EXIT_FAILURE;
     // Every chapter chosen, whatever an earlier run of the page left.
     if (store()->execSql(QStringLiteral("update tCate set choose='1'")) != 0)
@@ -236,15 +233,17 @@ int main(int argc, char **argv)
     // images are loaded, which the first case would otherwise pay for.
     NewTalkExamForm *warmUp = newWindow();
     warmUp->startPredictionPaper(paper, 2);
-    waitFirstQuestion(warmUp);
+    if (!waitFirstQuestion(warmUp)) {
+        std::fprintf(stderr, "the prediction paper's first question did not show\n");
+        return EXIT_FAILURE;
+    }
     closeExamWindows();
 
     SimulatedExaminatinWidget *page = setUpPage();
     registerAll(page, paper, std::string());
     // One reporter for both runs: the library's own does not survive a second.
-    benchmark::ConsoleReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
-                                                               : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    CheckedReporter reporter;
+    bool measured = reporter.run();
     delete page;
 
     QTemporaryDir plainDir;
@@ -253,10 +252,10 @@ int main(int argc, char **argv)
     benchmark::ClearRegisteredBenchmarks();
     page = setUpPage();
     registerAll(page, paper, "/unkeyed");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    measured = reporter.run() && measured;
     delete page;
     closeExamWindows();
     delete store();
     benchmark::Shutdown();
-    return 0;
+    return measured ? EXIT_SUCCESS : EXIT_FAILURE;
 }

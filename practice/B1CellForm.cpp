@@ -78,7 +78,9 @@ void B1CellForm::setData(int sourceKind, const QString &numberText, int number, 
     // A group without questions shows its number and stem only.
     fillOptionTable(group->questions.isEmpty() ? QList<OptionData *>() : group->questions.first()->options);
     for (QuestionData *question : qAsConst(group->questions)) {
-        auto *sub = new B1CellOptionForm;
+        // Made where the layout holds it: taken in from outside, it would be
+        // styled a second time, whole.
+        auto *sub = new B1CellOptionForm(ui->verticalLayout_questiontile->parentWidget());
         connect(sub, &B1CellOptionForm::sendAnswerState, this, &B1CellForm::receiveAnswerState);
         connect(sub, &B1CellOptionForm::sendChangeError, this, &B1CellForm::receiveChangeError);
         sub->setLetters(letters);
@@ -99,10 +101,14 @@ void B1CellForm::fillOptionTable(const QList<OptionData *> &options)
     table->setRowCount(options.size());
     for (int i = 0; i < options.size(); ++i) {
         const OptionData *option = options[i];
-        auto *text = new QLabel(SqliteClass::instance()->questionTextToHtml(
-            QStringLiteral("%1. %2").arg(option->optName, option->optText)));
+        // Made in the table and given a size, the label is styled once and
+        // does not lay out its rich text to size itself: the table places it.
+        auto *text = new QLabel(table->viewport());
         text->setWordWrap(true);
         QuestionCellBase::showAsHtml({text});
+        text->setText(SqliteClass::instance()->questionTextToHtml(
+            QStringLiteral("%1. %2").arg(option->optName, option->optText)));
+        text->resize(table->viewport()->width(), table->verticalHeader()->defaultSectionSize());
         table->setCellWidget(i, 0, text);
         letters << option->optName;
     }

@@ -16,9 +16,9 @@ void link(Cell *cell, Signal signal, QObject *context, const QuestionCellFactory
 }
 
 template <class Cell>
-Cell *plainCell(QObject *context, const QuestionCellFactory::Receiver &onState)
+Cell *plainCell(QWidget *parent, QObject *context, const QuestionCellFactory::Receiver &onState)
 {
-    auto *cell = new Cell;
+    auto *cell = new Cell(parent);
     link(cell, &PlainCellBase::sendAnswerState, context, onState);
     return cell;
 }
@@ -26,27 +26,27 @@ Cell *plainCell(QObject *context, const QuestionCellFactory::Receiver &onState)
 } // namespace
 
 QWidget *QuestionCellFactory::create(int queTypeId, QObject *context, const Receiver &onState,
-                                     const Receiver &onError)
+                                     const Receiver &onError, QWidget *parent)
 {
     switch (kindOf(queTypeId)) {
     case Kind::Choice: {
-        auto *cell = new QuestionCellForm;
+        auto *cell = new QuestionCellForm(parent);
         link(cell, &QuestionCellForm::sendState, context, onState);
         link(cell, &QuestionCellBase::sendChangeError, context, onError);
         return cell;
     }
     case Kind::SharedOption: {
-        auto *cell = new B1CellForm;
+        auto *cell = new B1CellForm(parent);
         link(cell, &B1CellForm::sendB1State, context, onState);
         link(cell, &B1CellForm::sendChangeError, context, onError);
         return cell;
     }
     case Kind::FillIn:
-        return plainCell<BLANKCellForm>(context, onState);
+        return plainCell<BLANKCellForm>(parent, context, onState);
     case Kind::TrueFalse:
-        return plainCell<YNCellForm>(context, onState);
+        return plainCell<YNCellForm>(parent, context, onState);
     case Kind::CaseAnalysis:
-        return plainCell<SIMPLE_CASE_EXPLAINECellForm>(context, onState);
+        return plainCell<SIMPLE_CASE_EXPLAINECellForm>(parent, context, onState);
     case Kind::None:
         break;
     }

@@ -19,11 +19,13 @@ public:
     // (id, state, answer text) or (report kind, queId, question text).
     using Receiver = std::function<void(int, int, QString)>;
 
-    // A new cell of the type, without parent; null for a type without one.
-    // Its answer state goes to onState; the error report of the choice and
-    // shared-option cells, the only ones that offer it, to onError. Either
-    // may be empty. The connections end when context goes.
-    static QWidget *create(int queTypeId, QObject *context, const Receiver &onState, const Receiver &onError);
+    // A new cell of the type, hidden, a child of parent (made there, it is
+    // styled once, not again when a layout takes it); null for a type
+    // without one. Its answer state goes to onState; the error report of the
+    // choice and shared-option cells, the only ones that offer it, to
+    // onError. Either may be empty. The connections end when context goes.
+    static QWidget *create(int queTypeId, QObject *context, const Receiver &onState, const Receiver &onError,
+                           QWidget *parent = nullptr);
 
     // What every cell takes alike; each does nothing for a null cell.
     static void setStyle(QWidget *cell, const QString &skin);

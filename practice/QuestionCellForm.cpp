@@ -148,9 +148,9 @@ void QuestionCellForm::buildRows(const QList<OptionData *> &options)
     table->setRowCount(options.size());
     rowLetters = ChoiceAnswer::optionLetters(options);
     for (int i = 0; i < options.size(); ++i) {
-        auto *row = new QuestionAnswerCellForm(this);
+        // Made in the table, the row is styled once; the table shows it.
+        auto *row = new QuestionAnswerCellForm(table->viewport());
         connect(row, &QuestionAnswerCellForm::sendclick, this, &QuestionCellForm::receiveclicked);
-        row->show();
         const QString text = QStringLiteral("%1.%2").arg(options[i]->optName, options[i]->optText);
         const int pictureHeight = row->setOptionText(text);
         // A key names the row its letter is shown on; a letter two rows

@@ -106,7 +106,8 @@ QWidget *ScrollAreaCellForm::addCell(const MainQuestion *group)
         return nullptr;
     QWidget *cell = QuestionCellFactory::create(
         group->queTypeId, this, [this](int id, int state, QString answer) { receiveScrollState(id, state, answer); },
-        [this](int kind, int queId, QString text) { receiveChangeError(kind, queId, text); });
+        [this](int kind, int queId, QString text) { receiveChangeError(kind, queId, text); },
+        ui->verticalLayout_add->parentWidget());
     if (!cell)
         return nullptr;
     ui->verticalLayout_add->addWidget(cell);

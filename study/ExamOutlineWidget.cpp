@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Every syllabus row with an id, in the table's order; a failed read gives
@@ -26,11 +29,16 @@ QList<ExamOutlineData *> allOutlineRows(bool *ok)
     return rows;
 }
 
+// LIKE takes ASCII letters in either case.
+uint likeFolded(uint c)
+{
+    return c < 0x80 ? uint(QChar::toLower(c)) : c;
+}
+
 // SQLite's LIKE without ESCAPE, over code points: % any run, _ one
 // character, ASCII letters in either case.
 bool likeMatches(const uint *pattern, const uint *patternEnd, const uint *text, const uint *textEnd)
 {
-    const auto folded = [](uint c) { return c < 0x80 ? uint(QChar::toLower(c)) : c; };
     while (pattern != patternEnd) {
         const uint c = *pattern++;
         if (c == '%') {
@@ -46,7 +54,7 @@ bool likeMatches(const uint *pattern, const uint *patternEnd, const uint *text, 
             }
             return false;
         }
-        if (text == textEnd || (c != '_' && folded(c) != folded(*text)))
+        if (text == textEnd || (c != '_' && likeFolded(c) != likeFolded(*text)))
             return false;
         ++text;
     }
@@ -60,27 +68,45 @@ public:
     explicit OutlineTable(const QList<ExamOutlineData *> &rows)
     {
         codes.reserve(rows.size());
-        for (const ExamOutlineData *row : rows)
-            codes.append({row, row->id.toUcs4()});
+        for (const ExamOutlineData *row : rows) {
+            const QVector<uint> id = row->id.toUcs4();
+            codes.append({row, id, foldedCodes(id.cbegin(), id.cend())});
+        }
     }
 
-    // The rows an "id LIKE pattern" read gives, in the same order.
+    // The rows an "id LIKE pattern" read gives, in the same order. Only ids
+    // that begin with the pattern's characters before its first wildcard
+    // can match: the others are passed over at once (the syllabus page asks
+    // for each of its hundred nodes).
     QList<const ExamOutlineData *> rowsLike(const QString &pattern) const
     {
         const QVector<uint> wanted = pattern.toUcs4();
+        const QVector<uint> literal = foldedCodes(
+            wanted.cbegin(), std::find_if(wanted.cbegin(), wanted.cend(), [](uint c) { return c == '%' || c == '_'; }));
         QList<const ExamOutlineData *> rows;
         for (const Code &code : codes) {
-            if (likeMatches(wanted.cbegin(), wanted.cend(), code.id.cbegin(), code.id.cend()))
+            if (code.folded.size() >= literal.size()
+                && std::equal(literal.cbegin(), literal.cend(), code.folded.cbegin())
+                && likeMatches(wanted.cbegin(), wanted.cend(), code.id.cbegin(), code.id.cend()))
                 rows.append(code.row);
         }
         return rows;
     }
 
 private:
+    static QVector<uint> foldedCodes(const uint *first, const uint *last)
+    {
+        QVector<uint> folded;
+        folded.reserve(int(last - first));
+        std::transform(first, last, std::back_inserter(folded), likeFolded);
+        return folded;
+    }
+
     struct Code
     {
         const ExamOutlineData *row;
         QVector<uint> id;
+        QVector<uint> folded;
     };
     QVector<Code> codes;
 };
