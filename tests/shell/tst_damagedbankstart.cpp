@@ -5,6 +5,7 @@
 #include "ChoiceDialog.h"
 #include "FixtureBank.h"
 #include "HomePageWidget.h"
+#include "LeftWindows.h"
 #include "LocalWebService.h"
 #include "LogCapture.h"
 #include "MainObject.h"
@@ -134,11 +135,7 @@ void TestDamagedBankStart::cleanup()
         QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
     }
     object.reset();
-    const QWidgetList left = QApplication::topLevelWidgets();
-    for (QWidget *widget : left)
-        if (widget->testAttribute(Qt::WA_DeleteOnClose))
-            widget->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeLeftWindows();
     log.reset();
     // The store goes before its working directory.
     delete SqliteClass::instance();

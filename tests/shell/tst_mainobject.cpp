@@ -7,6 +7,7 @@
 #include "DialogAnswerer.h"
 #include "FixtureBank.h"
 #include "HomePageWidget.h"
+#include "LeftWindows.h"
 #include "LocalWebService.h"
 #include "LogCapture.h"
 #include "MainWidget.h"
@@ -153,11 +154,7 @@ void TestMainObject::cleanup()
 {
     settle(current());
     object.reset();
-    const QWidgetList left = QApplication::topLevelWidgets();
-    for (QWidget *widget : left)
-        if (widget->testAttribute(Qt::WA_DeleteOnClose))
-            widget->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeLeftWindows();
     log.reset();
     // The store goes before its working directory.
     delete SqliteClass::instance();

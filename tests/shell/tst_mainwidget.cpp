@@ -14,6 +14,7 @@
 #include "FindQuestionWidget.h"
 #include "FixtureBank.h"
 #include "HomePageWidget.h"
+#include "LeftWindows.h"
 #include "LocalWebService.h"
 #include "LogCapture.h"
 #include "PageDriving.h"
@@ -374,11 +375,7 @@ void TestMainWidget::cleanup()
 {
     settlePages();
     window.reset();
-    const QWidgetList left = QApplication::topLevelWidgets();
-    for (QWidget *widget : left)
-        if (widget->testAttribute(Qt::WA_DeleteOnClose))
-            widget->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeLeftWindows();
     log.reset();
     // The store goes before its working directory.
     delete SqliteClass::instance();

@@ -9,6 +9,7 @@
 #include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
 #include "FixtureBank.h"
+#include "LeftWindows.h"
 #include "LocalWebService.h"
 #include "NavigationForm.h"
 #include "NewTalkExamForm.h"
@@ -164,11 +165,7 @@ void TestSmallScreen::cleanup()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window.reset();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->testAttribute(Qt::WA_DeleteOnClose))
-            widget->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeLeftWindows();
     delete SqliteClass::instance();
     workDir.reset();
     service.reset();
