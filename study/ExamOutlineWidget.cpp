@@ -12,7 +12,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -35,8 +34,8 @@ uint likeFolded(uint c)
     return c < 0x80 ? uint(QChar::toLower(c)) : c;
 }
 
-// SQLite's LIKE without ESCAPE, over code points: % any run, _ one
-// character, ASCII letters in either case.
+// SQLite's LIKE without ESCAPE, over code points folded by likeFolded:
+// % any run, _ one character.
 bool likeMatches(const uint *pattern, const uint *patternEnd, const uint *text, const uint *textEnd)
 {
     while (pattern != patternEnd) {
@@ -54,24 +53,22 @@ bool likeMatches(const uint *pattern, const uint *patternEnd, const uint *text, 
             }
             return false;
         }
-        if (text == textEnd || (c != '_' && likeFolded(c) != likeFolded(*text)))
+        if (text == textEnd || (c != '_' && c != *text))
             return false;
         ++text;
     }
     return text == textEnd;
 }
 
-// The syllabus read once, each id kept as code points for matching.
+// The syllabus read once, each id kept as folded code points for matching.
 class OutlineTable
 {
 public:
     explicit OutlineTable(const QList<ExamOutlineData *> &rows)
     {
         codes.reserve(rows.size());
-        for (const ExamOutlineData *row : rows) {
-            const QVector<uint> id = row->id.toUcs4();
-            codes.append({row, id, foldedCodes(id.cbegin(), id.cend())});
-        }
+        for (const ExamOutlineData *row : rows)
+            codes.append({row, foldedCodes(row->id)});
     }
 
     // The rows an "id LIKE pattern" read gives, in the same order. Only ids
@@ -80,13 +77,13 @@ public:
     // for each of its hundred nodes).
     QList<const ExamOutlineData *> rowsLike(const QString &pattern) const
     {
-        const QVector<uint> wanted = pattern.toUcs4();
-        const QVector<uint> literal = foldedCodes(
-            wanted.cbegin(), std::find_if(wanted.cbegin(), wanted.cend(), [](uint c) { return c == '%' || c == '_'; }));
+        const QVector<uint> wanted = foldedCodes(pattern);
+        const auto literalEnd =
+            std::find_if(wanted.cbegin(), wanted.cend(), [](uint c) { return c == '%' || c == '_'; });
+        const int literalSize = int(literalEnd - wanted.cbegin());
         QList<const ExamOutlineData *> rows;
         for (const Code &code : codes) {
-            if (code.folded.size() >= literal.size()
-                && std::equal(literal.cbegin(), literal.cend(), code.folded.cbegin())
+            if (code.id.size() >= literalSize && std::equal(wanted.cbegin(), literalEnd, code.id.cbegin())
                 && likeMatches(wanted.cbegin(), wanted.cend(), code.id.cbegin(), code.id.cend()))
                 rows.append(code.row);
         }
@@ -94,19 +91,17 @@ public:
     }
 
 private:
-    static QVector<uint> foldedCodes(const uint *first, const uint *last)
+    static QVector<uint> foldedCodes(const QString &text)
     {
-        QVector<uint> folded;
-        folded.reserve(int(last - first));
-        std::transform(first, last, std::back_inserter(folded), likeFolded);
-        return folded;
+        QVector<uint> codes = text.toUcs4();
+        std::transform(codes.begin(), codes.end(), codes.begin(), likeFolded);
+        return codes;
     }
 
     struct Code
     {
         const ExamOutlineData *row;
         QVector<uint> id;
-        QVector<uint> folded;
     };
     QVector<Code> codes;
 };
