@@ -99,7 +99,7 @@ void ConfigDialog::receiveChoiceDialog()
     // Only a backup of the same subject, checked and swapped in under the
     // store lock; on any failure the live bank stays untouched. The backup
     // itself stays.
-    const int subject = store->restoreBackup(dir + SqliteClass::bankFileName());
+    const int subject = store->restoreBackup(dir + SqliteClass::bankFileName(), false);
     const bool restored = subject == 0;
     if (!restored)
         qWarning().noquote() << QStringLiteral("还原失败:%1").arg(store->lastErrorText());

@@ -196,9 +196,15 @@ void MainWidget::initApplication()
     if (bankDir.isEmpty())
         bankDir = QStringLiteral("./data");
     const int result = welcome->initWelcome(bankDir);
-    if (result == -1) {
+    if (result < 0) {
         qWarning().noquote() << SqliteClass::instance()->lastErrorText();
-        offerBackup();
+        // The welcome screen reads the skin only from an open bank.
+        skinColor = ConfigIni::readText(QStringLiteral("QuestionCell/SkinColor"));
+        if (result == -2)
+            // Nothing to repair: the user ends the other program and starts again.
+            showNotice(QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序."));
+        else
+            offerBackup();
         return;
     }
     skinColor = welcome->skinColor();
@@ -228,17 +234,23 @@ void MainWidget::showUnopenableBank(const QString &message)
 void MainWidget::offerBackup()
 {
     SqliteClass *store = SqliteClass::instance();
-    if (store->checkBackup(bankFile()) != 0) {
+    QString subjectName;
+    const int subject = store->checkBackup(bankFile(), subjectName);
+    if (subject != 0 && subject != 2) {
         qInfo().noquote() << QStringLiteral("没有可还原的备份:%1").arg(store->lastErrorText());
         showUnopenableBank(bankUnopenedText);
         return;
     }
-    const QDateTime backupTime = QFileInfo(SqliteClass::backupFile(bankFile())).lastModified();
+    const QString backupTime =
+        ChineseDesktop::textDate(QFileInfo(SqliteClass::backupFile(bankFile())).lastModified());
     backupOffer = new ChoiceDialog;
     backupOffer->setSkinColor(skinColor);
     backupOffer->setTitle(QStringLiteral("提示"));
-    backupOffer->setMessage(QStringLiteral("题库无法打开,是否还原本科目的备份?\n备份时间:%1")
-                                .arg(ChineseDesktop::textDate(backupTime)));
+    // Whose backup it is, when the folder cannot tell: the user decides.
+    backupOffer->setMessage(subject == 0
+                                ? QStringLiteral("题库无法打开,是否还原本科目的备份?\n备份时间:%1").arg(backupTime)
+                                : QStringLiteral("题库无法打开,是否还原科目“%1”的备份?\n备份时间:%2")
+                                      .arg(subjectName, backupTime));
     connect(backupOffer, &ChoiceDialog::sendOk, this, &MainWidget::restoreBackup);
     // Declined: the catalogue as without a backup; nothing is touched.
     connect(backupOffer, &QDialog::rejected, this,
@@ -251,7 +263,7 @@ void MainWidget::restoreBackup()
     // The offer closes after this: that is no refusal.
     disconnect(backupOffer, &QDialog::rejected, this, nullptr);
     SqliteClass *store = SqliteClass::instance();
-    if (store->restoreBackup(bankFile()) != 0) {
+    if (store->restoreBackup(bankFile(), true) != 0) {
         qWarning().noquote() << QStringLiteral("还原失败:%1").arg(store->lastErrorText());
         showUnopenableBank(QStringLiteral("备份无法还原,请重新下载科目."));
         return;

@@ -109,8 +109,9 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
     makeWritable(filePath);
 
     SqliteClass *store = SqliteClass::instance();
-    if (store->openDatabase(bankDirectory, QString::fromLatin1(builtinPassphrase), 0) != 2)
-        return -1;
+    const int opened = store->openDatabase(bankDirectory, QString::fromLatin1(builtinPassphrase), 0);
+    if (opened != 2)
+        return opened == 3 ? -2 : -1;
     // Without its types no question of the bank can be shown.
     if (store->loadQuestionTypes() != 0) {
         qDebug().noquote() << store->lastErrorText();

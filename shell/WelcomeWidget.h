@@ -35,7 +35,8 @@ public:
 
     // The bank directory without a trailing "/". 1: the bank is open and the
     // splash visible; -1: nothing shown (no such bank, a wrong key, or its
-    // question types or settings unreadable).
+    // question types or settings unreadable); -2: nothing shown, another
+    // program holds the bank's lock.
     int initWelcome(const QString &bankDirectory);
 
     QString skinColor() const;

@@ -78,11 +78,18 @@ int SqliteClass::openDatabase(const QString &path, const QString &password, int 
         bankDirectory = path + QLatin1Char('/');
     }
 
+    const int keyCheckCode = keyCheckError.nativeErrorCode().toInt() & 0xff;
+    // Another program on the file (a backup or sync tool) outlasted the
+    // busy timeout: the bank is neither damaged nor keyed otherwise.
+    if (result == 0 && (keyCheckCode == SQLITE_BUSY || keyCheckCode == SQLITE_LOCKED)) {
+        setLastError(QStringLiteral("[%1]正被其他程序使用:%2").arg(connection.databaseName(), keyCheckError.text()));
+        return 3;
+    }
     switch (result) {
     case 0:
         // The engine tells a damaged file apart; a file that is no database
         // of this format at all reads as one keyed otherwise.
-        if ((keyCheckError.nativeErrorCode().toInt() & 0xff) == SQLITE_CORRUPT) {
+        if (keyCheckCode == SQLITE_CORRUPT) {
             setLastError(QStringLiteral("[%1]数据库已损坏:%2").arg(connection.databaseName(), keyCheckError.text()));
             break;
         }

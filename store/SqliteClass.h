@@ -64,8 +64,9 @@ public:
     // gets the newest sound copy a bank swap kept of it. Returns 2 opened,
     // 1 the file was missing or empty (an empty one is created), 0 the key
     // does not fit or the file is damaged (connection closed again; the
-    // error text tells which), -1 / -2 opening failed for a missing /
-    // existing file.
+    // error text tells which), 3 another program holds the file's lock
+    // past the busy timeout (connection closed again), -1 / -2 opening
+    // failed for a missing / existing file.
     int openDatabase(const QString &path, const QString &password, int mode);
     // The opening step of openDatabase; leaves the error text alone.
     int openFile(const QString &file, const QString &password);
@@ -385,16 +386,20 @@ public:
     // A free name beside bankFile for a bank kept aside: bankFile, the time
     // and ".bak", numbered when that is taken.
     static QString asideName(const QString &bankFile);
-    // Whether the backup beside bankFile may take its place: 0 it is sound
-    // and of the bank's subject (backupSubject), 1 of another subject, -1 it
-    // is missing or not sound, or its subject cannot be read; the error text
-    // says why.
-    int checkBackup(const QString &bankFile);
+    // Whether the backup beside bankFile may take its place, as
+    // backupSubject tells (0 the bank's subject, 1 another, 2 not known);
+    // -1 it is missing or not sound, or its subject cannot be read; the error
+    // text says why. subjectName gets the backup's subject name (its code
+    // when it has none).
+    int checkBackup(const QString &bankFile, QString &subjectName);
     // Puts the backup beside bankFile in its place by replaceBankFile when it
     // is of the bank's subject (backupSubject); the backup stays. A bank in
     // place that is not sound is kept aside (asideName), a sound one goes.
-    // 0, 1 when the backup is of another subject, or -1; the error text says why.
-    int restoreBackup(const QString &bankFile);
+    // offeredAtStart, for the start's offer, which named the backup's
+    // subject: the bank in place is kept aside whatever its state, and a
+    // backup whose subject is not known is taken too. 0, 1 / 2 when the
+    // backup is of another / an unknown subject, or -1; the error text says why.
+    int restoreBackup(const QString &bankFile, bool offeredAtStart);
     // Copies the open bank to target under the store lock and a read
     // transaction, so no statement, transaction or commit (of another program
     // on the bank too) is half done in the copy. The copy is written beside
@@ -428,16 +433,18 @@ private:
     // A missing or empty bankFile gets the newest sound copy kept beside it
     // put in its place, unless the copies hold different subjects; the copy stays.
     void recoverBankFile(const QString &bankFile);
-    // The "sysTypeISN" code of a bank file (empty when it has none), read on
-    // a connection of its own. 0, or -1 with the error text.
-    int readBankSubject(const QString &file, QString &code);
+    // The "sysTypeISN" code of a bank file (empty when it has none), and
+    // when name is given its memo (the code when that is empty), read on a
+    // connection of its own. 0, or -1 with the error text.
+    int readBankSubject(const QString &file, QString &code, QString *name = nullptr);
     // The sound bank files among files, in order; subjects gets the codes
     // they hold, each once.
     QStringList soundCopies(const QStringList &files, QStringList &subjects);
     // checkBankSubject, for a backup of bankFile. A bank whose own code cannot
-    // be read (damaged, missing) takes its folder's subject: the backup there
-    // is only ever written from that folder's bank (backup, repair), and no
-    // sound copy kept beside the bank may hold another subject.
+    // be read (damaged, missing, busy) takes the subject of the sound copies
+    // kept beside it (the staged ".new" aside): 0 they hold the backup's
+    // subject alone, 1 another one too, 2 there is none, so the subject is
+    // not known (a backup may have been put there by hand).
     int backupSubject(const QString &backup, const QString &bankFile);
 
     friend class DatabaseMerge; // one merge run, on connections of its own

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -201,11 +203,17 @@ QString SqliteClass::backupFile(const QString &bankFile)
 
 QString SqliteClass::asideName(const QString &bankFile)
 {
+    // A name handed out is taken before its file is there: one swap may ask
+    // twice within the second (the old bank and a leftover copy).
+    static QMutex givenLock;
+    static QSet<QString> given;
+    const QMutexLocker locker(&givenLock);
     const QString stem =
         bankFile + QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString kept = stem + QStringLiteral(".bak");
-    for (int n = 1; QFileInfo::exists(kept) || QFileInfo::exists(journalOf(kept)); ++n)
+    for (int n = 1; given.contains(kept) || QFileInfo::exists(kept) || QFileInfo::exists(journalOf(kept)); ++n)
         kept = stem + QStringLiteral("-%1.bak").arg(n);
+    given.insert(kept);
     return kept;
 }
 
@@ -237,15 +245,18 @@ int SqliteClass::checkBankFile(const QString &file)
     return -1;
 }
 
-int SqliteClass::readBankSubject(const QString &file, QString &code)
+int SqliteClass::readBankSubject(const QString &file, QString &code, QString *name)
 {
-    const QString sql = QStringLiteral("select value from sysConfig where key = 'sysTypeISN'");
-    QString found;
+    const QString sql = QStringLiteral("select value, memo from sysConfig where key = 'sysTypeISN'");
+    QString foundCode;
+    QString foundName;
     const QString failure = readOnItsOwn(file, [&](QSqlQuery &query) {
         if (!query.exec(sql))
             return QStringLiteral("%1:%2").arg(sql, query.lastError().text());
-        if (query.next())
-            found = query.value(0).toString();
+        if (query.next()) {
+            foundCode = query.value(0).toString();
+            foundName = query.value(1).toString();
+        }
         if (query.lastError().isValid())
             return QStringLiteral("%1:%2").arg(sql, query.lastError().text());
         return QString();
@@ -254,7 +265,9 @@ int SqliteClass::readBankSubject(const QString &file, QString &code)
         setLastError(QStringLiteral("[%1]%2").arg(file, failure));
         return -1;
     }
-    code = found;
+    code = foundCode;
+    if (name)
+        *name = foundName.isEmpty() ? foundCode : foundName;
     return 0;
 }
 
@@ -292,38 +305,50 @@ int SqliteClass::backupSubject(const QString &backup, const QString &bankFile)
     QString theirs;
     if (readBankSubject(backup, theirs) != 0)
         return -1;
+    // The staged copy is the backup's own or a download's: it tells nothing
+    // of the bank that was here.
+    QStringList copies = keptCopiesOf(bankFile);
+    copies.removeAll(bankFile + QStringLiteral(".new"));
     QStringList subjects;
-    soundCopies(keptCopiesOf(bankFile), subjects);
-    subjects.removeAll(theirs);
-    if (subjects.isEmpty())
+    soundCopies(copies, subjects);
+    const bool seen = subjects.removeAll(theirs) > 0;
+    if (!subjects.isEmpty()) {
+        setLastError(QStringLiteral("[%1]属于科目[%2],[%3]旁的副本属于科目[%4].")
+                         .arg(backup, theirs, bankFile, subjects.join(QLatin1Char(','))));
+        return 1;
+    }
+    if (seen)
         return 0;
-    setLastError(QStringLiteral("[%1]属于科目[%2],[%3]旁的副本属于科目[%4].")
-                     .arg(backup, theirs, bankFile, subjects.join(QLatin1Char(','))));
-    return 1;
+    setLastError(QStringLiteral("[%1]的科目无法读取,[%2]属于科目[%3].").arg(bankFile, backup, theirs));
+    return 2;
 }
 
-int SqliteClass::checkBackup(const QString &bankFile)
+int SqliteClass::checkBackup(const QString &bankFile, QString &subjectName)
 {
     const QString backup = backupFile(bankFile);
-    if (checkBankFile(backup) != 0)
+    QString code;
+    if (checkBankFile(backup) != 0 || readBankSubject(backup, code, &subjectName) != 0)
         return -1;
     return backupSubject(backup, bankFile);
 }
 
-int SqliteClass::restoreBackup(const QString &bankFile)
+int SqliteClass::restoreBackup(const QString &bankFile, bool offeredAtStart)
 {
     const QString backup = backupFile(bankFile);
     const int subject = backupSubject(backup, bankFile);
-    if (subject != 0)
+    if (subject != 0 && !(subject == 2 && offeredAtStart))
         return subject;
-    // A damaged bank still holds the user's records: it goes only by hand.
+    // The start told the user that the bank cannot be opened, not that it
+    // goes: whatever it reads like now, it is kept. Elsewhere a damaged bank
+    // still holds the user's records: it goes only by hand.
     const QFileInfo bank(bankFile);
-    const QString keepOldAs =
-        bank.isFile() && bank.size() > 0 && checkBankFile(bankFile) != 0 ? asideName(bankFile) : QString();
+    const QString keepOldAs = bank.isFile() && bank.size() > 0 && (offeredAtStart || checkBankFile(bankFile) != 0)
+        ? asideName(bankFile)
+        : QString();
     if (replaceBankFile(bankFile, backup, keepOldAs) != 0)
         return -1;
     if (!keepOldAs.isEmpty())
-        qInfo().noquote() << QStringLiteral("[%1]未通过校验,已保留为[%2].").arg(bankFile, keepOldAs);
+        qInfo().noquote() << QStringLiteral("[%1]已保留为[%2].").arg(bankFile, keepOldAs);
     return 0;
 }
 

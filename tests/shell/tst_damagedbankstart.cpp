@@ -12,7 +12,10 @@
 #include "MainWidget.h"
 #include "MyMessageBox.h"
 #include "Resources.h"
+#include "SQLiteCipherDriver.h"
+#include "SecondProgram.h"
 #include "SelectSubjectsDialog.h"
+#include "Skin.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
@@ -23,7 +26,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextCodec>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -35,6 +41,8 @@ const QString bankPath = QStringLiteral("data/MedicalDB.db");
 const QString backupPath = QStringLiteral("data/BKMedicalDB.db");
 const QString memo = QStringLiteral("临床执业医师（测试）");
 const QString unopened = QStringLiteral("题库无法打开,请重新下载科目.");
+const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
+const char holdArgument[] = "--hold-lock";
 // The backup's time as the file system keeps it.
 const QDateTime backupTime(QDate(2024, 3, 5), QTime(14, 20, 30));
 
@@ -65,6 +73,33 @@ QString answerOf1001()
     return sqlRow(QStringLiteral("select userAnswer from tQue where queId = 1001")).value(0);
 }
 
+// The second program: another tool on the bank, holding its exclusive lock
+// from "held" for holdMs, or until its input closes when holdMs is negative.
+int holdLock(const QString &file, int holdMs)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, QStringLiteral("holder"));
+        db.setDatabaseName(file);
+        db.setPassword(QString::fromLatin1(FixtureBank::builtinPhrase()));
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+            SecondProgram::report(query.lastError().text());
+            return 1;
+        }
+        SecondProgram::report(QStringLiteral("held"));
+        if (holdMs >= 0)
+            QThread::msleep(ulong(holdMs));
+        else
+            SecondProgram::waitForEnd();
+        query.exec(QStringLiteral("COMMIT"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    if (holdMs >= 0)
+        SecondProgram::waitForEnd();
+    return 0;
+}
+
 } // namespace
 
 class TestDamagedBankStart : public QObject
@@ -84,6 +119,9 @@ private slots:
     void noOfferWithoutASoundBackupOfTheSubject();
     void theProgramRunsOnAfterTheAnswer_data();
     void theProgramRunsOnAfterTheAnswer();
+    void theOfferWearsTheSavedSkin();
+    void bankHeldByAnotherProgram_data();
+    void bankHeldByAnotherProgram();
 
 private:
     // "data" with its bank damaged as named: "settings" (the page of
@@ -190,18 +228,27 @@ void TestDamagedBankStart::catalogueShown()
 void TestDamagedBankStart::acceptedBackupOpensTheWindowOnIt_data()
 {
     QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("backup");  // user, other (subject)
+    QTest::addColumn<QString>("named");   // the subject the offer names, empty for the bank's own
     QTest::addColumn<bool>("keptAside"); // the bank it replaces
-    QTest::newRow("settings damaged") << "settings" << true;
-    QTest::newRow("question types damaged") << "types" << true;
-    QTest::newRow("emptied") << "empty" << false;
+    // The bank's own code still reads.
+    QTest::newRow("settings damaged") << "settings" << "user" << "" << true;
+    QTest::newRow("question types damaged") << "types" << "user" << "" << true;
+    // Nothing of the bank is left, nothing beside it tells the subject: the
+    // offer names the backup's.
+    QTest::newRow("emptied") << "empty" << "user" << memo << false;
+    QTest::newRow("emptied, another subject's backup") << "empty" << "other" << "内科学" << false;
 }
 
 void TestDamagedBankStart::acceptedBackupOpensTheWindowOnIt()
 {
     QFETCH(QString, damage);
+    QFETCH(QString, backup);
+    QFETCH(QString, named);
     QFETCH(bool, keptAside);
+    const bool users = backup == QLatin1String("user");
     installDamagedBank(damage);
-    installBackup(*userBackup);
+    installBackup(users ? *userBackup : *otherSubject);
     const QByteArray damagedBytes = bytesOf(bankPath);
     const QByteArray backupBytes = bytesOf(backupPath);
 
@@ -211,18 +258,22 @@ void TestDamagedBankStart::acceptedBackupOpensTheWindowOnIt()
     // Asked first: no window and no catalogue behind it yet.
     QVERIFY(!shown<MainWidget>());
     QVERIFY(!shown<SelectSubjectsDialog>());
+    const QString time = ChineseDesktop::textDate(backupTime);
     QCOMPARE(question->findChild<QLabel *>(QStringLiteral("label_message"))->text(),
-             QStringLiteral("题库无法打开,是否还原本科目的备份?\n备份时间:%1").arg(ChineseDesktop::textDate(backupTime)));
+             named.isEmpty() ? QStringLiteral("题库无法打开,是否还原本科目的备份?\n备份时间:%1").arg(time)
+                             : QStringLiteral("题库无法打开,是否还原科目“%1”的备份?\n备份时间:%2").arg(named, time));
     QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
 
     QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
-    QCOMPARE(shown<MainWidget>()->findChild<QLabel *>(QStringLiteral("label_title"))->text(), memo);
+    QCOMPARE(shown<MainWidget>()->findChild<QLabel *>(QStringLiteral("label_title"))->text(),
+             users ? memo : QStringLiteral("内科学"));
     QVERIFY(!offer());
     QVERIFY(!shown<SelectSubjectsDialog>());
     QVERIFY(!shown<MyMessageBox>());
-    // The user's records are back, in the bank in place; the backup stays as it was.
+    // The backup's records are in the bank in place; the backup stays as it was.
     QVERIFY(QSqlDatabase::database().databaseName().endsWith(bankPath));
-    QCOMPARE(answerOf1001(), QStringLiteral("E"));
+    if (users)
+        QCOMPARE(answerOf1001(), QStringLiteral("E"));
     QCOMPARE(bytesOf(backupPath), backupBytes);
     const QStringList aside = QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")});
     QCOMPARE(aside.size(), keptAside ? 1 : 0);
@@ -330,5 +381,66 @@ void TestDamagedBankStart::theProgramRunsOnAfterTheAnswer()
     QCOMPARE(QCoreApplication::exec(), 7);
 }
 
-QTEST_MAIN(TestDamagedBankStart)
+void TestDamagedBankStart::theOfferWearsTheSavedSkin()
+{
+    const QString blue = QStringLiteral("40,90,200,255");
+    workDir->writeConfig(QTextCodec::codecForName("GB2312")->fromUnicode(
+        QStringLiteral("[AppModel]\nmodel=1\n[QuestionCell]\nSkinColor=%1\n").arg(blue)));
+    installDamagedBank(QStringLiteral("types"));
+    installBackup(*userBackup);
+    start();
+    QVERIFY(offer());
+    for (const char *button : {"pushButton_save", "pushButton_save_2"})
+        QCOMPARE(offer()->findChild<QPushButton *>(QLatin1String(button))->styleSheet(), skinButtonStyle(blue));
+}
+
+void TestDamagedBankStart::bankHeldByAnotherProgram_data()
+{
+    QTest::addColumn<int>("holdMs"); // negative: until the test lets go
+    // Shorter than the wait for a busy bank.
+    QTest::newRow("held for a moment") << 1000;
+    QTest::newRow("held on") << -1;
+}
+
+// Another tool holds the bank's lock while the program starts; a sound
+// backup lies beside it. A busy bank is no damaged bank.
+void TestDamagedBankStart::bankHeldByAnotherProgram()
+{
+    QFETCH(int, holdMs);
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    installBackup(*userBackup);
+    const QByteArray bankBytes = bytesOf(bankPath);
+    const QStringList files = QDir(QStringLiteral("data")).entryList(QDir::Files);
+    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QString::number(holdMs)});
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+
+    start();
+    QVERIFY(!offer());
+    QVERIFY(!shown<SelectSubjectsDialog>());
+    if (holdMs >= 0) {
+        // Waited for, then opened as ever.
+        QVERIFY(shown<MainWidget>());
+        QCOMPARE(answerOf1001(), QStringLiteral("E"));
+        QCOMPARE(holder.end(), 0);
+        return;
+    }
+    QVERIFY(!shown<MainWidget>());
+    auto *notice = shown<MyMessageBox>();
+    QVERIFY(notice);
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(), busy);
+    QCOMPARE(holder.end(), 0);
+    // Nothing of the folder changed.
+    QCOMPARE(bytesOf(bankPath), bankBytes);
+    QCOMPARE(QDir(QStringLiteral("data")).entryList(QDir::Files), files);
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 3 && qstrcmp(argv[1], holdArgument) == 0) {
+        QCoreApplication app(argc, argv);
+        return holdLock(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    QTEST_MAIN_IMPL(TestDamagedBankStart)
+}
 #include "tst_damagedbankstart.moc"

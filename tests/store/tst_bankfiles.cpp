@@ -209,6 +209,11 @@ private slots:
     void missingBankRecovered_data();
     void missingBankRecovered();
     void leftoverLastGoodCopyKept();
+    void restoreKeepsTheBank_data();
+    void restoreKeepsTheBank();
+    void restoreAfterAKillPastTheCopy();
+    void backupSubjectKnownOrNamed_data();
+    void backupSubjectKnownOrNamed();
 
 private:
     // The store on the old bank; the new bank a fixture with another version.
@@ -251,7 +256,7 @@ void TestBankFiles::initTestCase()
     newContent = bytesOf(newBank->filePath());
     FixtureBank otherSubject;
     otherSubject.addSql(QStringLiteral("UPDATE sysConfig SET value = 'other' WHERE key = 'bankVersion';"
-                                       "UPDATE sysConfig SET value = '2202' WHERE key = 'sysTypeISN';"));
+                                       "UPDATE sysConfig SET value = '2202', memo = '内科学' WHERE key = 'sysTypeISN';"));
     QVERIFY2(otherSubject.open(), qPrintable(otherSubject.error()));
     otherContent = bytesOf(otherSubject.filePath());
 }
@@ -1013,6 +1018,123 @@ void TestBankFiles::leftoverLastGoodCopyKept()
     const QStringList kept = QDir(oldBank->path()).entryList({QStringLiteral("MedicalDB.db.*.bak")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(bytesOf(oldBank->path() + QLatin1Char('/') + kept.first()), newContent);
+}
+
+void TestBankFiles::restoreKeepsTheBank_data()
+{
+    QTest::addColumn<QString>("bankForm"); // sound, garbage
+    QTest::addColumn<bool>("offeredAtStart");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("keptAside");
+    // Busy at the start, free again when the user takes the offer.
+    QTest::newRow("sound, at start") << "sound" << true << 0 << true;
+    QTest::newRow("unreadable, at start") << "garbage" << true << 0 << true;
+    // The backup dialog asked before it replaces an open bank.
+    QTest::newRow("sound, from the backup dialog") << "sound" << false << 0 << false;
+    // Nothing there tells the backup's subject, and the dialog did not name it.
+    QTest::newRow("unreadable, from the backup dialog") << "garbage" << false << 2 << false;
+}
+
+void TestBankFiles::restoreKeepsTheBank()
+{
+    QFETCH(QString, bankForm);
+    QFETCH(bool, offeredAtStart);
+    QFETCH(int, result);
+    QFETCH(bool, keptAside);
+    const QString bank = oldBank->filePath();
+    const QString backup = SqliteClass::backupFile(bank);
+    if (bankForm == QLatin1String("garbage"))
+        writeBytes(bank, QByteArray(8192, 'x'));
+    writeBytes(backup, newContent);
+    const QByteArray before = bytesOf(bank);
+
+    QCOMPARE(store->restoreBackup(bank, offeredAtStart), result);
+    QCOMPARE(bytesOf(bank), result == 0 ? newContent : before);
+    QCOMPARE(bytesOf(backup), newContent);
+    const QStringList aside = QDir(oldBank->path()).entryList({QStringLiteral("MedicalDB.db.*.bak")}, QDir::Files);
+    QCOMPARE(aside.size(), keptAside ? 1 : 0);
+    if (keptAside)
+        QCOMPARE(bytesOf(oldBank->path() + QLatin1Char('/') + aside.first()), before);
+}
+
+void TestBankFiles::restoreAfterAKillPastTheCopy()
+{
+    const QString bank = oldBank->filePath();
+    const QByteArray damaged(8192, 'x');
+    writeBytes(bank, damaged);
+    writeBytes(SqliteClass::backupFile(bank), newContent);
+
+    // The start's restore ends once its copy is synced, before the bank is kept aside.
+    const pid_t child = fork();
+    if (child == 0) {
+        WatchedSteps cut;
+        cut.rule = [](const FileStep &step) {
+            if (step.kind == BankFileSteps::Kind::Link)
+                _exit(0);
+            return 0;
+        };
+        BankFileSteps::setCurrent(&cut);
+        store->restoreBackup(bank, true);
+        _exit(1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(bytesOf(bank + QStringLiteral(".new")), newContent);
+
+    // The next start's restore, within the same second as likely as not.
+    QVERIFY2(store->restoreBackup(bank, true) == 0, qPrintable(store->lastErrorText()));
+    QCOMPARE(bytesOf(bank), newContent);
+    QVERIFY(!QFileInfo::exists(bank + QStringLiteral(".new")));
+    QList<QByteArray> kept;
+    for (const QString &name : QDir(oldBank->path()).entryList({QStringLiteral("MedicalDB.db.*.bak")}, QDir::Files))
+        kept << bytesOf(oldBank->path() + QLatin1Char('/') + name);
+    QVERIFY(kept.contains(damaged));
+}
+
+void TestBankFiles::backupSubjectKnownOrNamed_data()
+{
+    QTest::addColumn<QString>("bankForm");     // old (subject 1101), garbage
+    QTest::addColumn<QString>("backupForm");   // new (1101), other (2202)
+    QTest::addColumn<QStringList>("copies");   // name=content beside the bank
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("subjectName");
+    const QString own = QStringLiteral("临床执业医师（测试）");
+    QTest::newRow("bank readable, same subject") << "old" << "new" << QStringList() << 0 << own;
+    QTest::newRow("bank readable, another subject") << "old" << "other" << QStringList() << 1 << "内科学";
+    QTest::newRow("bank unreadable, nothing beside it") << "garbage" << "new" << QStringList() << 2 << own;
+    QTest::newRow("bank unreadable, another subject's backup") << "garbage" << "other" << QStringList() << 2 << "内科学";
+    QTest::newRow("bank unreadable, a kept copy of the subject")
+        << "garbage" << "new" << QStringList{"MedicalDB.db.20240101-000000.bak=old"} << 0 << own;
+    QTest::newRow("bank unreadable, a kept copy of another subject")
+        << "garbage" << "other" << QStringList{"MedicalDB.db.20240101-000000.bak=old"} << 1 << "内科学";
+    // A restore cut off left the backup's own copy: no word on the bank.
+    QTest::newRow("bank unreadable, only the staged copy")
+        << "garbage" << "other" << QStringList{"MedicalDB.db.new=other"} << 2 << "内科学";
+}
+
+void TestBankFiles::backupSubjectKnownOrNamed()
+{
+    QFETCH(QString, bankForm);
+    QFETCH(QString, backupForm);
+    QFETCH(QStringList, copies);
+    QFETCH(int, expected);
+    QFETCH(QString, subjectName);
+    const QString bank = oldBank->filePath();
+    const auto content = [this](const QString &form) {
+        return form == QLatin1String("old") ? oldContent : form == QLatin1String("new") ? newContent : otherContent;
+    };
+    if (bankForm == QLatin1String("garbage"))
+        writeBytes(bank, QByteArray(8192, 'x'));
+    writeBytes(SqliteClass::backupFile(bank), content(backupForm));
+    for (const QString &copy : copies)
+        writeBytes(oldBank->path() + QLatin1Char('/') + copy.section(QLatin1Char('='), 0, 0),
+                   content(copy.section(QLatin1Char('='), 1)));
+
+    QString name;
+    QCOMPARE(store->checkBackup(bank, name), expected);
+    QCOMPARE(name, subjectName);
 }
 
 QTEST_GUILESS_MAIN(TestBankFiles)
