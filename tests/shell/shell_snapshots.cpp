@@ -53,6 +53,18 @@ int main(int argc, char *argv[])
     save(choice, dir, QStringLiteral("ChoiceDialog"));
     delete choice;
 
+    // The start's offer of a backup whose subject the folder cannot tell, in a blue skin.
+    auto *offer = new ChoiceDialog;
+    offer->setSkinColor(QStringLiteral("40,90,200,255"));
+    offer->setTitle(QStringLiteral("提示"));
+    offer->setMessage(QStringLiteral("题库无法打开,是否还原科目“临床执业医师（测试）”的备份?\n备份时间:2024年3月5日 星期二 14:20:30"));
+    save(offer, dir, QStringLiteral("ChoiceDialog_backup_offer_named"));
+    delete offer;
+
+    box.setSkinColor(QStringLiteral("40,90,200,255"));
+    box.setMessage(QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序."));
+    save(&box, dir, QStringLiteral("MyMessageBox_bank_busy"));
+
     auto *skins = new SkinDialog;
     save(skins, dir, QStringLiteral("SkinDialog"));
     delete skins;
