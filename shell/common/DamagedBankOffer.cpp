@@ -140,7 +140,7 @@ void DamagedBankOffer::offer(const QString &opening, bool withBackup, const QDat
     choice->setTitle(QStringLiteral("提示"));
     if (withBackup) {
         choice->setMessage(opening
-                           + QStringLiteral("题库数据已损坏,是否还原本科目的备份?\n备份时间:%1\n也可用“数据修复”修复题库.")
+                           + QStringLiteral("题库数据已损坏,是否还原本科目的备份?\n备份时间:%1")
                                  .arg(ChineseDesktop::textDate(backupTime)));
         choice->setButtonTexts(QStringLiteral("还原备份"), QStringLiteral("数据修复"));
         connect(choice, &ChoiceDialog::sendOk, this, &DamagedBankOffer::restoreBackup);

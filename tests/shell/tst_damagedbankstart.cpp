@@ -394,7 +394,7 @@ void TestDamagedBankStart::damageFoundAfterTheStart()
     QVERIFY(log->contains(QStringLiteral("ConfigTable")));
     if (withBackup) {
         QCOMPARE(textOf(question, "label_message"),
-                 QStringLiteral("题库数据已损坏,是否还原本科目的备份?\n备份时间:%1\n也可用“数据修复”修复题库.")
+                 QStringLiteral("题库数据已损坏,是否还原本科目的备份?\n备份时间:%1")
                      .arg(ChineseDesktop::textDate(backupTime)));
         QCOMPARE(textOf(question, "pushButton_save"), QStringLiteral("还原备份"));
         QCOMPARE(textOf(question, "pushButton_save_2"), QStringLiteral("数据修复"));
@@ -443,7 +443,7 @@ void TestDamagedBankStart::writeOnADamagedPageToldOnce()
     QCOMPARE(store->saveNote(20600, QStringLiteral("笔记")), -1);
     QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
     QCOMPARE(textOf(offerInTheWindow(), "label_message"),
-             QStringLiteral("记录未能保存.题库数据已损坏,是否还原本科目的备份?\n备份时间:%1\n也可用“数据修复”修复题库.")
+             QStringLiteral("记录未能保存.题库数据已损坏,是否还原本科目的备份?\n备份时间:%1")
                  .arg(ChineseDesktop::textDate(backupTime)));
     QTest::mouseClick(offerInTheWindow()->findChild<QPushButton *>(QStringLiteral("pushButton_exit")), Qt::LeftButton);
 
