@@ -112,6 +112,8 @@ void DamagedBankOffer::startLook(bool knownDamaged)
 
 void DamagedBankOffer::lookEnded()
 {
+    // finished comes just before the thread's own end.
+    looking->wait();
     looking.reset();
     const std::unique_ptr<Look> ended = std::move(look);
     if (ended->outcome == BankIntegrityCheck::Unknown && !ended->findings.isEmpty())
