@@ -537,17 +537,19 @@ void NewTalkExamForm::receiveDialog3(int index)
     }
     ui->label->setStyleSheet(QStringLiteral("border-image: url(:/machine/images/machine/ic_card_status2.png);"));
 
+    // The record first: the result box must not read as if it were kept.
+    if (!reportView)
+        reportView = new ViewReport;
+    const bool recordKept = reportView->buildExamReport(TempExamSectionList, examMode) == 0;
+
     resultDialog = new QuestionTypeTipDialog4;
     resultDialog->setText(QStringLiteral("本次共[%1]题\n正确: %2题  错误: %3题  未答: %4题")
                               .arg(right + wrong + unanswered)
                               .arg(right)
                               .arg(wrong)
-                              .arg(unanswered));
+                              .arg(unanswered)
+                          + (recordKept ? QString() : QStringLiteral("\n考试记录未能保存.")));
     showDialog(resultDialog);
-
-    if (!reportView)
-        reportView = new ViewReport;
-    reportView->buildExamReport(TempExamSectionList, examMode);
 }
 
 void NewTalkExamForm::on_pushButton_clicked()

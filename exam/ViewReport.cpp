@@ -281,7 +281,7 @@ bool ViewReport::isStale() const
     return worker && startedGeneration != worker->generation();
 }
 
-void ViewReport::buildExamReport(QList<ExamSection *> sections, int mode)
+int ViewReport::buildExamReport(QList<ExamSection *> sections, int mode)
 {
     // A viewer may be reused: every report starts on an empty page.
     ui->textEdit->clear();
@@ -311,8 +311,9 @@ void ViewReport::buildExamReport(QList<ExamSection *> sections, int mode)
     questionCount = total;
     correctCount = right;
     unansweredCount = unanswered;
-    saveExamRecord(mode);
+    const int saved = saveExamRecord(mode);
     close();
+    return saved;
 }
 
 void ViewReport::appendReportEntry(const MainQuestion &entry, int number)

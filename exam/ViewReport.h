@@ -55,8 +55,9 @@ public:
 
     // Writes the graded paper as the report (the first question of each
     // entry, numbered per section), keeps it as an exam record in modes 0
-    // and 1 and closes the viewer. The records stay the caller's.
-    void buildExamReport(QList<ExamSection *> sections, int mode);
+    // and 1 and closes the viewer. The records stay the caller's. The
+    // result of saveExamRecord.
+    int buildExamReport(QList<ExamSection *> sections, int mode);
     // Stores the text and counts of the last report as an exam record:
     // 0, or -1 when the store failed (logged); 0 for a mode that keeps none.
     int saveExamRecord(int mode);

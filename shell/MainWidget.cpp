@@ -7,6 +7,7 @@
 #include "CollectionWidget.h"
 #include "ConfigDialog.h"
 #include "ConfigIni.h"
+#include "DamagedBankOffer.h"
 #include "DataRecoveryWidget.h"
 #include "ErrorQuestionWidget.h"
 #include "ExamOutlineWidget.h"
@@ -69,9 +70,6 @@ QString titleButtonStyle(const QString &name, const QString &hoverGround = QStri
 
 const QString bankUnopenedText = QStringLiteral("题库无法打开,请重新下载科目.");
 
-// Told once per start of the program, whatever window is up then.
-bool answersNotSavedTold = false;
-
 // The skin's picture is for the page area alone; without a selector every
 // row, label and button of the pages would draw its own copy.
 QString pageAreaStyle(const QString &rule)
@@ -128,7 +126,10 @@ MainWidget::MainWidget(QWidget *parent)
     ui->pushButton_max->setToolTip(QStringLiteral("最大化"));
     ui->pushButton_exit->setToolTip(QStringLiteral("退出"));
     ui->pushButton_config->setToolTip(QStringLiteral("菜单"));
-    connect(SqliteClass::instance(), &SqliteClass::sendAnswerNotSaved, this, &MainWidget::receiveAnswerNotSaved);
+    damageOffer = new DamagedBankOffer(this);
+    connect(SqliteClass::instance(), &SqliteClass::sendNotKept, damageOffer, &DamagedBankOffer::receiveNotKept);
+    connect(damageOffer, &DamagedBankOffer::sendRestored, this, &MainWidget::sendMainWidget);
+    connect(damageOffer, &DamagedBankOffer::sendRepairChosen, this, &MainWidget::receiveDataRecoveryWidget);
 }
 
 MainWidget::~MainWidget()
@@ -282,15 +283,6 @@ void MainWidget::showNotice(const QString &message)
     notice->raise();
 }
 
-void MainWidget::receiveAnswerNotSaved(QString reason)
-{
-    qWarning().noquote() << reason;
-    if (answersNotSavedTold)
-        return;
-    answersNotSavedTold = true;
-    showNotice(QStringLiteral("答题记录无法保存(磁盘已满或题库只读),之后的答题不会被记录."));
-}
-
 void MainWidget::showSelectSubjects()
 {
     subjectDialog = new SelectSubjectsDialog;
@@ -311,6 +303,9 @@ void MainWidget::showMainWindow()
     show();
     createNavigation();
     closeWelcomeWhenExposed();
+    // Damage where the start reads nothing, looked for on a thread.
+    damageOffer->setSkinColor(skinColor);
+    damageOffer->checkBank();
 }
 
 // Closed before the window is on screen, the welcome screen would leave the
@@ -484,6 +479,7 @@ void MainWidget::receiveSkinDialogColor(QString skinimage, QString color)
     ConfigIni::write(QStringLiteral("QuestionCell/SkinImage"), skinimage);
     skinImage = skinimage;
     applySkinImage(skinimage, color);
+    damageOffer->setSkinColor(color);
     if (homePage)
         homePage->setSkinColor(color);
     // The page on show takes the skin now, not at its next visit.

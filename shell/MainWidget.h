@@ -12,6 +12,7 @@ class AboutApp;
 class ChoiceDialog;
 class CollectionWidget;
 class ConfigDialog;
+class DamagedBankOffer;
 class DataRecoveryWidget;
 class ErrorQuestionWidget;
 class ExamOutlineWidget;
@@ -95,8 +96,6 @@ public slots:
     void receiveSingReturn(int model);
     void receiveQuestionForm(SqliteData *data);
     void receiveShowType(int type);
-    // An answer was not saved: the user hears of it once per program start.
-    void receiveAnswerNotSaved(QString reason);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -185,5 +184,7 @@ private:
     QString downloadUrl;
     QString logoPath;
     QPointer<DataRecoveryWidget> dataRepairDialog;
+    // Checks the bank once the window is up, and tells of writes not kept.
+    DamagedBankOffer *damageOffer = nullptr;
     QMenu *menu = nullptr;
 };

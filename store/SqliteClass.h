@@ -422,9 +422,10 @@ signals:
     void sendNoteQuestion(int index, MainQuestion *group);
     void sendClearQuestions(int total, int index);
     void sendCopyTable(int total, int index, QString status);
-    // recordAnswer failed (a full disk, a read-only bank): the answer is not
-    // kept. reason is the error text.
-    void sendAnswerNotSaved(QString reason);
+    // A write of the user's work failed (an answer, a note, a favourite, an
+    // exam record, a clearing; a full disk, a read-only or damaged bank): it
+    // is not kept. reason is the error text.
+    void sendNotKept(QString reason);
 
 private:
     explicit SqliteClass(QObject *parent = nullptr);
@@ -479,6 +480,9 @@ private:
     int runStatement(const QString &sql, const QVariantList &values = QVariantList());
     // Sets the shared and the calling thread's error text.
     void setLastError(const QString &text);
+    // result, after sendNotKept when it tells of a failed write (-1). Call
+    // with the lock let go: the receiver may show a message.
+    int toldWhenNotKept(int result);
     // Runs work (0 or more on success, -1 on failure) in one transaction: its
     // changes stay only when it succeeds. Its result, or -1. An immediate
     // transaction takes the bank's write lock at its start, so what work

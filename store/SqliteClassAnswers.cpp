@@ -25,17 +25,21 @@ int SqliteClass::recordAnswer(int queId, const QString &answer, const QString &s
                                            ",userTime = ? where queId=?"),
                             {textValue(state), textValue(answer), time, numberText(queId)});
     });
-    // Outside the lock: the receiver may show a message.
+    return toldWhenNotKept(result);
+}
+
+int SqliteClass::toldWhenNotKept(int result)
+{
+    // Called outside the lock: the receiver may show a message.
     if (result < 0)
-        emit sendAnswerNotSaved(threadLastErrorText());
+        emit sendNotKept(threadLastErrorText());
     return result;
 }
 
 int SqliteClass::saveNote(int queId, const QString &note)
 {
-    const StoreLocker locker(storeMutex);
-    return runStatement(QStringLiteral("update tQue set userNote=? where queId=?"),
-                        {textValue(note), numberText(queId)});
+    return toldWhenNotKept(runStatement(QStringLiteral("update tQue set userNote=? where queId=?"),
+                                        {textValue(note), numberText(queId)}));
 }
 
 int SqliteClass::readNote(int queId, QString &note)
@@ -50,9 +54,8 @@ int SqliteClass::readNote(int queId, QString &note)
 
 int SqliteClass::setFavourite(int queId, int flag)
 {
-    const StoreLocker locker(storeMutex);
-    return runStatement(QStringLiteral("update tQue set userFav=? where queId=?"),
-                        {numberText(flag), numberText(queId)});
+    return toldWhenNotKept(runStatement(QStringLiteral("update tQue set userFav=? where queId=?"),
+                                        {numberText(flag), numberText(queId)}));
 }
 
 int SqliteClass::loadQuestionState(QuestionData *&record, int queId)

@@ -170,13 +170,17 @@ int SqliteClass::clearChapterRecords(const QString &flags, int cateId)
     {
         const StoreLocker locker(storeMutex);
         QSqlQuery query = newQuery();
-        if (!runQuery(query, QStringLiteral("SELECT cateListId from tCateList WHERE cateId = '%1' ").arg(cateId)))
-            return -1;
-        while (query.next())
-            groups << query.value(0).toInt();
+        const QString sql = QStringLiteral("SELECT cateListId from tCateList WHERE cateId = '%1' ").arg(cateId);
+        if (runQuery(query, sql)) {
+            while (query.next())
+                groups << query.value(0).toInt();
+        }
+        // A damaged page part-way would leave groups uncleared.
+        if (!rowsComplete(query, sql))
+            result = -1;
         query.finish();
         const QString update = clearStatement(flags);
-        if (!groups.isEmpty()) {
+        if (result == 0 && !groups.isEmpty()) {
             result = runInTransaction([&] {
                 for (int group : qAsConst(groups)) {
                     if (runStatement(QStringLiteral("%1 where cateListId='%2'").arg(update, QString::number(group)))
@@ -191,5 +195,5 @@ int SqliteClass::clearChapterRecords(const QString &flags, int cateId)
     // sent once the lock is let go.
     for (int i = 0; result == 0 && i < groups.size(); ++i)
         emit sendClearQuestions(groups.size(), i + 1);
-    return result;
+    return toldWhenNotKept(result);
 }

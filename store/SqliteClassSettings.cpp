@@ -214,7 +214,7 @@ int SqliteClass::InsertExamTable(SqliteData *record)
     // The number is read and used under the bank's write lock: a record
     // saved at the same moment (by another program on the bank too) waits
     // and takes the next one.
-    return runInTransaction(
+    return toldWhenNotKept(runInTransaction(
         [&] {
             QSqlQuery query = newQuery();
             // Numbers are kept as text; compared as text, '9' would beat '10'.
@@ -235,7 +235,7 @@ int SqliteClass::InsertExamTable(SqliteData *record)
             }
             return 0;
         },
-        Begin::Immediate);
+        Begin::Immediate));
 }
 
 int SqliteClass::examRecordList(QList<SqliteData *> &out, int kind)

@@ -22,7 +22,7 @@ MyMessageBox *existingNotice()
 
 QString bankDamagedText()
 {
-    return QStringLiteral("题库数据已损坏,请重新下载科目.");
+    return QStringLiteral("题库数据已损坏,请用“数据备份”还原备份,或用“数据修复”修复题库.");
 }
 
 void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)

@@ -35,6 +35,12 @@ void ChoiceDialog::setSkinColor(const QString &color)
     ui->pushButton_save_2->setStyleSheet(style);
 }
 
+void ChoiceDialog::setButtonTexts(const QString &ok, const QString &cancel)
+{
+    ui->pushButton_save->setText(ok);
+    ui->pushButton_save_2->setText(cancel);
+}
+
 void ChoiceDialog::on_pushButton_save_clicked()
 {
     emit sendOk();
@@ -48,5 +54,6 @@ void ChoiceDialog::on_pushButton_exit_clicked()
 
 void ChoiceDialog::on_pushButton_save_2_clicked()
 {
+    emit sendCancel();
     close();
 }

@@ -6,8 +6,8 @@ namespace Ui {
 class ChoiceDialog;
 }
 
-// Asks for a confirmation. OK emits sendOk and closes; cancel and the close
-// button only close. It deletes itself when it closes, so a caller makes a
+// Asks for a confirmation. OK emits sendOk and closes; cancel emits
+// sendCancel and closes; the close button only closes. It deletes itself when it closes, so a caller makes a
 // new one for each question.
 class ChoiceDialog : public FramelessDialog
 {
@@ -20,9 +20,12 @@ public:
     void setMessage(const QString &message);
     // An empty text keeps the form's green buttons.
     void setSkinColor(const QString &color);
+    // For a choice between two ways rather than yes or no.
+    void setButtonTexts(const QString &ok, const QString &cancel);
 
 signals:
     void sendOk();
+    void sendCancel();
 
 private slots:
     void on_pushButton_save_clicked();

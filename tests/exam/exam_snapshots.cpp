@@ -106,6 +106,13 @@ void saveTipDialogs()
     save(result, QStringLiteral("QuestionTypeTipDialog4_result"));
     delete result;
 
+    // The record of the exam not kept.
+    result = new QuestionTypeTipDialog4;
+    result->setText(QStringLiteral("本次共[%1]题\n正确: %2题  错误: %3题  未答: %4题\n考试记录未能保存.")
+                        .arg(100).arg(62).arg(30).arg(8));
+    save(result, QStringLiteral("QuestionTypeTipDialog4_result_not_kept"));
+    delete result;
+
     auto *notice = new QuestionTypeTipDialog5;
     notice->setText(QStringLiteral("当前题型为多选题，必须选择两个及以上或者不选才能进入下一题。"));
     save(notice, QStringLiteral("QuestionTypeTipDialog5_notice"));

@@ -57,12 +57,16 @@ struct Session
 {
     TempWorkDir dir;
     FixtureBank bank;
+    // Damaged in its last pages once written, when named.
+    QString damagedTable;
 
     bool open(const QString &sql)
     {
         bank.setSchemaOnly();
         bank.addSql(sql);
-        if (!bank.open()) {
+        if (!damagedTable.isEmpty())
+            bank.addSql(FixtureBank::pageFillingSql(damagedTable));
+        if (!bank.open() || (!damagedTable.isEmpty() && !bank.damageLastPages(damagedTable))) {
             qWarning() << bank.error();
             return false;
         }
@@ -239,6 +243,8 @@ private slots:
     void predictionAnswersStayInPaper();
     void grading_data();
     void grading();
+    void resultBoxTellsARecordNotKept_data();
+    void resultBoxTellsARecordNotKept();
     void handGradedPaper_data();
     void handGradedPaper();
     void clickRightBeforeAMove_data();
@@ -776,6 +782,41 @@ void TestExamMoves::grading()
     const int card[] = {0, 2, 1}; // graded state → button state
     QCOMPARE(states(sections(window).first()), QList<int>({card[graded]}));
     QCOMPARE(savedCounts(), QStringLiteral("1/%1/%2").arg(right).arg(none));
+    delete window;
+}
+
+void TestExamMoves::resultBoxTellsARecordNotKept_data()
+{
+    QTest::addColumn<QString>("damagedTable");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("record kept") << "" << true;
+    QTest::newRow("exam records damaged") << "ConfigTable" << false;
+}
+
+void TestExamMoves::resultBoxTellsARecordNotKept()
+{
+    QFETCH(QString, damagedTable);
+    QFETCH(bool, kept);
+    Session session;
+    session.damagedTable = damagedTable;
+    QVERIFY(session.open(ExamBankSql().singles(1, 1).text()));
+    const int recordsBefore = kept ? examRecords() : -1;
+    QSignalSpy notKept(SqliteClass::instance(), &SqliteClass::sendNotKept);
+    QPointer<NewTalkExamForm> window = openPaper({{1, 1}});
+    QVERIFY(chooseA(window));
+    window->on_btn_submit_clicked();
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    QVERIFY(ask);
+    const QString result = confirmSubmission(ask);
+    QVERIFY2(result.startsWith(QStringLiteral("本次共[1]题\n正确: ")), qPrintable(result));
+    // The box says what became of the record; the main window offers the ways out.
+    QCOMPARE(result.endsWith(QStringLiteral("\n考试记录未能保存.")), !kept);
+    QCOMPARE(notKept.size(), kept ? 0 : 1);
+    if (kept)
+        QCOMPARE(examRecords(), recordsBefore + 1);
+    else
+        QVERIFY2(notKept.first().first().toString().contains(QStringLiteral("malformed")),
+                 qPrintable(notKept.first().first().toString()));
     delete window;
 }
 

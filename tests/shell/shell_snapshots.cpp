@@ -65,6 +65,15 @@ int main(int argc, char *argv[])
     box.setMessage(QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序."));
     save(&box, dir, QStringLiteral("MyMessageBox_bank_busy"));
 
+    // The longest offer of a running window on a damaged bank.
+    choice = new ChoiceDialog;
+    choice->setSkinColor(QStringLiteral("80,153,2,255"));
+    choice->setTitle(QStringLiteral("提示"));
+    choice->setMessage(QStringLiteral("记录未能保存.题库数据已损坏,是否还原本科目的备份?\n备份时间:2024-03-05 14:20:30"));
+    choice->setButtonTexts(QStringLiteral("还原备份"), QStringLiteral("数据修复"));
+    save(choice, dir, QStringLiteral("ChoiceDialog_damagedBankOffer"));
+    delete choice;
+
     auto *skins = new SkinDialog;
     save(skins, dir, QStringLiteral("SkinDialog"));
     delete skins;

@@ -1,8 +1,10 @@
 // A start on a bank that cannot be opened, with the user's own backup beside
 // it: the backup is offered before the subject catalogue, and nothing of the
 // folder changes without the user's word.
+#include "BankIntegrityCheck.h"
 #include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
+#include "DataRecoveryWidget.h"
 #include "FixtureBank.h"
 #include "HomePageWidget.h"
 #include "LeftWindows.h"
@@ -55,6 +57,16 @@ T *shown()
             if (typed->isVisible())
                 return typed;
     return nullptr;
+}
+
+template<typename T>
+int shownAll()
+{
+    int count = 0;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets)
+        count += qobject_cast<T *>(widget) && widget->isVisible();
+    return count;
 }
 
 QByteArray bytesOf(const QString &path)
@@ -122,14 +134,22 @@ private slots:
     void theOfferWearsTheSavedSkin();
     void bankHeldByAnotherProgram_data();
     void bankHeldByAnotherProgram();
+    void damageFoundAfterTheStart_data();
+    void damageFoundAfterTheStart();
+    void writeOnADamagedPageToldOnce();
 
 private:
     // "data" with its bank damaged as named: "settings" (the page of
-    // sysConfig), "types" (the page of the question types), "empty".
+    // sysConfig), "types" (the page of the question types), "records" (the
+    // last page of the exam records), "questions" (the last page of the
+    // questions), "empty".
     void installDamagedBank(const QString &damage);
     void installBackup(const FixtureBank &from);
     void start();
     ChoiceDialog *offer() const;
+    // The offer a running window makes, once it found the bank damaged.
+    ChoiceDialog *offerInTheWindow() const;
+    static QString textOf(QWidget *dialog, const char *name);
     // The catalogue with the notice above it, and no window.
     void catalogueShown();
 
@@ -189,7 +209,11 @@ void TestDamagedBankStart::installDamagedBank(const QString &damage)
         QVERIFY(empty.open(QIODevice::WriteOnly));
         return;
     }
-    const QString table = damage == QLatin1String("settings") ? QStringLiteral("sysConfig") : QStringLiteral("tQueType");
+    const QMap<QString, QString> tables = {{QStringLiteral("settings"), QStringLiteral("sysConfig")},
+                                           {QStringLiteral("types"), QStringLiteral("tQueType")},
+                                           {QStringLiteral("records"), QStringLiteral("ConfigTable")},
+                                           {QStringLiteral("questions"), QStringLiteral("tQue")}};
+    const QString table = tables.value(damage);
     FixtureBank damaged;
     damaged.addSql(FixtureBank::pageFillingSql(table));
     QVERIFY2(damaged.open() && damaged.damageLastPages(table), qPrintable(damaged.error()));
@@ -213,6 +237,19 @@ void TestDamagedBankStart::start()
 ChoiceDialog *TestDamagedBankStart::offer() const
 {
     return shown<ChoiceDialog>();
+}
+
+ChoiceDialog *TestDamagedBankStart::offerInTheWindow() const
+{
+    ChoiceDialog *dialog = offer();
+    return dialog && dialog->objectName() == QLatin1String("damagedBankOffer") ? dialog : nullptr;
+}
+
+QString TestDamagedBankStart::textOf(QWidget *dialog, const char *name)
+{
+    if (auto *label = dialog->findChild<QLabel *>(QLatin1String(name)))
+        return label->text();
+    return dialog->findChild<QPushButton *>(QLatin1String(name))->text();
 }
 
 void TestDamagedBankStart::catalogueShown()
@@ -433,6 +470,95 @@ void TestDamagedBankStart::bankHeldByAnotherProgram()
     // Nothing of the folder changed.
     QCOMPARE(bytesOf(bankPath), bankBytes);
     QCOMPARE(QDir(QStringLiteral("data")).entryList(QDir::Files), files);
+}
+
+void TestDamagedBankStart::damageFoundAfterTheStart_data()
+{
+    QTest::addColumn<bool>("withBackup");
+    QTest::addColumn<QString>("choice"); // the button clicked
+    QTest::newRow("backup restored") << true << "pushButton_save";
+    QTest::newRow("repair chosen beside a backup") << true << "pushButton_save_2";
+    QTest::newRow("repair chosen without a backup") << false << "pushButton_save";
+    QTest::newRow("repair declined") << false << "pushButton_save_2";
+}
+
+// The start reads no page of the exam records: the window opens as ever,
+// and the check after it finds the damage and names the ways out.
+void TestDamagedBankStart::damageFoundAfterTheStart()
+{
+    QFETCH(bool, withBackup);
+    QFETCH(QString, choice);
+    installDamagedBank(QStringLiteral("records"));
+    if (withBackup)
+        installBackup(*userBackup);
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
+    ChoiceDialog *question = offerInTheWindow();
+    QVERIFY(log->contains(QStringLiteral("ConfigTable")));
+    if (withBackup) {
+        QCOMPARE(textOf(question, "label_message"),
+                 QStringLiteral("题库数据已损坏,是否还原本科目的备份?\n备份时间:%1")
+                     .arg(ChineseDesktop::textDate(backupTime)));
+        QCOMPARE(textOf(question, "pushButton_save"), QStringLiteral("还原备份"));
+        QCOMPARE(textOf(question, "pushButton_save_2"), QStringLiteral("数据修复"));
+    } else {
+        QCOMPARE(textOf(question, "label_message"), QStringLiteral("题库数据已损坏,是否用“数据修复”修复题库?"));
+        QCOMPARE(textOf(question, "pushButton_save"), QStringLiteral("数据修复"));
+        QCOMPARE(textOf(question, "pushButton_save_2"), QStringLiteral("取消"));
+    }
+    MainWidget *firstWindow = shown<MainWidget>();
+    QTest::mouseClick(question->findChild<QPushButton *>(choice), Qt::LeftButton);
+    QVERIFY(!offer());
+
+    const bool restore = withBackup && choice == QLatin1String("pushButton_save");
+    const bool repair = withBackup != restore || choice == QLatin1String("pushButton_save");
+    if (restore) {
+        // A new window on the user's backup; the damaged bank kept aside.
+        QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>() && shown<MainWidget>() != firstWindow, 20000);
+        QCOMPARE(answerOf1001(), QStringLiteral("E"));
+        const QStringList aside = QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")});
+        QCOMPARE(aside.size(), 1);
+        QString findings;
+        QCOMPARE(BankIntegrityCheck::check(QStringLiteral("data/") + aside.first(), findings),
+                 BankIntegrityCheck::Damaged);
+        return;
+    }
+    QCOMPARE(shown<DataRecoveryWidget>() != nullptr, repair);
+    QCOMPARE(shown<MainWidget>(), firstWindow);
+    // Nothing put in place or aside without the user's word.
+    QVERIFY(QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")}).isEmpty());
+}
+
+// A note on a damaged page of the questions: the user hears that it was not
+// kept, with the ways out, once; later writes that fail say nothing more.
+void TestDamagedBankStart::writeOnADamagedPageToldOnce()
+{
+    installDamagedBank(QStringLiteral("questions"));
+    installBackup(*userBackup);
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    // The check after the start finds it first.
+    QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
+    QTest::mouseClick(offerInTheWindow()->findChild<QPushButton *>(QStringLiteral("pushButton_exit")), Qt::LeftButton);
+    QVERIFY(!offer());
+
+    SqliteClass *store = SqliteClass::instance();
+    QCOMPARE(store->saveNote(20600, QStringLiteral("笔记")), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
+    QCOMPARE(textOf(offerInTheWindow(), "label_message"),
+             QStringLiteral("记录未能保存.题库数据已损坏,是否还原本科目的备份?\n备份时间:%1")
+                 .arg(ChineseDesktop::textDate(backupTime)));
+    QTest::mouseClick(offerInTheWindow()->findChild<QPushButton *>(QStringLiteral("pushButton_exit")), Qt::LeftButton);
+
+    // (The home page may have told of the damage it read.)
+    const int boxes = shownAll<MyMessageBox>();
+    QCOMPARE(store->setFavourite(20600, 1), -1);
+    QCOMPARE(store->recordAnswer(20600, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
+    QCoreApplication::processEvents();
+    QVERIFY(!offer());
+    QCOMPARE(shownAll<MyMessageBox>(), boxes);
 }
 
 int main(int argc, char *argv[])

@@ -638,18 +638,20 @@ void TestMainWidget::unsavedAnswersToldOncePerStart()
     QVERIFY(startedWindow());
     SqliteClass *store = SqliteClass::instance();
     QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 1")), 0);
-    QCOMPARE(store->recordAnswer(1001, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
+    QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
     auto *notice = shownTopLevel<MyMessageBox>();
     QVERIFY(notice);
     QCOMPARE(child<QLabel>(notice, "label_message")->text(),
-             QStringLiteral("答题记录无法保存(磁盘已满或题库只读),之后的答题不会被记录."));
+             QStringLiteral("记录无法保存(磁盘已满或题库只读),之后的答题、笔记和收藏不会被记录."));
     QVERIFY(log->contains(QStringLiteral("readonly")));
     notice->close();
 
-    // Neither the next failure nor a rebuilt window tells it again.
+    // Neither the next failures, of any write, nor a rebuilt window tells it again.
     QCOMPARE(store->recordAnswer(1002, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
+    QCOMPARE(store->setFavourite(1002, 1), -1);
     window = std::make_unique<MainWidget>();
     QCOMPARE(store->recordAnswer(1003, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
+    QCOMPARE(store->saveNote(1003, QStringLiteral("笔记")), -1);
     QVERIFY(!shownTopLevel<MyMessageBox>());
     QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 0")), 0);
 }

@@ -12,3 +12,7 @@ add_project_test(NAME tst_storestress LABEL store
 add_project_test(NAME tst_damagedreads LABEL store
   SOURCES tst_damagedreads.cpp
   LIBS store)
+# Damage found by the whole-bank check, and writes the bank did not keep.
+add_project_test(NAME tst_bankdamage LABEL store
+  SOURCES tst_bankdamage.cpp
+  LIBS store)

@@ -170,7 +170,7 @@ void TestAnswers::unsavedAnswerIsSignalled()
     QFETCH(int, result);
     if (!setUp.isEmpty())
         QCOMPARE(store()->execSql(setUp), 0);
-    QSignalSpy notSaved(store(), &SqliteClass::sendAnswerNotSaved);
+    QSignalSpy notSaved(store(), &SqliteClass::sendNotKept);
     QCOMPARE(store()->recordAnswer(1003, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), result);
     QCOMPARE(notSaved.size(), result == 0 ? 0 : 1);
     if (result != 0)

@@ -1,0 +1,179 @@
+#include "DamagedBankOffer.h"
+
+#include "BankIntegrityCheck.h"
+#include "ChineseDesktop.h"
+#include "ChoiceDialog.h"
+#include "MyMessageBox.h"
+#include "SqliteClass.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+// Told once per start of the program, whatever window is up then.
+bool notKeptTold = false;
+
+const QString notKeptOpening = QStringLiteral("记录未能保存.");
+
+QString openBankFile()
+{
+    return SqliteClass::instance()->databaseDir() + SqliteClass::bankFileName();
+}
+
+// What SQLite says of a page that is not what it should be.
+bool tellsOfDamage(const QString &reason)
+{
+    return reason.contains(QLatin1String("database disk image is malformed"))
+        || reason.contains(QLatin1String("file is not a database"));
+}
+
+} // namespace
+
+struct DamagedBankOffer::Look
+{
+    QString bankFile;
+    bool knownDamaged = false;
+    BankIntegrityCheck::Outcome outcome = BankIntegrityCheck::Unknown;
+    QString findings;
+    bool backupSound = false;
+    QString backupWhy;
+    QDateTime backupTime;
+
+    void run()
+    {
+        outcome = knownDamaged ? BankIntegrityCheck::Damaged
+                               : BankIntegrityCheck::check(bankFile, findings, [] {
+                                     return QThread::currentThread()->isInterruptionRequested();
+                                 });
+        if (outcome != BankIntegrityCheck::Damaged)
+            return;
+        // A large backup takes its time to check as well.
+        SqliteClass *store = SqliteClass::instance();
+        backupSound = store->checkBackup(bankFile) == 0;
+        if (backupSound)
+            backupTime = QFileInfo(SqliteClass::backupFile(bankFile)).lastModified();
+        else
+            backupWhy = SqliteClass::threadLastErrorText();
+    }
+};
+
+DamagedBankOffer::DamagedBankOffer(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DamagedBankOffer::~DamagedBankOffer()
+{
+    if (looking) {
+        looking->requestInterruption();
+        looking->wait();
+    }
+    delete choice;
+}
+
+void DamagedBankOffer::setSkinColor(const QString &color)
+{
+    skinColor = color;
+}
+
+void DamagedBankOffer::checkBank()
+{
+    startLook(false);
+}
+
+void DamagedBankOffer::receiveNotKept(QString reason)
+{
+    qWarning().noquote() << reason;
+    if (notKeptTold)
+        return;
+    notKeptTold = true;
+    if (!tellsOfDamage(reason)) {
+        showNotice(QStringLiteral("记录无法保存(磁盘已满或题库只读),之后的答题、笔记和收藏不会被记录."));
+        return;
+    }
+    notKeptDamage = true;
+    if (!looking)
+        startLook(true);
+}
+
+void DamagedBankOffer::startLook(bool knownDamaged)
+{
+    if (looking)
+        return;
+    look = std::make_unique<Look>();
+    look->bankFile = openBankFile();
+    look->knownDamaged = knownDamaged;
+    looking.reset(QThread::create([this] { look->run(); }));
+    connect(looking.get(), &QThread::finished, this, &DamagedBankOffer::lookEnded);
+    looking->start();
+}
+
+void DamagedBankOffer::lookEnded()
+{
+    // finished comes just before the thread's own end.
+    looking->wait();
+    looking.reset();
+    const std::unique_ptr<Look> ended = std::move(look);
+    if (ended->outcome == BankIntegrityCheck::Unknown && !ended->findings.isEmpty())
+        qWarning().noquote() << QStringLiteral("题库检查未完成:%1").arg(ended->findings);
+    if (ended->outcome != BankIntegrityCheck::Damaged) {
+        // A write failed on damage while the check found none (a page it
+        // passed before the damage): look again, knowing.
+        if (notKeptDamage)
+            startLook(true);
+        return;
+    }
+    if (!ended->findings.isEmpty())
+        qWarning().noquote() << ended->findings;
+    if (!ended->backupSound)
+        qInfo().noquote() << QStringLiteral("没有可还原的备份:%1").arg(ended->backupWhy);
+    offer(notKeptDamage ? notKeptOpening : QString(), ended->backupSound, ended->backupTime);
+    notKeptDamage = false;
+}
+
+void DamagedBankOffer::offer(const QString &opening, bool withBackup, const QDateTime &backupTime)
+{
+    delete choice;
+    choice = new ChoiceDialog;
+    choice->setObjectName(QStringLiteral("damagedBankOffer"));
+    choice->setSkinColor(skinColor);
+    choice->setTitle(QStringLiteral("提示"));
+    if (withBackup) {
+        choice->setMessage(opening
+                           + QStringLiteral("题库数据已损坏,是否还原本科目的备份?\n备份时间:%1")
+                                 .arg(ChineseDesktop::textDate(backupTime)));
+        choice->setButtonTexts(QStringLiteral("还原备份"), QStringLiteral("数据修复"));
+        connect(choice, &ChoiceDialog::sendOk, this, &DamagedBankOffer::restoreBackup);
+        connect(choice, &ChoiceDialog::sendCancel, this, &DamagedBankOffer::sendRepairChosen);
+    } else {
+        choice->setMessage(opening + QStringLiteral("题库数据已损坏,是否用“数据修复”修复题库?"));
+        choice->setButtonTexts(QStringLiteral("数据修复"), QStringLiteral("取消"));
+        connect(choice, &ChoiceDialog::sendOk, this, &DamagedBankOffer::sendRepairChosen);
+    }
+    choice->show();
+    choice->raise();
+}
+
+void DamagedBankOffer::restoreBackup()
+{
+    SqliteClass *store = SqliteClass::instance();
+    // The damaged bank is kept aside, never deleted.
+    if (store->restoreBackup(openBankFile()) != 0) {
+        qWarning().noquote() << QStringLiteral("还原失败:%1").arg(store->lastErrorText());
+        showNotice(QStringLiteral("备份无法还原,请用“数据修复”修复题库."));
+        return;
+    }
+    emit sendRestored();
+}
+
+void DamagedBankOffer::showNotice(const QString &message)
+{
+    notice = std::make_unique<MyMessageBox>();
+    notice->setSkinColor(skinColor);
+    notice->setTitle(QStringLiteral("提示"));
+    notice->setMessage(message);
+    notice->show();
+    notice->raise();
+}
