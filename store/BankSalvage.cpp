@@ -82,12 +82,11 @@ int BankSalvage::run()
         if (entry.type != QLatin1String("table") && result == 0)
             result = runOnTarget(entry.sql);
     }
+    queries.reset();
     if (result < 0) {
-        insert.clear();
         QSqlQuery(targetBank.database()).exec(QStringLiteral("ROLLBACK"));
         return -1;
     }
-    insert.clear();
     if (runOnTarget(QStringLiteral("COMMIT")) < 0)
         return -1;
     if (userDamage && userRowsRead == 0) {
@@ -158,21 +157,18 @@ bool BankSalvage::prepareReads(const QString &table)
     // A row met twice is kept once.
     const QString insertSql = QStringLiteral("insert or ignore into %1(%2) values(%3)")
                                   .arg(quoted(table), names.join(QLatin1Char(',')), markers);
-    insert = QSqlQuery(targetBank.database());
-    if (!insert.prepare(insertSql)) {
-        store.setLastError(QStringLiteral("%1:%2").arg(insertSql, insert.lastError().text()));
+    queries = std::make_unique<TableQueries>(damagedBank.database(), targetBank.database());
+    if (!queries->insert.prepare(insertSql)) {
+        store.setLastError(QStringLiteral("%1:%2").arg(insertSql, queries->insert.lastError().text()));
         return false;
     }
     const QString range = QStringLiteral("select rowid, * from %1 where rowid %2 ? order by rowid %3");
-    ascending = QSqlQuery(damagedBank.database());
-    descending = QSqlQuery(damagedBank.database());
-    single = QSqlQuery(damagedBank.database());
-    for (QSqlQuery *query : {&ascending, &descending, &single})
+    for (QSqlQuery *query : {&queries->ascending, &queries->descending, &queries->single})
         query->setForwardOnly(true);
     // A table that cannot even be queried gives no rows.
-    ascending.prepare(range.arg(quoted(table), QStringLiteral(">="), QStringLiteral("asc")));
-    descending.prepare(range.arg(quoted(table), QStringLiteral("<="), QStringLiteral("desc")));
-    single.prepare(QStringLiteral("select rowid, * from %1 where rowid = ?").arg(quoted(table)));
+    queries->ascending.prepare(range.arg(quoted(table), QStringLiteral(">="), QStringLiteral("asc")));
+    queries->descending.prepare(range.arg(quoted(table), QStringLiteral("<="), QStringLiteral("desc")));
+    queries->single.prepare(QStringLiteral("select rowid, * from %1 where rowid = ?").arg(quoted(table)));
     return true;
 }
 
@@ -284,7 +280,7 @@ bool BankSalvage::readAround(qint64 rowid, const Stretch &stretch, QList<Stretch
 // for the end. False when a row cannot be written.
 bool BankSalvage::scan(const Stretch &stretch, bool ascending, Scan &result)
 {
-    QSqlQuery &query = ascending ? this->ascending : descending;
+    QSqlQuery &query = ascending ? queries->ascending : queries->descending;
     query.bindValue(0, ascending ? stretch.first : stretch.last);
     if (!query.exec())
         return true;
@@ -326,6 +322,7 @@ bool BankSalvage::readListed(const QString &table, const QList<qint64> &rowids)
         return false;
     QList<qint64> missing;
     std::set_difference(rowids.cbegin(), rowids.cend(), taken.cbegin(), taken.cend(), std::back_inserter(missing));
+    QSqlQuery &single = queries->single;
     for (const qint64 rowid : qAsConst(missing)) {
         single.bindValue(0, rowid);
         bool inserted = false;
@@ -373,6 +370,7 @@ bool BankSalvage::indexedRowids(const QString &table, QList<qint64> &rowids)
 
 bool BankSalvage::insertRow(const QSqlQuery &query)
 {
+    QSqlQuery &insert = queries->insert;
     const int count = query.record().count();
     for (int i = 0; i < count; ++i)
         insert.bindValue(i, query.value(i));

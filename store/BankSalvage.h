@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class SqliteClass;
 
 // One run of SqliteClass::salvageDatabase: a new file made of the tables,
@@ -50,6 +52,17 @@ private:
         bool any = false;
         qint64 reached = 0;
     };
+    struct TableQueries
+    {
+        TableQueries(const QSqlDatabase &damaged, const QSqlDatabase &target)
+            : ascending(damaged), descending(damaged), single(damaged), insert(target)
+        {
+        }
+        QSqlQuery ascending;
+        QSqlQuery descending;
+        QSqlQuery single;
+        QSqlQuery insert;
+    };
     struct SchemaEntry
     {
         QString type;
@@ -79,10 +92,7 @@ private:
     BankConnection targetBank;
     // The table in hand: its reads and its insert, and whether its losses
     // count.
-    QSqlQuery ascending;
-    QSqlQuery descending;
-    QSqlQuery single;
-    QSqlQuery insert;
+    std::unique_ptr<TableQueries> queries;
     bool userTable = false;
     // Rowids tried one by one next to the rows read, on each side of a
     // stretch: as many as a page could hold rows.
