@@ -1,6 +1,7 @@
 #include "BenchSize.h"
 #include "BuiltinPassphrase.h"
 #include "CheckedReporter.h"
+#include "FixtureBank.h"
 #include "ProcessTuning.h"
 #include "SQLiteCipherDriver.h"
 #include "SqliteClass.h"
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 
 // A data repair of the 20,000-question large bank: the user's copy (3,000
@@ -20,6 +22,11 @@
 // questions, regenerated texts, nothing answered), from banktool of the same
 // build. A merge after which the bank does not hold the user's answers is an
 // error.
+//
+// The salvage of a damaged bank before such a merge: the fixture bank with
+// fifty answer log rows per question of the large bank (a million), every
+// 40th page of the log damaged. A salvage that does not carry over every
+// row that can be read is an error.
 
 namespace {
 
@@ -27,24 +34,56 @@ QString userBank;
 QString newBank;
 QString target;
 
-// The answered questions in a keyed bank file; -1 when it cannot be read.
-int answeredIn(const QString &file)
+// The number that sql counts in a keyed bank file; -1 when it cannot be read.
+int countIn(const QString &file, const QString &sql)
 {
     const QString name = QStringLiteral("bench-merge-count");
-    int answered = -1;
+    int count = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, name);
         db.setDatabaseName(file);
         db.setPassword(QString::fromLatin1(builtinPassphrase, builtinPassphraseLength));
         QSqlQuery query(db);
-        if (db.open() && query.exec(QStringLiteral("select count(*) from tQue where userStatus != '0'"))
-            && query.next())
-            answered = query.value(0).toInt();
+        if (db.open() && query.exec(sql) && query.next())
+            count = query.value(0).toInt();
         query.finish();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return answered;
+    return count;
+}
+
+// The answered questions in a keyed bank file; -1 when it cannot be read.
+int answeredIn(const QString &file)
+{
+    return countIn(file, QStringLiteral("select count(*) from tQue where userStatus != '0'"));
+}
+
+// The rows of the answer log that can be read one by one; -1 when the bank
+// cannot be opened.
+int readableLogRows(const QString &file, int rowids)
+{
+    const QString name = QStringLiteral("bench-merge-log");
+    int readable = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, name);
+        db.setDatabaseName(file);
+        db.setPassword(QString::fromLatin1(builtinPassphrase, builtinPassphraseLength));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(QStringLiteral("select 1 from tQueLog where rowid = ?"));
+            readable = 0;
+            for (int rowid = 1; rowid <= rowids; ++rowid) {
+                query.bindValue(0, rowid);
+                readable += query.exec() && query.next();
+                query.finish();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return readable;
 }
 
 void BM_MergeLargeBank(benchmark::State &state)
@@ -76,6 +115,46 @@ void BM_MergeLargeBank(benchmark::State &state)
 }
 BENCHMARK(BM_MergeLargeBank)->Unit(benchmark::kMillisecond)->Iterations(benchsize::iterations(3));
 
+QString damagedBank;
+QString salvagedBank;
+int readableLog = 0;
+
+void BM_SalvageDamagedLog(benchmark::State &state)
+{
+    SqliteClass *store = SqliteClass::instance();
+    for (auto _ : state) {
+        int unread = 0;
+        if (store->salvageDatabase(damagedBank, salvagedBank, unread) != 0) {
+            state.SkipWithError(qPrintable(store->lastErrorText()));
+            return;
+        }
+        state.PauseTiming();
+        const bool carried = countIn(salvagedBank, QStringLiteral("select count(*) from tQueLog")) == readableLog;
+        state.ResumeTiming();
+        if (!carried) {
+            state.SkipWithError("the salvaged bank lacks rows of the answer log that can be read");
+            return;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * readableLog);
+    state.counters["readable"] = readableLog;
+}
+BENCHMARK(BM_SalvageDamagedLog)->Unit(benchmark::kMillisecond)->Iterations(benchsize::iterations(3));
+
+// The fixture bank with log rows after its five, every 40th page of the log
+// damaged; false, with the reason on stderr, when it cannot be written.
+bool writeDamagedLog(FixtureBank &bank, int rows)
+{
+    bank.addSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime) "
+                               "SELECT 1001, '001', '1', 'A', '2024-01-01 08:00:00' FROM n;")
+                    .arg(rows));
+    if (bank.open() && bank.damageLeaves(QStringLiteral("tQueLog"), [](int leaf, int) { return leaf % 40 == 20; }))
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(bank.error()));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,6 +169,13 @@ int main(int argc, char **argv)
     if (!benchsize::writeLargeBank(dir.filePath(QStringLiteral("user")), 3000)
         || !benchsize::writeLargeBank(dir.filePath(QStringLiteral("new")), 0))
         return EXIT_FAILURE;
+    FixtureBank damaged;
+    const int logRows = 50 * benchsize::questions();
+    if (!writeDamagedLog(damaged, logRows))
+        return EXIT_FAILURE;
+    damagedBank = damaged.filePath();
+    salvagedBank = dir.filePath(QStringLiteral("salvaged.db"));
+    readableLog = readableLogRows(damagedBank, logRows + 5);
     CheckedReporter reporter;
     const bool measured = reporter.run();
     benchmark::Shutdown();

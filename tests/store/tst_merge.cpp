@@ -488,33 +488,75 @@ void TestMerge::misfitPackageRefused()
     QCOMPARE(fileBytes(pair.target()), userBytes);
 }
 
+namespace {
+
+// Rows for the answer log after the fixture's five, their rowids spacing
+// apart.
+QString answerLogSql(int rows, int spacing)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO tQueLog (rowid, queId, type, userStatus, userAnswer, userTime, userNote) "
+                          "SELECT (5 + i) * %2, 20000 + i, '001', '1', 'A', "
+                          "printf('2024-01-01 08:%02d:%02d', i / 60 % 60, i % 60), hex(zeroblob(30)) FROM n;")
+        .arg(rows)
+        .arg(spacing);
+}
+
+bool damage(FixtureBank &bank, const QString &table, const QString &how)
+{
+    if (how == QLatin1String("middle leaf"))
+        return bank.damageMiddlePage(table);
+    if (how == QLatin1String("end leaves"))
+        return bank.damageLeaves(table, [](int leaf, int leaves) { return leaf == 0 || leaf == leaves - 1; });
+    if (how == QLatin1String("every third leaf"))
+        return bank.damageLeaves(table, [](int leaf, int) { return leaf % 3 == 0; });
+    return bank.repeatPage(table, how == QLatin1String("child twice") ? FixtureBank::PageRepeat::ChildTwice
+                                                                      : FixtureBank::PageRepeat::PointsToSelf);
+}
+
+} // namespace
+
 void TestMerge::salvageReadsPastDamagedPages_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("fillSql");
-    QTest::addColumn<QString>("count"); // "exact", "unknown" or "none"
+    QTest::addColumn<QString>("damage"); // see damage()
+    QTest::addColumn<QString>("count");  // "exact", "unknown" or "none"
 
     // The user's tables with an index of their own are counted row by row;
     // the answer log has none; the chapters come from the new bank.
-    QTest::newRow("a page of questions") << "tQue" << FixtureBank::pageFillingSql(QStringLiteral("tQue")) << "exact";
+    const QString log = answerLogSql(1500, 1);
+    QTest::newRow("a page of questions")
+        << "tQue" << FixtureBank::pageFillingSql(QStringLiteral("tQue")) << "middle leaf" << "exact";
     QTest::newRow("a page of exam records")
-        << "ConfigTable" << FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")) << "exact";
-    QTest::newRow("a page of the answer log")
-        << "tQueLog"
-        << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
-                          "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime, userNote) "
-                          "SELECT 20000 + i, '001', '1', 'A', printf('2024-01-01 08:%02d:%02d', i / 60 % 60, i % 60), "
-                          "hex(zeroblob(30)) FROM n;")
-        << "unknown";
-    QTest::newRow("a page of chapters") << "tCate" << FixtureBank::pageFillingSql(QStringLiteral("tCate")) << "none";
+        << "ConfigTable" << FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")) << "middle leaf" << "exact";
+    QTest::newRow("a page of the answer log") << "tQueLog" << log << "middle leaf" << "unknown";
+    QTest::newRow("a page of chapters")
+        << "tCate" << FixtureBank::pageFillingSql(QStringLiteral("tCate")) << "middle leaf" << "none";
+    // No row from either end: the rows between are still there.
+    QTest::newRow("the answer log's end pages") << "tQueLog" << log << "end leaves" << "unknown";
+    QTest::newRow("the answer log's end pages, rowids far apart")
+        << "tQueLog" << answerLogSql(1500, 1000003) << "end leaves" << "unknown";
+    // Thousands of rowids on damaged pages, each with rows after it.
+    QTest::newRow("every third page of a long answer log")
+        << "tQueLog" << answerLogSql(12000, 1) << "every third leaf" << "unknown";
+    // A page reached twice gives its rows twice; the page it replaces is lost.
+    QTest::newRow("a page of questions reached twice")
+        << "tQue" << FixtureBank::pageFillingSql(QStringLiteral("tQue")) << "child twice" << "exact";
+    QTest::newRow("a page of the answer log reached twice") << "tQueLog" << log << "child twice" << "unknown";
+    QTest::newRow("questions through a page that lists itself")
+        << "tQue" << FixtureBank::pageFillingSql(QStringLiteral("tQue")) << "points to self" << "exact";
+    QTest::newRow("the answer log through a page that lists itself")
+        << "tQueLog" << log << "points to self" << "unknown";
 }
 
-// Every row that can be read, read alone, is in the new file; the count
-// says how many of the user's could not be.
+// Every row that can be read, read alone, is in the new file once; the
+// count says how many of the user's could not be.
 void TestMerge::salvageReadsPastDamagedPages()
 {
     QFETCH(QString, table);
     QFETCH(QString, fillSql);
+    QFETCH(QString, damage);
     QFETCH(QString, count);
     FixtureBank bank;
     bank.addSql(fillSql);
@@ -523,7 +565,7 @@ void TestMerge::salvageReadsPastDamagedPages()
     const QString whole = dir.filePath(QStringLiteral("whole.db"));
     const QString target = dir.filePath(QStringLiteral("salvaged.db"));
     QVERIFY(QFile::copy(bank.filePath(), whole));
-    QVERIFY2(bank.damageMiddlePage(table), qPrintable(bank.error()));
+    QVERIFY2(::damage(bank, table, damage), qPrintable(bank.error()));
     const QByteArray damagedBytes = fileBytes(bank.filePath());
 
     BankReader before(whole);

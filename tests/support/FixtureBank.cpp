@@ -3,6 +3,7 @@
 #include "BankFile.h"
 #include "BankSql.h"
 #include "BuiltinPassphrase.h"
+#include "CipherPage.h"
 #include "Figures.h"
 
 #include <QDir>
@@ -340,6 +341,137 @@ bool FixtureBank::damageAllPages(const QString &table)
                                 return true;
                             },
                             lastError);
+}
+
+bool FixtureBank::damageLeaves(const QString &table, const std::function<bool(int leaf, int leaves)> &which)
+{
+    return damageBtreePages(filePath(), effectivePhrase(), table,
+                            [&table, &which](sqlite3 *db, const QString &btree, QList<int> &pages, QString &error) {
+                                if (btree != table)
+                                    return true;
+                                const QList<int> leaves = pagesOf(db, btree, true);
+                                for (int i = 0; i < leaves.size(); ++i) {
+                                    if (which(i, leaves.size()))
+                                        pages << leaves.at(i);
+                                }
+                                if (pages.isEmpty())
+                                    error = QStringLiteral("no leaf of %1 picked among %2").arg(table).arg(leaves.size());
+                                return !pages.isEmpty();
+                            },
+                            lastError);
+}
+
+namespace {
+
+quint32 bigEndian32(const QByteArray &bytes, int at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+int bigEndian16(const QByteArray &bytes, int at)
+{
+    return quint8(bytes.at(at)) << 8 | quint8(bytes.at(at + 1));
+}
+
+void setBigEndian32(QByteArray &bytes, int at, quint32 value)
+{
+    for (int i = 3; i >= 0; --i, value >>= 8)
+        bytes[at + i] = char(value & 0xff);
+}
+
+// One page of a keyed bank file, decrypted for editing and encrypted back.
+class PageEditor
+{
+public:
+    PageEditor(const QString &file, const QByteArray &phrase, int pageSize)
+        : bankFile(file), pageSize(pageSize), record(cipherNewRecord())
+    {
+        cipherDeriveKey(phrase.constData(), phrase.size(), key);
+    }
+    ~PageEditor() { cipherRelease(record); }
+    PageEditor(const PageEditor &) = delete;
+    PageEditor &operator=(const PageEditor &) = delete;
+
+    bool read(int page, QByteArray &plain)
+    {
+        if (!record || !bankFile.open(QIODevice::ReadWrite) || !bankFile.seek(qint64(page - 1) * pageSize))
+            return false;
+        plain = bankFile.read(pageSize);
+        return plain.size() == pageSize && crypt(page, false, plain);
+    }
+    bool write(int page, QByteArray plain)
+    {
+        return crypt(page, true, plain) && bankFile.seek(qint64(page - 1) * pageSize)
+               && bankFile.write(plain) == pageSize && bankFile.flush();
+    }
+
+private:
+    bool crypt(int page, bool encrypt, QByteArray &bytes)
+    {
+        auto *data = reinterpret_cast<uint8_t *>(bytes.data());
+        return cipherCryptPage(record, uint32_t(page), encrypt, key, data, pageSize, data) >= 0;
+    }
+
+    QFile bankFile;
+    const int pageSize;
+    CipherRecord *record;
+    uint8_t key[32];
+};
+
+// The root page of a table and the page size, read through the engine.
+bool rootOf(const QString &file, const QByteArray &phrase, const QString &table, int &root, int &pageSize,
+            QString &error)
+{
+    BankFile bank;
+    if (!bank.open(file, phrase)) {
+        error = bank.error();
+        return false;
+    }
+    pageSize = pageSizeOf(bank.handle());
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray name = table.toUtf8();
+    root = 0;
+    if (sqlite3_prepare_v2(bank.handle(), "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &stmt, nullptr)
+        == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            root = sqlite3_column_int(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    if (root > 1 && pageSize > 0)
+        return true;
+    error = QStringLiteral("no root page of %1").arg(table);
+    return false;
+}
+
+} // namespace
+
+bool FixtureBank::repeatPage(const QString &table, PageRepeat how)
+{
+    int root = 0;
+    int size = 0;
+    if (effectivePhrase().isEmpty() || !rootOf(filePath(), effectivePhrase(), table, root, size, lastError))
+        return false;
+    PageEditor editor(filePath(), effectivePhrase(), size);
+    QByteArray page;
+    // An interior page of a table: type 5, cell count at 3, cell pointers
+    // from 12, each cell starting with its child's page number.
+    const int interiorTable = 5;
+    if (!editor.read(root, page) || page.at(0) != interiorTable || bigEndian16(page, 3) < 2) {
+        lastError = QStringLiteral("the root of %1 has fewer than three children").arg(table);
+        return false;
+    }
+    const int cell = bigEndian16(page, 3) / 2;
+    const int at = bigEndian16(page, 12 + 2 * cell);
+    const int previous = bigEndian16(page, 12 + 2 * (cell - 1));
+    setBigEndian32(page, at, how == PageRepeat::ChildTwice ? bigEndian32(page, previous) : quint32(root));
+    if (editor.write(root, page))
+        return true;
+    lastError = QStringLiteral("cannot rewrite page %1 of %2").arg(root).arg(filePath());
+    return false;
 }
 
 QByteArray FixtureBank::effectivePhrase() const

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A subject directory in a temporary folder: "MedicalDB.db" built from the
 // bank schema and the standard fixture (tools/bank/fixture/standard.sql),
 // keyed with the built-in phrase, and an "images" folder with img50.png,
@@ -68,6 +70,20 @@ public:
     // Damages every page of the written table and of its indexes: none of
     // its rows can be read.
     bool damageAllPages(const QString &table);
+    // Damages the leaf pages of the written table's own rows (its indexes
+    // stay whole) whose place in key order, from 0 among leaves, which
+    // picks. False with error() when it picks none.
+    bool damageLeaves(const QString &table, const std::function<bool(int leaf, int leaves)> &which);
+
+    enum class PageRepeat {
+        ChildTwice,   // a child of the root listed again in place of the next one
+        PointsToSelf, // the root lists itself as one of its children
+    };
+    // Makes a page of the written keyed table's b-tree reached twice, in the
+    // middle of its root page; the child it replaces can no longer be
+    // reached. False with error() when the root has fewer than three
+    // children.
+    bool repeatPage(const QString &table, PageRepeat how);
 
     QString path() const;          // the subject directory, without trailing "/"
     QString databaseDir() const;   // the same with a trailing "/", as the store keeps it
