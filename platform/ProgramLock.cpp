@@ -9,12 +9,13 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-enum class Hold { Taken, Held, NoLock };
+enum class Hold { Taken, Held, NoLock, NotAFile };
 
 #ifdef Q_OS_WIN
 
@@ -41,16 +42,27 @@ void closeFile(qintptr file)
 
 // flock(2) belongs to the open file: the system drops it when the process
 // ends. Close-on-exec, so no program started from here (the updater, the
-// calculator) keeps it after this one has ended.
+// calculator) keeps it after this one has ended. Only a regular file in the
+// folder is taken: a link is not followed (its target may lie anywhere), and
+// nothing is waited for on opening (a pipe would block the start for ever).
 Hold holdFile(const QString &path, qintptr &file)
 {
     const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0644);
     // A lock file someone else owns still takes a lock when it can be read.
     if (fd < 0)
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Hold::NoLock;
+        fd = ::open(name.constData(), O_RDONLY | flags);
+    struct stat status;
+    if (fd < 0) {
+        // A link, say, refuses both opens.
+        const bool other = ::lstat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode);
+        return other ? Hold::NotAFile : Hold::NoLock;
+    }
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return Hold::NotAFile;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         file = fd;
         return Hold::Taken;
@@ -84,7 +96,11 @@ ProgramLock::~ProgramLock()
 
 bool ProgramLock::take()
 {
-    return file != -1 || holdFile(path, file) != Hold::Held;
+    if (file != -1)
+        return true;
+    const Hold hold = holdFile(path, file);
+    notAFile = hold == Hold::NotAFile;
+    return hold == Hold::Taken || hold == Hold::NoLock;
 }
 
 QString ProgramLock::filePath() const

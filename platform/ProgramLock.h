@@ -12,7 +12,7 @@
 //
 //   ProgramLock lock(QDir::currentPath());
 //   if (!lock.take())
-//       ... tell the user and end ...
+//       ... tell the user (lock.isNotAFile() or held) and end ...
 class ProgramLock
 {
 public:
@@ -24,15 +24,20 @@ public:
     ProgramLock(const ProgramLock &) = delete;
     ProgramLock &operator=(const ProgramLock &) = delete;
 
-    // false only when another running program holds the folder. A lock
-    // that cannot be made at all (a folder the user may not write to, a
-    // file system without locks) does not stop the start, which then runs
-    // as it always did.
+    // false when another running program holds the folder, or when the
+    // lock's name stands for something other than a regular file (a pipe,
+    // a link, a folder), which is never opened as the lock. A lock that
+    // cannot be made at all (a folder the user may not write to, a file
+    // system without locks) does not stop the start, which then runs as it
+    // always did.
     bool take();
+    // After a refused take(): refused because the name is not a regular file.
+    bool isNotAFile() const { return notAFile; }
     QString filePath() const;
 
 private:
     const QString path;
     // The open lock file (a descriptor, or a handle on Windows); -1 when none.
     qintptr file = -1;
+    bool notAFile = false;
 };

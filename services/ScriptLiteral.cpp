@@ -30,6 +30,8 @@ ScriptLiteral::ScriptLiteral(const QString &text)
 
 bool ScriptLiteral::isPlainLiteral(const QString &text)
 {
+    if (text.size() > maximumLength)
+        return false;
     ScriptLiteral scanner(text);
     if (!scanner.value())
         return false;
@@ -116,6 +118,12 @@ bool ScriptLiteral::number(bool signable)
         if (!word.isEmpty())
             return word == QLatin1String("Infinity");
     }
+    const int start = at;
+    return unsignedNumber() && at - start <= maximumNumberLength;
+}
+
+bool ScriptLiteral::unsignedNumber()
+{
     if (source.midRef(at, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
         at += 2;
         return skipDigits(true) > 0;

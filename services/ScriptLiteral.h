@@ -8,13 +8,19 @@
 // keys as names, numbers or texts, a trailing comma in a list and an
 // optional ";" after the value. Any other name as a value (a variable),
 // an operator (a sign before a number aside), a call, an index, a comment
-// or a second statement makes it code. The nesting and the number of values are capped,
-// so evaluating what passes stays short and small.
+// or a second statement makes it code. The length, the nesting, the number
+// of values and the length of a number are capped, so evaluating what
+// passes stays short and small: the engine reads a long number in time that
+// grows with the square of its digits, and no time limit interrupts it.
 class ScriptLiteral
 {
 public:
+    static constexpr int maximumLength = 64 * 1024;
     static constexpr int maximumDepth = 32;
     static constexpr int maximumValues = 10000;
+    // Characters of one number after its sign: room for any double
+    // written out in full (some 330 digits).
+    static constexpr int maximumNumberLength = 400;
 
     static bool isPlainLiteral(const QString &text);
 
@@ -29,6 +35,7 @@ private:
     bool string();
     // A sign is taken only where signable (a value, not a key).
     bool number(bool signable);
+    bool unsignedNumber();
     QStringRef name();
     // Takes the character when it is next, after blanks.
     bool take(QChar c);

@@ -29,12 +29,23 @@ int MainObject::start(int flag)
 
 void MainObject::tellAlreadyRunning()
 {
-    // The log belongs to the running program: this line goes to the terminal.
-    qWarning("velmora is already running in this folder");
+    tellStartRefused("velmora is already running in this folder", QStringLiteral("程序已在运行,请使用已打开的窗口."));
+}
+
+void MainObject::tellLockNotAFile()
+{
+    tellStartRefused("velmora.lock in this folder is not a regular file",
+                     QStringLiteral("程序文件夹中的velmora.lock不是普通文件,请删除它后重新启动."));
+}
+
+void MainObject::tellStartRefused(const char *terminalLine, const QString &message)
+{
+    // The log may belong to a running program: this line goes to the terminal.
+    qWarning("%s", terminalLine);
     MyMessageBox box;
     box.setSkinColor(PublicData::value(QStringLiteral("QuestionCell/SkinColor")));
     box.setTitle(QStringLiteral("提示"));
-    box.setMessage(QStringLiteral("程序已在运行,请使用已打开的窗口."));
+    box.setMessage(message);
     box.exec();
 }
 

@@ -21,12 +21,17 @@ public:
     // says so and returns when the user has read it. Touches nothing of the
     // folder.
     static void tellAlreadyRunning();
+    // The same for a start that finds the lock's name taken by something
+    // other than a regular file: the user is to remove it.
+    static void tellLockNotAFile();
 
 public slots:
     void receiveMainWidget();
 
 private:
     friend class TestMainObject;
+
+    static void tellStartRefused(const char *terminalLine, const QString &message);
 
     MainWidget *mainWidget = nullptr;
 };

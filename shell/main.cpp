@@ -28,7 +28,10 @@ int main(int argc, char *argv[])
     // offline queue belong to the program that holds it.
     ProgramLock lock(QDir::currentPath());
     if (!lock.take()) {
-        MainObject::tellAlreadyRunning();
+        if (lock.isNotAFile())
+            MainObject::tellLockNotAFile();
+        else
+            MainObject::tellAlreadyRunning();
         return 0;
     }
     qInstallMessageHandler(messageHandler);

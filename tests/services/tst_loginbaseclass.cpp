@@ -4,6 +4,7 @@
 #include "LocalWebService.h"
 #include "LogCapture.h"
 #include "LoginBaseClass.h"
+#include "ScriptLiteral.h"
 #include "ServiceReply.h"
 #include "ServiceUrl.h"
 #include "SqliteClass.h"
@@ -25,6 +26,13 @@ const int shortTimeoutMs = 300;
 // How long a small reply may take in those tests: time enough for the
 // request to reach the service on a busy machine, far less than a trickle.
 const int shortTimeLimitMs = 1000;
+
+// "0." and a million digits: one plain literal, under the size limit of a
+// small reply, that the script engine would read for minutes.
+QByteArray millionDigitFraction()
+{
+    return "0." + QByteArray(1048000, '7');
+}
 
 // How a request ended for its sender.
 enum Outcome { Answered, Offline, Silent };
@@ -372,6 +380,10 @@ void TestLoginBaseClass::replies_data()
     offline("a loop", 200, "(function(){for(;;){}})()");
     offline("runs for minutes", 200, LocalWebService::runawayScript);
     offline("nested too deep", 200, "{status:0,msg:" + QByteArray(40, '[') + QByteArray(40, ']') + "}");
+    offline("a number too long", 200, "{status:0,msg:" + QByteArray(ScriptLiteral::maximumNumberLength + 1, '7') + "}");
+    offline("a number of a million digits", 200, "{status:0,msg:" + millionDigitFraction() + "}");
+    offline("a script reply too long", 200,
+            "{status:0,msg:'" + QByteArray(ScriptLiteral::maximumLength, 'x') + "'}");
     offline("HTTP 500 with a JSON body", 500, "{\"status\":0,\"msg\":\"提交成功\"}");
     offline("HTTP 404, empty", 404, QByteArray());
 
@@ -541,6 +553,7 @@ void TestLoginBaseClass::unconfirmedQueueStays_data()
     QTest::newRow("reply never ends") << 200 << QByteArray() << QStringLiteral("endless");
     QTest::newRow("reply trickles") << 200 << QByteArray("{\"status\":0,\"msg\":\"ok\"}") << QStringLiteral("trickle");
     QTest::newRow("script") << 200 << QByteArray(LocalWebService::runawayScript) << QString();
+    QTest::newRow("a number of a million digits") << 200 << millionDigitFraction() << QString();
 }
 
 void TestLoginBaseClass::unconfirmedQueueStays()

@@ -31,6 +31,18 @@ QString zeros(int count)
     return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// A number of length characters after its start: "0x", "0.", "1e" or "".
+QString number(const QString &start, int length, QChar digit = QLatin1Char('7'))
+{
+    return start + QString(length - start.size(), digit);
+}
+
+// A text literal length characters long, quotes included.
+QString text(int length)
+{
+    return QLatin1Char('\'') + QString(length - 2, QLatin1Char('x')) + QLatin1Char('\'');
+}
+
 } // namespace
 
 void TestScriptLiteral::accepted_data()
@@ -52,6 +64,13 @@ void TestScriptLiteral::accepted_data()
     QTest::newRow("Chinese text") << "{status:0,msg:'提交成功'}";
     QTest::newRow("nested as deep as allowed") << nested(ScriptLiteral::maximumDepth);
     QTest::newRow("as many values as allowed") << zeros(ScriptLiteral::maximumValues - 1);
+    const int longest = ScriptLiteral::maximumNumberLength;
+    QTest::newRow("a fraction as long as allowed") << number(QStringLiteral("0."), longest);
+    QTest::newRow("a signed integer as long as allowed") << "- " + number(QString(), longest);
+    QTest::newRow("an exponent as long as allowed") << number(QStringLiteral("1e"), longest, QLatin1Char('0'));
+    QTest::newRow("hexadecimal as long as allowed") << number(QStringLiteral("0x"), longest, QLatin1Char('f'));
+    QTest::newRow("a key as long as allowed") << "{" + number(QStringLiteral("0."), longest) + ":0}";
+    QTest::newRow("as long as allowed") << text(ScriptLiteral::maximumLength);
 }
 
 void TestScriptLiteral::accepted()
@@ -107,6 +126,16 @@ void TestScriptLiteral::refused_data()
     QTest::newRow("an HTML page") << "<html><body>维护中</body></html>";
     QTest::newRow("nested too deep") << nested(ScriptLiteral::maximumDepth + 1);
     QTest::newRow("too many values") << zeros(ScriptLiteral::maximumValues);
+    // The engine would read these for minutes, out of reach of any time limit.
+    const int tooLong = ScriptLiteral::maximumNumberLength + 1;
+    QTest::newRow("a fraction too long") << number(QStringLiteral("0."), tooLong);
+    QTest::newRow("a signed integer too long") << "-" + number(QString(), tooLong);
+    QTest::newRow("an exponent too long") << number(QStringLiteral("1e"), tooLong, QLatin1Char('0'));
+    QTest::newRow("hexadecimal too long") << number(QStringLiteral("0x"), tooLong, QLatin1Char('f'));
+    QTest::newRow("a key too long") << "{" + number(QStringLiteral("0."), tooLong) + ":0}";
+    QTest::newRow("a status too long") << "{status:" + number(QStringLiteral("0."), tooLong) + ",msg:'x'}";
+    QTest::newRow("a fraction of a million digits") << number(QStringLiteral("0."), 1048002);
+    QTest::newRow("too long") << text(ScriptLiteral::maximumLength + 1);
 }
 
 void TestScriptLiteral::refused()

@@ -99,7 +99,8 @@ private slots:
     void rebuildToUpdaterEndsTheEventLoop();
     void rebuildInsideTheEventLoopKeepsRunning_data();
     void rebuildInsideTheEventLoopKeepsRunning();
-    void secondStartIsTold();
+    void refusedStartIsTold_data();
+    void refusedStartIsTold();
     void restoreRebuildsTheWindow();
 
 private:
@@ -337,8 +338,19 @@ void TestMainObject::rebuildInsideTheEventLoopKeepsRunning()
 }
 
 QTEST_MAIN(TestMainObject)
-void TestMainObject::secondStartIsTold()
+void TestMainObject::refusedStartIsTold_data()
 {
+    QTest::addColumn<bool>("notAFile");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("already running") << false << QStringLiteral("程序已在运行,请使用已打开的窗口.");
+    QTest::newRow("lock not a regular file")
+        << true << QStringLiteral("程序文件夹中的velmora.lock不是普通文件,请删除它后重新启动.");
+}
+
+void TestMainObject::refusedStartIsTold()
+{
+    QFETCH(bool, notAFile);
+    QFETCH(QString, expected);
     workDir->writeConfig(gb2312(QStringLiteral("[QuestionCell]\nSkinColor=200,40,40,255\n")));
     const QByteArray config = workDir->readConfig();
     QString message;
@@ -350,9 +362,12 @@ void TestMainObject::secondStartIsTold()
         QVERIFY(DialogAnswerer::clickButton(box, QStringLiteral("pushButton_save")));
     });
     // Returns once the user has read it.
-    MainObject::tellAlreadyRunning();
+    if (notAFile)
+        MainObject::tellLockNotAFile();
+    else
+        MainObject::tellAlreadyRunning();
     QVERIFY(answerer.answered());
-    QCOMPARE(message, QStringLiteral("程序已在运行,请使用已打开的窗口."));
+    QCOMPARE(message, expected);
     QVERIFY2(buttonStyle.contains(QStringLiteral("200,40,40,255")), qPrintable(buttonStyle));
     // Nothing of the folder was written.
     QCOMPARE(workDir->readConfig(), config);

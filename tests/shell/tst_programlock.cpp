@@ -13,6 +13,9 @@
 
 #include <memory>
 #include <csignal>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -20,6 +23,8 @@ namespace {
 const char holdArgument[] = "--hold";
 // The same, and a program started from it, as the updater is, that runs on.
 const char holdAndStartArgument[] = "--hold-and-start";
+// Takes the lock as a user without root's rights and says what came of it.
+const char takeAsUserArgument[] = "--take-as-user";
 
 // The second program: takes the folder's lock, says whether it got it, and
 // keeps it until the test closes its input.
@@ -31,6 +36,23 @@ int holdLock(const QString &folder, bool startProgram)
     if (startProgram && QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("120")}, QString(), &started))
         SecondProgram::report(QString::number(started));
     SecondProgram::report(taken ? QStringLiteral("held") : QStringLiteral("refused"));
+    SecondProgram::waitForEnd();
+    return 0;
+}
+
+// Root opens any file whatever its mode: the tests run as root drop to
+// "nobody" for what a user meets.
+int takeAsUser(const QString &folder)
+{
+    const uid_t nobody = 65534;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+        SecondProgram::report(QStringLiteral("still root"));
+        return 1;
+    }
+    ProgramLock lock(folder);
+    const bool taken = lock.take();
+    SecondProgram::report(taken ? QStringLiteral("taken")
+                                : lock.isNotAFile() ? QStringLiteral("not a file") : QStringLiteral("held"));
     SecondProgram::waitForEnd();
     return 0;
 }
@@ -66,6 +88,8 @@ private slots:
     void leftLockFileIsTakenOver();
     void heldLockKeepsTheNextOneOut();
     void foldersAreSeparate();
+    void onlyARegularFileIsTaken_data();
+    void onlyARegularFileIsTaken();
 
 private:
     std::unique_ptr<SecondProgram> startHolder(const QString &folder, const char *argument = holdArgument);
@@ -195,12 +219,76 @@ void TestProgramLock::foldersAreSeparate()
     QCOMPARE(first->end(), 0);
 }
 
+void TestProgramLock::onlyARegularFileIsTaken_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    // The user may not write it: it is opened for reading, which blocks on
+    // a pipe until a writer comes.
+    QTest::newRow("pipe the user cannot write") << "pipe 0444" << "not a file";
+    QTest::newRow("pipe") << "pipe 0666" << "not a file";
+    QTest::newRow("link to nothing outside the folder") << "dangling link" << "not a file";
+    QTest::newRow("link to a file outside the folder") << "link" << "not a file";
+    QTest::newRow("folder") << "folder" << "not a file";
+    QTest::newRow("file the user cannot write") << "file 0444" << "taken";
+}
+
+void TestProgramLock::onlyARegularFileIsTaken()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const auto everyone = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther | QFile::ReadOwner
+                          | QFile::WriteOwner | QFile::ExeOwner;
+    QVERIFY(QFile::setPermissions(folder->path(), everyone));
+    QVERIFY(QFile::setPermissions(outside.path(), everyone));
+    const QString lockFile = folder->filePath(QLatin1String(ProgramLock::fileName));
+    const QByteArray lockName = QFile::encodeName(lockFile);
+    const QString target = outside.filePath(QStringLiteral("target"));
+    const QByteArray targetText("not the program's");
+    if (kind.startsWith(QLatin1String("pipe"))) {
+        QCOMPARE(::mkfifo(lockName.constData(), 0600), 0);
+        // Past the umask.
+        QCOMPARE(::chmod(lockName.constData(), kind.endsWith(QLatin1String("0444")) ? 0444 : 0666), 0);
+    } else if (kind.endsWith(QLatin1String("link"))) {
+        if (kind == QLatin1String("link")) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(targetText), qint64(targetText.size()));
+        }
+        QVERIFY(QFile::link(target, lockFile));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(folder->path()).mkdir(QLatin1String(ProgramLock::fileName)));
+    } else {
+        QFile file(lockFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+
+    // In a second program: a start that blocks fails here instead of
+    // hanging the tests.
+    const std::unique_ptr<SecondProgram> start = startHolder(folder->path(), takeAsUserArgument);
+    QCOMPARE(start->nextLine(20000), said);
+    QCOMPARE(start->end(), 0);
+    // Nothing was made or written outside the folder.
+    if (kind == QLatin1String("dangling link"))
+        QVERIFY(!QFileInfo::exists(target));
+    if (kind == QLatin1String("link")) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), targetText);
+    }
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.value(1) == QLatin1String(holdArgument) || arguments.value(1) == QLatin1String(holdAndStartArgument))
         return holdLock(arguments.value(2), arguments.value(1) == QLatin1String(holdAndStartArgument));
+    if (arguments.value(1) == QLatin1String(takeAsUserArgument))
+        return takeAsUser(arguments.value(2));
     TestProgramLock test;
     return QTest::qExec(&test, argc, argv);
 }

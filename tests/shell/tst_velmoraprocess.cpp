@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +66,8 @@ private slots:
     void lockOfAKilledProgramIsTakenOver();
     void startsOverALeftLockFile_data();
     void startsOverALeftLockFile();
+    void lockThatIsNotAFileIsRefused_data();
+    void lockThatIsNotAFileIsRefused();
 
 private:
     void installProgram();
@@ -289,6 +292,36 @@ void TestVelmoraProcess::startsOverALeftLockFile()
     start();
     waitForStartDone();
     QCOMPARE(logLines(dir->path()).filter(QStringLiteral("filePath:")).size(), 1);
+    killRunningChild();
+}
+
+void TestVelmoraProcess::lockThatIsNotAFileIsRefused_data()
+{
+    QTest::addColumn<bool>("pipe"); // else a link to nothing outside the folder
+    QTest::newRow("pipe") << true;
+    QTest::newRow("link to nothing outside the folder") << false;
+}
+
+void TestVelmoraProcess::lockThatIsNotAFileIsRefused()
+{
+    QFETCH(bool, pipe);
+    installBank();
+    const QString lockFile = dir->filePath(QStringLiteral("velmora.lock"));
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("velmora.lock"));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(lockFile).constData(), 0666), 0);
+    else
+        QVERIFY(QFile::link(target, lockFile));
+
+    start();
+    QString said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += childErrors()).contains(QLatin1String("not a regular file")), startTimeout);
+    // It waits for the user to read its message; it opened nothing.
+    QCOMPARE(child->state(), QProcess::Running);
+    QVERIFY(logLines(dir->path()).isEmpty());
+    QVERIFY(service->requests().isEmpty());
+    QVERIFY(!QFileInfo::exists(target));
     killRunningChild();
 }
 
