@@ -187,9 +187,11 @@ void TestPlainCells::typedAnswerRule_data()
     // written, not what it says; the order and a point in a number are.
     QTest::newRow("Chinese and Latin typed without the blank") << "维生素B12" << "维生素 B12" << true;
     QTest::newRow("Chinese and Latin typed with a blank") << "维生素 B12" << "维生素B12" << true;
-    QTest::newRow("Chinese and Latin with a full-width blank") << "维生素B12" << "维生素　B12" << true;
+    // A full-width blank parts blanks, as the answer line shows them.
+    QTest::newRow("Chinese and Latin with a full-width blank") << "维生素B12" << "维生素　B12" << false;
+    QTest::newRow("Chinese and Latin with a full-width blank, typed apart") << "维生素 B12" << "维生素　B12" << true;
     QTest::newRow("formula typed without its blank") << "1,25-(OH)2D3" << "1,25-(OH) 2D3" << true;
-    QTest::newRow("formula typed without its comma") << "125-(OH)2D3" << "1,25-(OH) 2D3" << true;
+    QTest::newRow("formula typed without the comma between its numbers") << "125-(OH)2D3" << "1,25-(OH) 2D3" << false;
     QTest::newRow("thousands without the comma") << "10000" << "10,000" << true;
     QTest::newRow("thousands with a full-width comma") << "10，000" << "10000" << true;
     QTest::newRow("thousands with a point") << "10.000" << "10,000" << false;
