@@ -34,6 +34,12 @@ int truthOf(const QString &text)
     return falseTexts.contains(folded) ? -1 : 0;
 }
 
+// The option's name and its text, without blanks.
+QStringList ownTexts(const OptionData &option)
+{
+    return {withoutBlanks(option.optName), withoutBlanks(option.optText)};
+}
+
 } // namespace
 
 namespace ChoiceAnswer {
@@ -81,7 +87,7 @@ QString trueFalseLetters(const QString &stored, const QList<OptionData *> &optio
         return QString();
     const QString own = optionLetters(options);
     for (int i = 0; i < options.size(); ++i) {
-        if (text == withoutBlanks(options.at(i)->optName) || text == withoutBlanks(options.at(i)->optText))
+        if (ownTexts(*options.at(i)).contains(text))
             return QString(own.at(i));
     }
     const QString named = letters(text);
@@ -89,8 +95,10 @@ QString trueFalseLetters(const QString &stored, const QList<OptionData *> &optio
         return named;
     const int truth = truthOf(text);
     for (int i = 0; truth != 0 && i < options.size(); ++i) {
-        if (truthOf(withoutBlanks(options.at(i)->optName)) == truth || truthOf(withoutBlanks(options.at(i)->optText)) == truth)
-            return QString(own.at(i));
+        for (const QString &ownText : ownTexts(*options.at(i))) {
+            if (truthOf(ownText) == truth)
+                return QString(own.at(i));
+        }
     }
     return QString();
 }

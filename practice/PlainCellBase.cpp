@@ -52,7 +52,8 @@ QString comparable(const QString &text)
 // decimal point; "07", "0,70" and "70%" stay what they are.
 QString byValue(const QString &piece)
 {
-    static const QRegularExpression decimal(QStringLiteral("(?:(?<![0-9.])([0-9]+)|(?<![0-9.a-z]))\\.([0-9]+)(?![0-9.])"));
+    static const QRegularExpression decimal(
+        QStringLiteral("(?:(?<![0-9.])([0-9]+)|(?<![0-9.a-z]))\\.([0-9]+)(?![0-9.])"));
     QString result;
     int done = 0;
     QRegularExpressionMatchIterator matches = decimal.globalMatch(piece);
@@ -262,7 +263,8 @@ void PlainCellBase::showAnswer()
 }
 
 // The typed pieces, in order, run together into each blank in turn: a blank
-// ends only where the user put a separator.
+// ends only where the user put a separator, and two numbers stay apart
+// within a blank as they do in the stored one.
 bool PlainCellBase::typedAnswerIsRight(const QString &typed, const QString &stored)
 {
     const QList<Piece> given = answerPieces(typed);
