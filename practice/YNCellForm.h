@@ -9,8 +9,9 @@ class YNCellForm;
 }
 
 // One true/false question (type 11): two options as radio buttons, judged
-// at once against the stored answer, which names the right option as the
-// choice cells read letters, or by the option's name or text. Filled with
+// at once against the stored answer, which names the right option by the
+// option's name or text, as the choice cells read letters, or by a word or
+// sign meaning true or false (ChoiceAnswer::trueFalseLetters). Filled with
 // setData or setExamData; a saved choice comes back checked.
 class YNCellForm : public PlainCellBase
 {

@@ -211,6 +211,13 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("two blanks, one holding a comma") << "10000;20000" << "10,000||20,000" << true;
     QTest::newRow("two blanks of real answers swapped") << "叶酸,维生素B12" << "维生素 B12||叶酸" << false;
     QTest::newRow("two blanks split elsewhere") << "维生素,B12叶酸" << "维生素 B12||叶酸" << false;
+    // Numbers: a decimal by its value, two numbers kept apart by a separator.
+    QTest::newRow("decimal inside a term") << "pH7.4" << "pH7.40" << true;
+    QTest::newRow("a point after a letter is no decimal point") << "B0.12" << "B.12" << false;
+    QTest::newRow("a run of points is no decimal") << "2.3.10" << "2.3.1" << false;
+    QTest::newRow("a number parted by a blank") << "1 5" << "15" << false;
+    QTest::newRow("millions without their commas") << "1500000" << "1,500,000" << true;
+    QTest::newRow("two blanks with thousands each") << "10,000;20,000" << "10,000||20,000" << true;
 }
 
 // A typed answer is right when it reads as the stored one.
