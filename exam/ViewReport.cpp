@@ -1,6 +1,7 @@
 #include "ViewReport.h"
 #include "ui_ViewReport.h"
 
+#include "BLANKCellForm.h"
 #include "ChoiceAnswer.h"
 #include "ConfigIni.h"
 #include "DataToUiThreadClass.h"
@@ -14,6 +15,7 @@
 #include "SqliteClass.h"
 #include "ViewReport2.h"
 #include "WaitingForm.h"
+#include "YNCellForm.h"
 
 #include <QColorDialog>
 #include <QDebug>
@@ -53,6 +55,26 @@ QColor colourFromText(const QString &text)
 QColor storedColour(const QString &key)
 {
     return colourFromText(ConfigIni::readText(QStringLiteral("QuestionCell/") + key));
+}
+
+// The right answer and the user's, as the question's cell shows them: the
+// fill-in's blanks parted by commas, the true/false choice by its option's
+// label; other answers as stored.
+QString shownAnswer(int queTypeId, const QuestionData &question)
+{
+    QString right = question.answer;
+    QString given = question.userAnswer;
+    switch (QuestionCellFactory::kindOf(queTypeId)) {
+    case QuestionCellFactory::Kind::FillIn:
+        right = BLANKCellForm::answerLine(right);
+        break;
+    case QuestionCellFactory::Kind::TrueFalse:
+        given = YNCellForm::choiceLine(given, question.options);
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("正确答案：%1 您的答案：%2").arg(right, given);
 }
 
 QString colourText(const QColor &colour)
@@ -330,7 +352,7 @@ void ViewReport::appendReportEntry(const MainQuestion &entry, int number)
     appendText(text, QStringLiteral("\t(%1) %2").arg(number).arg(question->queText));
     for (const OptionData *option : question->options)
         appendText(text, QStringLiteral("\t\t%1\n").arg(QStringLiteral("%1%2").arg(option->optName, option->optText)));
-    appendText(text, QStringLiteral("\t\t正确答案：%1 您的答案：%2\n").arg(question->answer, question->userAnswer));
+    appendText(text, QStringLiteral("\t\t%1\n").arg(shownAnswer(entry.queTypeId, *question)));
 }
 
 int ViewReport::saveExamRecord(int mode)

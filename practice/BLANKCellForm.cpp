@@ -28,8 +28,7 @@ void BLANKCellForm::applyGround()
 
 QString BLANKCellForm::answerLine(const QString &stored)
 {
-    const QString separator = stored.contains(QLatin1String("||")) ? QStringLiteral("||") : QStringLiteral("\u3000");
-    return stored.split(separator).join(QLatin1Char(','));
+    return answerParts(stored).join(QLatin1Char(','));
 }
 
 void BLANKCellForm::takeAnswers(const QuestionData &question)

@@ -17,8 +17,9 @@ public:
     explicit BLANKCellForm(QWidget *parent = nullptr);
     ~BLANKCellForm() override;
 
-    // The stored answer as the answer line shows it: its parts, split at
-    // "||" or else at ideographic spaces, joined by commas.
+    // The stored answer as the answer line shows it: its parts
+    // (answerParts), the blanks the typed answer is judged by, joined by
+    // commas.
     static QString answerLine(const QString &stored);
 
 private slots:

@@ -16,26 +16,28 @@ QString withoutBlanks(const QString &text)
     return bare;
 }
 
-// 1 for a text that reads true, -1 for one that reads false, else 0.
+// 1 for a text that reads true, -1 for one that reads false, else 0: the
+// words, signs and letters banks mark a true/false answer with. Letters and
+// words read without case, full-width forms as half-width.
 int truthOf(const QString &text)
 {
-    static const QStringList trueTexts = {QStringLiteral("正确"), QStringLiteral("对"), QStringLiteral("√")};
-    static const QStringList falseTexts = {QStringLiteral("错误"), QStringLiteral("错"), QStringLiteral("×")};
-    if (trueTexts.contains(text))
+    static const QStringList trueTexts = {QStringLiteral("正确"), QStringLiteral("对"), QStringLiteral("是"),
+                                          QStringLiteral("√"),    QStringLiteral("✓"), QStringLiteral("✔"),
+                                          QStringLiteral("t"),    QStringLiteral("true"), QStringLiteral("y")};
+    static const QStringList falseTexts = {QStringLiteral("错误"), QStringLiteral("错"), QStringLiteral("否"),
+                                           QStringLiteral("×"),    QStringLiteral("✗"), QStringLiteral("✘"),
+                                           QStringLiteral("x"),    QStringLiteral("f"), QStringLiteral("false"),
+                                           QStringLiteral("n")};
+    const QString folded = text.normalized(QString::NormalizationForm_KC).toLower();
+    if (trueTexts.contains(folded))
         return 1;
-    return falseTexts.contains(text) ? -1 : 0;
+    return falseTexts.contains(folded) ? -1 : 0;
 }
 
-// Whether a stored answer without letters names the option by its name or
-// text, or by a word of the same meaning.
-bool namesOption(const QString &answer, const OptionData &option)
+// The option's name and its text, without blanks.
+QStringList ownTexts(const OptionData &option)
 {
-    const int truth = truthOf(answer);
-    for (const QString &own : {withoutBlanks(option.optName), withoutBlanks(option.optText)}) {
-        if (own == answer || (truth != 0 && truthOf(own) == truth))
-            return true;
-    }
-    return false;
+    return {withoutBlanks(option.optName), withoutBlanks(option.optText)};
 }
 
 } // namespace
@@ -80,13 +82,23 @@ QString optionLetters(const QList<OptionData *> &options)
 
 QString trueFalseLetters(const QString &stored, const QList<OptionData *> &options)
 {
-    const QString named = letters(stored);
     const QString text = withoutBlanks(stored);
-    if (!named.isEmpty() || text.isEmpty())
-        return named;
+    if (text.isEmpty())
+        return QString();
+    const QString own = optionLetters(options);
     for (int i = 0; i < options.size(); ++i) {
-        if (namesOption(text, *options.at(i)))
-            return QString(optionLetters(options).at(i));
+        if (ownTexts(*options.at(i)).contains(text))
+            return QString(own.at(i));
+    }
+    const QString named = letters(text);
+    if (named.size() == 1 && own.contains(named))
+        return named;
+    const int truth = truthOf(text);
+    for (int i = 0; truth != 0 && i < options.size(); ++i) {
+        for (const QString &ownText : ownTexts(*options.at(i))) {
+            if (truthOf(ownText) == truth)
+                return QString(own.at(i));
+        }
     }
     return QString();
 }

@@ -13,18 +13,33 @@
 
 namespace {
 
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 // A typed text as it is compared: what a user cannot tell apart on screen,
-// or types by habit of keyboard or input method, counts as the same.
+// or types by habit of keyboard or input method, counts as the same. The
+// compatibility forms read as what they stand for (full-width ASCII, "Ⅳ" as
+// IV, "₂" as 2, "℃" as °C), and the signs of a range ("60~100", "60—100") as
+// one.
 QString comparable(const QString &text)
 {
     QString folded;
     folded.reserve(text.size());
-    for (QChar c : text) {
-        const ushort code = c.unicode();
-        if (code >= 0xFF01 && code <= 0xFF5E)
-            c = QChar(ushort(code - 0xFEE0));
-        else if (code == 0x3000)
-            c = QLatin1Char(' ');
+    for (QChar c : text.normalized(QString::NormalizationForm_KC)) {
+        switch (c.unicode()) {
+        case 0x2236:   // the ratio sign, which has no compatibility form
+            c = QLatin1Char(':');
+            break;
+        case '~':
+        case 0x2013:
+        case 0x2014:
+            c = QLatin1Char('-');
+            break;
+        default:
+            break;
+        }
         if (c.script() == QChar::Script_Latin)
             c = c.toLower();
         folded += c;
@@ -32,31 +47,104 @@ QString comparable(const QString &text)
     return folded.simplified();
 }
 
+// Decimal numbers by value: "0.70", "0.7" and ".70" read alike, "1.0" as 1.
+// A point after a letter ("b.12") or in a run of points ("2.3.1") is no
+// decimal point; "07", "0,70" and "70%" stay what they are.
+QString byValue(const QString &piece)
+{
+    static const QRegularExpression decimal(
+        QStringLiteral("(?:(?<![0-9.])([0-9]+)|(?<![0-9.a-z]))\\.([0-9]+)(?![0-9.])"));
+    QString result;
+    int done = 0;
+    QRegularExpressionMatchIterator matches = decimal.globalMatch(piece);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        QString whole = match.captured(1);
+        QString fraction = match.captured(2);
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        if (whole.isEmpty())
+            whole = QStringLiteral("0");
+        result += piece.mid(done, match.capturedStart() - done) + whole;
+        if (!fraction.isEmpty())
+            result += QLatin1Char('.') + fraction;
+        done = match.capturedEnd();
+    }
+    return result + piece.mid(done);
+}
+
+// Whether the separator text[start, end) parts two numbers: digits on both
+// sides ("1,5" is not 15, "2,3-DPG" not "23-DPG"), except a comma before a
+// group of exactly three digits ("1,500").
+bool partsNumbers(const QString &text, int start, int end)
+{
+    if (start == 0 || end >= text.size() || !isDigit(text.at(start - 1)) || !isDigit(text.at(end)))
+        return false;
+    if (end - start != 1 || text.at(start) != QLatin1Char(','))
+        return true;
+    int digits = 0;
+    while (end + digits < text.size() && isDigit(text.at(end + digits)))
+        ++digits;
+    return digits != 3;
+}
+
+// One piece of an answer between separators; apart when it may not run
+// together with the piece before it.
+struct Piece
+{
+    QString text;
+    bool apart;
+};
+
 // The pieces of an answer between the separators a user types (commas,
 // semicolons, the enumeration comma, full-width or not, blanks and the bars
-// of a stored answer), each without a final full stop: these only set
-// pieces apart. A '.' inside a piece ("0.70") stays.
-QStringList answerPieces(const QString &text)
+// of a stored answer), each without a final full stop and with its decimal
+// numbers by value: these separators only set pieces apart. A '.' inside a
+// piece ("0.70") stays.
+QList<Piece> answerPieces(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("\\|\\||[,;\u3001 ]"));
-    QStringList pieces;
-    for (QString piece : comparable(text).split(separators, Qt::SkipEmptyParts)) {
+    static const QRegularExpression separators(QStringLiteral("(?:\\|\\||[,;\u3001 ])+"));
+    const QString folded = comparable(text);
+    QList<Piece> pieces;
+    bool apart = false;
+    int start = 0;
+    const auto take = [&](int end) {
+        QString piece = folded.mid(start, end - start);
         if (piece.endsWith(QLatin1Char('.')) || piece.endsWith(QChar(0x3002)))
             piece.chop(1);
-        if (!piece.isEmpty())
-            pieces << piece;
+        if (piece.isEmpty())
+            return;
+        pieces.append({byValue(piece), apart});
+        apart = false;
+    };
+    QRegularExpressionMatchIterator matches = separators.globalMatch(folded);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        take(match.capturedStart());
+        apart = apart || partsNumbers(folded, match.capturedStart(), match.capturedEnd());
+        start = match.capturedEnd();
     }
+    take(folded.size());
     return pieces;
 }
 
-// The blanks of a stored answer, each as its pieces run together. Only "||"
-// parts blanks: a blank may hold a blank, a comma or a full-width blank of
-// its own ("维生素 B12", "10,000").
+// Pieces run together, but for a comma between two that stay apart.
+void appendPiece(QString &joined, const Piece &piece)
+{
+    if (piece.apart && !joined.isEmpty())
+        joined += QLatin1Char(',');
+    joined += piece.text;
+}
+
+// The blanks of a stored answer, where the answer line parts them, each as
+// its pieces run together.
 QStringList storedBlanks(const QString &stored)
 {
     QStringList blanks;
-    for (const QString &blank : comparable(stored).split(QLatin1String("||"))) {
-        const QString joined = answerPieces(blank).join(QString());
+    for (const QString &blank : PlainCellBase::answerParts(stored)) {
+        QString joined;
+        for (const Piece &piece : answerPieces(blank))
+            appendPiece(joined, piece);
         if (!joined.isEmpty())
             blanks << joined;
     }
@@ -175,19 +263,26 @@ void PlainCellBase::showAnswer()
 }
 
 // The typed pieces, in order, run together into each blank in turn: a blank
-// ends only where the user put a separator.
+// ends only where the user put a separator, and two numbers stay apart
+// within a blank as they do in the stored one.
 bool PlainCellBase::typedAnswerIsRight(const QString &typed, const QString &stored)
 {
-    const QStringList given = answerPieces(typed);
+    const QList<Piece> given = answerPieces(typed);
     int next = 0;
     for (const QString &blank : storedBlanks(stored)) {
         QString joined;
         while (joined.size() < blank.size() && next < given.size())
-            joined += given.at(next++);
+            appendPiece(joined, given.at(next++));
         if (joined != blank)
             return false;
     }
     return !given.isEmpty() && next == given.size();
+}
+
+QStringList PlainCellBase::answerParts(const QString &stored)
+{
+    const QString separator = stored.contains(QLatin1String("||")) ? QStringLiteral("||") : QStringLiteral("\u3000");
+    return stored.split(separator);
 }
 
 void PlainCellBase::setInputOpen(bool open)

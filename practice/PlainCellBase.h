@@ -3,6 +3,7 @@
 #include "QuestionCellBase.h"
 
 #include <QList>
+#include <QStringList>
 
 class MainQuestion;
 class QAbstractButton;
@@ -36,12 +37,21 @@ public:
 
     // Whether a typed answer reads as the stored one, in order. Blanks (of
     // any width), commas, semicolons, the enumeration comma and a final full
-    // stop do not count: "维生素B12" is "维生素 B12", "10000" is "10,000",
-    // "呼气" is "呼气。"; a '.' inside a number does ("0,70" is not "0.70").
-    // A stored answer of several blanks ("a||b") wants a separator between
-    // them: "a,b", "a、b" or "a b", not "ab". Full-width ASCII forms count as
-    // half-width, Latin letters without case. An empty answer is never right.
+    // stop do not count: "维生素B12" is "维生素 B12", "呼气" is "呼气。",
+    // "46XY" is "46,XY"; but a separator between two digits does ("1,5" is
+    // not 15, "2,3-DPG" not "23-DPG"), unless it is a comma before three
+    // digits ("10000" is "10,000"). A '.' inside a number counts ("0,70" is
+    // not "0.70"), a decimal by its value ("0.7" is "0.70"). Compatibility
+    // forms read as what they stand for ("IV" is "Ⅳ", "PaCO2" "PaCO₂",
+    // "37°C" "37℃", "2:1" "2∶1"), the range signs ~ ～ - – — as one, Latin
+    // letters without case. The blanks of the stored answer are its parts
+    // (answerParts) and want a separator between them: for "a||b" "a,b",
+    // "a、b" or "a b", not "ab". An empty answer is never right.
     static bool typedAnswerIsRight(const QString &typed, const QString &stored);
+    // The blanks of a stored answer, as the fill-in cell's answer line shows
+    // them and the judge takes them: parted at "||", or, where it holds none,
+    // at each ideographic space; empty parts kept.
+    static QStringList answerParts(const QString &stored);
 
     using QuestionCellBase::buttonStyle;
     // The outlined and the filled button style of these cells; %1 of each

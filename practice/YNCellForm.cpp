@@ -7,14 +7,14 @@
 
 namespace {
 
-// The option's name, its text after the letter; a missing option hides its button.
-QString takeOption(QRadioButton *button, const QString &letter, const OptionData *option)
+// The option's name, its label on the button; a missing option hides its button.
+QString takeOption(QRadioButton *button, int row, const OptionData *option)
 {
     if (!option) {
         button->hide();
         return QString();
     }
-    button->setText(letter + option->optText);
+    button->setText(YNCellForm::optionLabel(row, *option));
     return option->optName;
 }
 
@@ -43,16 +43,36 @@ void YNCellForm::takeAnswers(const QuestionData &question)
 {
     ui->label_rigthanswer->setText(QStringLiteral("正确答案: %1").arg(answer.toHtmlEscaped()));
     const QList<OptionData *> shown = question.options.mid(0, 2);
-    optionNames = QStringList{takeOption(ui->radioButton, QStringLiteral("A."), shown.value(0)),
-                              takeOption(ui->radioButton_2, QStringLiteral("B."), shown.value(1))};
+    optionNames = QStringList{takeOption(ui->radioButton, 0, shown.value(0)),
+                              takeOption(ui->radioButton_2, 1, shown.value(1))};
     optionLetters = ChoiceAnswer::optionLetters(shown);
     rightLetters = ChoiceAnswer::trueFalseLetters(answer, shown);
     userAnswer = question.userAnswer;
-    const int saved = userAnswer.isEmpty() ? -1 : optionNames.indexOf(userAnswer);
+    const int saved = chosenRow(userAnswer, question.options);
     QRadioButton *buttons[] = {ui->radioButton, ui->radioButton_2};
     if (saved >= 0)
         buttons[saved]->setChecked(true);
     userStatus = saved < 0 ? 0 : stateOf(saved);
+}
+
+QString YNCellForm::optionLabel(int row, const OptionData &option)
+{
+    return QString(QLatin1Char(char('A' + row))) + QLatin1Char('.') + option.optText;
+}
+
+int YNCellForm::chosenRow(const QString &saved, const QList<OptionData *> &options)
+{
+    for (int row = 0; row < 2 && row < options.size() && !saved.isEmpty(); ++row) {
+        if (options.at(row)->optName == saved)
+            return row;
+    }
+    return -1;
+}
+
+QString YNCellForm::choiceLine(const QString &saved, const QList<OptionData *> &options)
+{
+    const int row = chosenRow(saved, options);
+    return row < 0 ? QString() : optionLabel(row, *options.at(row));
 }
 
 int YNCellForm::stateOf(int option) const

@@ -731,6 +731,16 @@ void TestExamMoves::grading_data()
     QTest::newRow("10 final full stop left out") << 10 << "呼气。" << QStringList{"type:呼气"} << 1;
     QTest::newRow("10 decimal comma") << 10 << "0.70" << QStringList{"type:0,70"} << 2;
     QTest::newRow("10 ions swapped") << 10 << "Na+, K+-ATP酶" << QStringList{"type:K+,Na+-ATP酶"} << 2;
+    // Same value, sign and term written another way; numbers kept apart.
+    QTest::newRow("10 Roman numeral in letters") << 10 << "Ⅳ" << QStringList{"type:IV"} << 1;
+    QTest::newRow("10 decimal by value") << 10 << "0.70" << QStringList{"type:0.7"} << 1;
+    QTest::newRow("10 subscript on the line") << 10 << "PaCO₂" << QStringList{"type:PaCO2"} << 1;
+    QTest::newRow("10 degrees in two signs") << 10 << "37℃" << QStringList{"type:37°C"} << 1;
+    QTest::newRow("10 ratio sign as a colon") << 10 << "2∶1" << QStringList{"type:2:1"} << 1;
+    QTest::newRow("10 range sign") << 10 << "60~100" << QStringList{"type:60-100"} << 1;
+    QTest::newRow("10 digits of a name parted") << 10 << "维生素B12" << QStringList{"type:维生素B1、2"} << 2;
+    QTest::newRow("10 two numbers run together") << 10 << "2,3-DPG" << QStringList{"type:23-DPG"} << 2;
+    QTest::newRow("10 numbered blanks run together") << 10 << "4\u300010" << QStringList{"type:410"} << 2;
     QTest::newRow("12 typed") << 12 << "abc" << QStringList{"type:other"} << 2;
     QTest::newRow("12 empty") << 12 << "abc" << QStringList() << 0;
     QTest::newRow("12 stored answer typed") << 12 << "abc" << QStringList{"type:abc"} << 1;
@@ -761,13 +771,14 @@ void TestExamMoves::grading()
                    .arg(QLatin1Char(letter));
     Session session;
     QVERIFY(session.open(ExamBankSql().raw(sql).text()));
-    QPointer<NewTalkExamForm> window = openPaper({{type, 1}});
+    // A failed check leaves no paper (nor its report) behind for the next row.
+    const std::unique_ptr<NewTalkExamForm> window(openPaper({{type, 1}}));
     for (const QString &action : steps)
-        QVERIFY2(step(window, action), qPrintable(action));
+        QVERIFY2(step(window.get(), action), qPrintable(action));
     window->on_btn_submit_clicked();
     QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
     QVERIFY(ask);
-    const QString number = sections(window).first()->firstNumberText();
+    const QString number = sections(window.get()).first()->firstNumberText();
     QCOMPARE(contentOf(ask), graded == 0 ? QStringLiteral("您有[%1, 项]没有选择答案.确定要提交试卷吗?").arg(number)
                                          : QStringLiteral("您确定要提交试卷吗?"));
     const QString result = confirmSubmission(ask);
@@ -780,9 +791,8 @@ void TestExamMoves::grading()
                                             "未做:<font color=\"#FF0000\">%3</font>题  ")
                                  .arg(right).arg(wrong).arg(none));
     const int card[] = {0, 2, 1}; // graded state → button state
-    QCOMPARE(states(sections(window).first()), QList<int>({card[graded]}));
+    QCOMPARE(states(sections(window.get()).first()), QList<int>({card[graded]}));
     QCOMPARE(savedCounts(), QStringLiteral("1/%1/%2").arg(right).arg(none));
-    delete window;
 }
 
 void TestExamMoves::resultBoxTellsARecordNotKept_data()
@@ -832,6 +842,10 @@ void TestExamMoves::handGradedPaper_data()
     QTest::newRow("option's text, comma left out") << "正确" << "0" << "10,000" << "10000" << 2;
     QTest::newRow("cross, formula without its blank") << "×" << "1" << "1,25-(OH) 2D3" << "1,25-(OH)2D3" << 2;
     QTest::newRow("other option, decimal comma") << "a" << "1" << "0.70" << "0,70" << 0;
+    QTest::newRow("T, Roman numeral in letters") << "T" << "0" << "Ⅳ" << "IV" << 2;
+    QTest::newRow("False, decimal by value") << "False" << "1" << "0.70" << "0.7" << 2;
+    QTest::newRow("否, range sign") << "否" << "1" << "60~100" << "60-100" << 2;
+    QTest::newRow("tick, other option, numbers run together") << "✓" << "1" << "2,3-DPG" << "23-DPG" << 0;
 }
 
 // A paper of one true/false and one fill-in question, each answered as a

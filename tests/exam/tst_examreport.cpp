@@ -218,6 +218,8 @@ private slots:
     void counts();
     void bankTextAsWritten_data();
     void bankTextAsWritten();
+    void answersAsTheCellsShowThem_data();
+    void answersAsTheCellsShowThem();
 
 private:
     void openBank(bool withFixture);
@@ -465,6 +467,43 @@ void TestExamReport::bankTextAsWritten()
     for (int i = 0; i < 5; ++i)
         pictures << images;
     QCOMPARE(read.images, pictures);
+}
+
+void TestExamReport::answersAsTheCellsShowThem_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("line");
+    const QStringList judged{QStringLiteral("正确"), QStringLiteral("错误")};
+    QTest::newRow("fill-in of two blanks") << 10 << QStringList() << "收缩压||舒张压" << "收缩压，舒张压"
+                                           << "正确答案：收缩压,舒张压 您的答案：收缩压，舒张压";
+    QTest::newRow("fill-in parted by a full-width blank") << 10 << QStringList() << "4\u300010" << "4,10"
+                                                          << "正确答案：4,10 您的答案：4,10";
+    QTest::newRow("fill-in of one blank") << 10 << QStringList() << "0.70" << "0.7" << "正确答案：0.70 您的答案：0.7";
+    QTest::newRow("true/false stored as a text") << 11 << judged << "正确" << "A" << "正确答案：正确 您的答案：A.正确";
+    QTest::newRow("true/false stored as a letter") << 11 << judged << "A" << "B" << "正确答案：A 您的答案：B.错误";
+    QTest::newRow("true/false not answered") << 11 << judged << "T" << "" << "正确答案：T 您的答案：";
+    QTest::newRow("single choice") << 1 << twoOptions << "A" << "B" << "正确答案：A 您的答案：B";
+}
+
+// The right answer and the user's read as the question's cell shows them,
+// not in the bank's storage syntax.
+void TestExamReport::answersAsTheCellsShowThem()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, options);
+    QFETCH(QString, answer);
+    QFETCH(QString, given);
+    QFETCH(QString, line);
+    Paper paper;
+    paper.add(paper.addSection(type), {701, QString(), QStringLiteral("题"), options, answer, given, 2});
+    ViewReport viewer;
+    viewer.buildExamReport(paper.sections, 2);
+    // The answers close the question's paragraphs, followed by its blank line.
+    const QStringList paragraphs = textOf(viewer)->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(paragraphs.mid(paragraphs.size() - 2), (QStringList{QStringLiteral("\t\t") + line, QString()}));
 }
 
 QTEST_MAIN(TestExamReport)

@@ -134,6 +134,31 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("ions swapped") << "Na+, K+-ATP酶" << "K+,Na+-ATP酶" << "2|K+,Na+-ATP酶";
     QTest::newRow("decimal comma") << "0.70" << "0,70" << "2|0,70";
     QTest::newRow("another number") << "0.70" << "0.07" << "2|0.07";
+    // Same value, same sign, same term, written another way.
+    QTest::newRow("Roman numeral in letters") << "Ⅳ" << "IV" << "1|IV";
+    QTest::newRow("another Roman numeral") << "Ⅳ" << "VI" << "2|VI";
+    QTest::newRow("decimal without its last zero") << "0.70" << "0.7" << "1|0.7";
+    QTest::newRow("decimal without its first zero") << "0.70" << ".70" << "1|.70";
+    QTest::newRow("a whole number for a decimal") << "0.70" << "07" << "2|07";
+    QTest::newRow("a percentage for a decimal") << "0.70" << "70%" << "2|70%";
+    QTest::newRow("subscript typed on the line") << "PaCO₂" << "PaCO2" << "1|PaCO2";
+    QTest::newRow("degrees Celsius in two signs") << "37℃" << "37°C" << "1|37°C";
+    QTest::newRow("ratio sign as a colon") << "2∶1" << "2:1" << "1|2:1";
+    QTest::newRow("range with a hyphen") << "60~100" << "60-100" << "1|60-100";
+    QTest::newRow("range with a full-width tilde and a dash") << "60～100" << "60—100" << "1|60—100";
+    QTest::newRow("range with an en dash") << "60–100" << "60~100" << "1|60~100";
+    // A separator between two digits parts two numbers.
+    QTest::newRow("digits of a name parted") << "维生素B12" << "维生素B1、2" << "2|维生素B1、2";
+    QTest::newRow("a number parted") << "15" << "1,5" << "2|1,5";
+    QTest::newRow("two numbers run together") << "2,3-DPG" << "23-DPG" << "2|23-DPG";
+    QTest::newRow("two numbers with a full-width comma") << "2,3-DPG" << "2，3-DPG" << "1|2，3-DPG";
+    QTest::newRow("formula without the comma between its numbers") << "1,25-(OH) 2D3" << "125-(OH)2D3"
+                                                                    << "2|125-(OH)2D3";
+    QTest::newRow("thousands with the comma") << "1500" << "1,500" << "1|1,500";
+    QTest::newRow("comma between a number and letters left out") << "46,XY" << "46XY" << "1|46XY";
+    QTest::newRow("two numbered blanks run together") << "4\u300010" << "410" << "2|410";
+    QTest::newRow("two numbered blanks as the answer line shows them") << "4\u300010" << "4,10" << "1|4,10";
+    QTest::newRow("two blanks with a full-width comma") << "收缩压||舒张压" << "收缩压，舒张压" << "1|收缩压，舒张压";
 }
 
 // An answer typed as the answer line shows it, with or without the blanks,

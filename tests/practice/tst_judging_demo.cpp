@@ -115,6 +115,10 @@ void TestJudgingDemo::everyQuestionJudged_data()
     QTest::addColumn<QString>("marks");        // one-option choices only
     QTest::addColumn<int>("answers");          // answers given, one log row each
 
+    // The demo's fill-in answers as an examiner takes them written another way.
+    const QMap<QString, QString> otherWriting{{QStringLiteral("Ⅳ"), QStringLiteral("IV")},
+                                              {QStringLiteral("0.70"), QStringLiteral("0.7")}};
+    QStringList rewritten;
     QSet<int> kinds;
     QSqlQuery query(QStringLiteral("select cateListId, queTypeId from tCateList where queTypeId in (1, 2, 3, 4, 6, 7, 10, 11)"
                                    " order by cateListId"));
@@ -163,12 +167,18 @@ void TestJudgingDemo::everyQuestionJudged_data()
         case Kind::FillIn:
             row("right", {first->answer}, {1}, QString(), 1);
             row("wrong", {QStringLiteral("某") + first->answer.mid(1)}, {2}, QString(), 1);
+            if (otherWriting.contains(first->answer)) {
+                row("written another way", {otherWriting.value(first->answer)}, {1}, QString(), 1);
+                rewritten << first->answer;
+            }
             break;
         default:
             break;
         }
     }
     QCOMPARE(kinds, (QSet<int>{int(Kind::Choice), int(Kind::SharedOption), int(Kind::TrueFalse), int(Kind::FillIn)}));
+    rewritten.sort();
+    QCOMPARE(rewritten, otherWriting.keys());
 }
 
 void TestJudgingDemo::everyQuestionJudged()

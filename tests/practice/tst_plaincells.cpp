@@ -187,9 +187,11 @@ void TestPlainCells::typedAnswerRule_data()
     // written, not what it says; the order and a point in a number are.
     QTest::newRow("Chinese and Latin typed without the blank") << "维生素B12" << "维生素 B12" << true;
     QTest::newRow("Chinese and Latin typed with a blank") << "维生素 B12" << "维生素B12" << true;
-    QTest::newRow("Chinese and Latin with a full-width blank") << "维生素B12" << "维生素　B12" << true;
+    // A full-width blank parts blanks, as the answer line shows them.
+    QTest::newRow("Chinese and Latin with a full-width blank") << "维生素B12" << "维生素　B12" << false;
+    QTest::newRow("Chinese and Latin with a full-width blank, typed apart") << "维生素 B12" << "维生素　B12" << true;
     QTest::newRow("formula typed without its blank") << "1,25-(OH)2D3" << "1,25-(OH) 2D3" << true;
-    QTest::newRow("formula typed without its comma") << "125-(OH)2D3" << "1,25-(OH) 2D3" << true;
+    QTest::newRow("formula typed without the comma between its numbers") << "125-(OH)2D3" << "1,25-(OH) 2D3" << false;
     QTest::newRow("thousands without the comma") << "10000" << "10,000" << true;
     QTest::newRow("thousands with a full-width comma") << "10，000" << "10000" << true;
     QTest::newRow("thousands with a point") << "10.000" << "10,000" << false;
@@ -209,6 +211,13 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("two blanks, one holding a comma") << "10000;20000" << "10,000||20,000" << true;
     QTest::newRow("two blanks of real answers swapped") << "叶酸,维生素B12" << "维生素 B12||叶酸" << false;
     QTest::newRow("two blanks split elsewhere") << "维生素,B12叶酸" << "维生素 B12||叶酸" << false;
+    // Numbers: a decimal by its value, two numbers kept apart by a separator.
+    QTest::newRow("decimal inside a term") << "pH7.4" << "pH7.40" << true;
+    QTest::newRow("a point after a letter is no decimal point") << "B0.12" << "B.12" << false;
+    QTest::newRow("a run of points is no decimal") << "2.3.10" << "2.3.1" << false;
+    QTest::newRow("a number parted by a blank") << "1 5" << "15" << false;
+    QTest::newRow("millions without their commas") << "1500000" << "1,500,000" << true;
+    QTest::newRow("two blanks with thousands each") << "10,000;20,000" << "10,000||20,000" << true;
 }
 
 // A typed answer is right when it reads as the stored one.
