@@ -296,14 +296,19 @@ void PlainCellBase::setInputOpen(bool open)
 // its record and shows it again. Practice shows the state last recorded.
 void PlainCellBase::restoreTypedAnswer(const QuestionData &question)
 {
-    const QSignalBlocker quiet(plain.answerBox);
-    plain.answerBox->setPlainText(question.userAnswer);
+    putTypedAnswer(question.userAnswer);
     userStatus = mode == ExamMode ? typedAnswerState(question.userAnswer) : question.userStatus;
 }
 
 QString PlainCellBase::typedAnswer() const
 {
     return plain.answerBox->toPlainText();
+}
+
+void PlainCellBase::putTypedAnswer(const QString &text)
+{
+    const QSignalBlocker quiet(plain.answerBox);
+    plain.answerBox->setPlainText(text);
 }
 
 int PlainCellBase::typedAnswerState(const QString &text) const

@@ -32,6 +32,12 @@ public:
     // Shows the answer line and the analysis; in the exam the answer is
     // closed from then on. Asked before the fill, the fill shows them.
     virtual void showAnswer();
+    // What a page that rebuilds its cells keeps of the box: the question
+    // shown (0 without one) and the text as it stands, given back quietly.
+    int questionId() const { return filledQuestion ? queId : 0; }
+    bool hasAnswerBox() const { return plain.answerBox != nullptr; }
+    QString typedAnswer() const;
+    void putTypedAnswer(const QString &text);
     // Opens or closes the answer: its inputs and "显示答案", which records.
     void setInputOpen(bool open);
 
@@ -114,7 +120,6 @@ protected:
 
     // The saved text back in the box, exactly as typed; no signal.
     void restoreTypedAnswer(const QuestionData &question);
-    QString typedAnswer() const;
     // 0 for an empty text, else 1 right or 2 wrong against the stored answer.
     int typedAnswerState(const QString &text) const;
     void reportAnswer(int state, const QString &text);

@@ -126,6 +126,7 @@ void SingleQuestionModelFrom::startPractice(SqliteData *set, int type, const QSt
 {
     pType = type;
     cateId = set->text0.toInt();
+    typedTexts.clear();
     SqliteClass *store = SqliteClass::instance();
     const int lastId = store->lastSiblingChapterId(cateId);
     if (lastId == cateId)
@@ -198,6 +199,17 @@ void SingleQuestionModelFrom::clearCells()
     }
 }
 
+// Text typed and not yet recorded would go with its cell: it stays for the
+// set's life and is back in the box when its question is shown again.
+void SingleQuestionModelFrom::keepTypedTexts()
+{
+    for (int i = 0; i < ui->verticalLayout_add->count(); ++i) {
+        auto *cell = qobject_cast<PlainCellBase *>(ui->verticalLayout_add->itemAt(i)->widget());
+        if (cell && cell->hasAnswerBox() && cell->questionId() != 0)
+            typedTexts.insert(cell->questionId(), cell->typedAnswer());
+    }
+}
+
 void SingleQuestionModelFrom::receiveQuestionBycateIdBycount(QList<MainQuestion *> quelist, int index, int)
 {
     if (worker)
@@ -207,6 +219,7 @@ void SingleQuestionModelFrom::receiveQuestionBycateIdBycount(QList<MainQuestion 
         qDeleteAll(quelist);
         return;
     }
+    keepTypedTexts();
     clearCells();
     const bool firstPage = firstNumber == 0;
     firstNumber = index + 1;
@@ -253,6 +266,9 @@ void SingleQuestionModelFrom::addQuestionCell(MainQuestion *record, int number, 
                 plain->setShowAnswerAtOnce(showAnswer);
             plain->setStyle(skinColor);
             plain->setData(number, record, 0);
+            const auto typed = typedTexts.constFind(plain->questionId());
+            if (plain->hasAnswerBox() && typed != typedTexts.cend())
+                plain->putTypedAnswer(*typed);
         }
         QuestionCellFactory::setReadingColour(cell, readingColour);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -74,6 +75,7 @@ private:
     void showSummary();
     void showSetName();
     void clearCells();
+    void keepTypedTexts();
     // Under the widget, x shifted by dx from its left edge.
     static void placeBelow(QWidget *popup, const QWidget *anchor, int dx);
 
@@ -97,6 +99,9 @@ private:
     QString readingImage;
     DataToUiThreadClass *worker = nullptr;
     int arrivingGeneration = -1;
+    // Question id to the text its box held when its page was left; the
+    // store records a typed answer only on "显示答案".
+    QHash<int, QString> typedTexts;
     QTimer *timer = nullptr;
     MyMessageBox *messageBox = nullptr;
     CellBk *backgroundPicker = nullptr;

@@ -1,6 +1,7 @@
 #include "DataRecoveryWidget.h"
 #include "ui_DataRecoveryWidget.h"
 
+#include "ConfigIni.h"
 #include "DataToUiThreadClass.h"
 #include "DownLoadQThread.h"
 #include "ImageFolderSwap.h"
@@ -361,6 +362,9 @@ void DataRecoveryWidget::receiveSqliteClass(int ret)
         fail();
         return;
     }
+    // A new bank, as after a change of subject: the next home page tidies
+    // it, so that no figure counts rows that no page reaches.
+    ConfigIni::write(QStringLiteral("Remove/Type"), 0);
     ui->pushButton_startdatarecovery->setText(QStringLiteral("关闭"));
     const int unread = salvaged ? worker->unreadRows() : 0;
     if (unread == 0) {

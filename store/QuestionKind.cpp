@@ -32,6 +32,10 @@ bool QuestionKind::canAnswer(const MainQuestion &group)
     const Kind kind = of(group.queTypeId);
     if (kind == Kind::None || group.questions.isEmpty())
         return false;
+    const QuestionData &question = *group.questions.first();
+    // Without a stored answer every answer would be graded wrong.
+    if (question.answer.trimmed().isEmpty())
+        return false;
     const bool chooses = kind == Kind::Choice || kind == Kind::SharedOption || kind == Kind::TrueFalse;
-    return !chooses || !group.questions.first()->options.isEmpty();
+    return !chooses || !question.options.isEmpty();
 }

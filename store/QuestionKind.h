@@ -17,8 +17,8 @@ public:
         CaseAnalysis,   // 12, 14, 16: SIMPLE_CASE_EXPLAINECellForm
     };
     static Kind of(int queTypeId);
-    // A type with a cell, a question, and options where the cell chooses
-    // among them; the group's own queTypeId decides.
+    // A type with a cell, a question with a stored answer, and options where
+    // the cell chooses among them; the group's own queTypeId decides.
     static bool canAnswer(const MainQuestion &group);
 
     QuestionKind() = delete;

@@ -20,6 +20,7 @@
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "TempWorkDir.h"
+#include "TypeText.h"
 #include "ViewKit.h"
 
 #include <QCheckBox>
@@ -452,6 +453,75 @@ private slots:
         button(*page, "pushButton_up")->click();
         QVERIFY(finishLoad(*page));
         QCOMPARE(shownNumbers(*page), QStringLiteral("16-20"));
+    }
+
+    // Text typed into a box and left without "显示答案" is back in its box
+    // when the user pages away and back; the store still holds what was
+    // recorded before. Set 112 one per page: 2 fill-in (1010, stored answer
+    // "O'Brien 50%_x"), 3 true/false, 4 short answer (1012); two per page
+    // the next page is 4-5 or 6 and the way back rebuilds 2-3 or 4-5.
+    void typedTextOutlivesPaging_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("queId");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("typed");
+        for (bool byKey : {false, true}) {
+            const char *how = byKey ? "keys" : "buttons";
+            QTest::addRow("fill-in, one per page, %s", how) << 1 << 2 << 1010 << byKey << QStringLiteral("肺泡");
+            QTest::addRow("short answer, one per page, %s", how)
+                << 1 << 4 << 1012 << byKey << QStringLiteral("持续气流受限；FEV1/FVC<0.70");
+            QTest::addRow("fill-in, two per page, %s", how) << 2 << 2 << 1010 << byKey << QStringLiteral("alveoli");
+            QTest::addRow("short answer, two per page, %s", how)
+                << 2 << 4 << 1012 << byKey << QStringLiteral("吸入支气管舒张剂后");
+        }
+    }
+    void typedTextOutlivesPaging()
+    {
+        QFETCH(int, perPage);
+        QFETCH(int, number);
+        QFETCH(int, queId);
+        QFETCH(bool, byKey);
+        QFETCH(QString, typed);
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), perPage);
+        const QString recordedRow = QStringLiteral("select userStatus, userAnswer from tQue where queId = ?");
+        const QStringList recorded = sqlRow(recordedRow, {queId});
+        Page page(112, 0, number);
+        page->show();
+        QApplication::setActiveWindow(page.page.get());
+        QVERIFY(QTest::qWaitForWindowActive(page.page.get()));
+        QVERIFY(finishLoad(*page));
+        const QString before = shownNumbers(*page);
+        auto boxOf = [&]() -> QTextEdit * {
+            for (QWidget *cell : cellWidgets(*page)) {
+                if (cell->findChild<QLabel *>(QStringLiteral("label_id"))->text() == QString::number(number))
+                    return cell->findChild<QTextEdit *>(QStringLiteral("textEdit_answer"));
+            }
+            return nullptr;
+        };
+        QVERIFY(boxOf());
+        if (!byKey)
+            QTest::mouseClick(boxOf()->viewport(), Qt::LeftButton);
+        QTest::keyClick(boxOf(), Qt::Key_A, Qt::ControlModifier);
+        typeText(boxOf(), typed);
+        QCOMPARE(boxOf()->toPlainText(), typed);
+
+        if (byKey)
+            QTest::keyClick(page.page.get(), Qt::Key_Right);
+        else
+            QTest::mouseClick(button(*page, "pushButton_down"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownNumbers(*page).isEmpty() && shownNumbers(*page) != before, generousWait);
+        QVERIFY(!boxOf());
+        if (byKey)
+            QTest::keyClick(page.page.get(), Qt::Key_Left);
+        else
+            QTest::mouseClick(button(*page, "pushButton_up"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*page), before, generousWait);
+
+        QVERIFY(boxOf());
+        QCOMPARE(boxOf()->toPlainText(), typed);
+        QCOMPARE(sqlRow(recordedRow, {queId}), recorded);
     }
 
     // ---- Cells ------------------------------------------------------------------

@@ -4,7 +4,10 @@
 
 #include "ChoiceDialog.h"
 #include "ConfigDialog.h"
+#include "DataRecoveryWidget.h"
 #include "DialogAnswerer.h"
+#include "ExamCellForm.h"
+#include "ExamQuestionsWidget.h"
 #include "FixtureBank.h"
 #include "HomePageWidget.h"
 #include "LeftWindows.h"
@@ -13,10 +16,12 @@
 #include "MainWidget.h"
 #include "MoveFunctionsForm.h"
 #include "NavigationForm.h"
+#include "PageDriving.h"
 #include "PublicData.h"
 #include "Resources.h"
 #include "SelectSubjectsDialog.h"
 #include "SqliteClass.h"
+#include "SubjectPackage.h"
 #include "TempWorkDir.h"
 
 #include <QAction>
@@ -28,6 +33,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTimer>
 #include <QtTest>
@@ -76,6 +82,32 @@ void openMoreFunction(MainWidget *window, const char *entry)
     QTest::mouseClick(panel->findChild<QPushButton *>(QLatin1String(entry)), Qt::LeftButton);
 }
 
+// The questions the question bank page lists: the totals of the sets of
+// every section of its chapter tree, each section clicked as a user does.
+int treeFigure()
+{
+    using namespace pagedriving;
+    ExamQuestionsWidget page;
+    page.resize(855, 600);
+    page.show();
+    int total = 0;
+    for (int i = 0; i < tree(page)->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *chapter = tree(page)->topLevelItem(i);
+        for (int j = 0; j < chapter->childCount(); ++j) {
+            if (!chapter->isExpanded())
+                clickItem(tree(page), chapter);
+            clickItem(tree(page), chapter->child(j));
+            if (!finishLoad(page))
+                return -1;
+            for (int row = 0; row < table(page)->rowCount(); ++row) {
+                if (auto *set = qobject_cast<ExamCellForm *>(table(page)->cellWidget(row, 0)))
+                    total += set->totalText().toInt();
+            }
+        }
+    }
+    return total;
+}
+
 QString title(const MainWidget *window)
 {
     return window->findChild<QLabel *>(QStringLiteral("label_title"))->text();
@@ -102,6 +134,7 @@ private slots:
     void refusedStartIsTold_data();
     void refusedStartIsTold();
     void restoreRebuildsTheWindow();
+    void repairKeepsTheFigures();
 
 private:
     MainWidget *current() const { return object ? object->mainWidget : nullptr; }
@@ -413,6 +446,44 @@ void TestMainObject::restoreRebuildsTheWindow()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(first.isNull());
     dialog->close();
+}
+
+// The package brings back what the first start tidied away (a node under a
+// missing parent, a fourth level, groups of missing nodes with their
+// questions): after the repair the home page still counts what the question
+// bank page lists, and, the user's work unchanged, what it counted before.
+void TestMainObject::repairKeepsTheFigures()
+{
+    FixtureBank fresh;
+    fresh.addSql(QStringLiteral("UPDATE tQue SET userStatus = '0', userAnswer = NULL, userTime = NULL, "
+                                "userFav = '0', userNote = NULL; DELETE FROM tQueLog; DELETE FROM ConfigTable;"));
+    QVERIFY2(fresh.open(), qPrintable(fresh.error()));
+    QTemporaryDir packages;
+    const QString zip = packages.filePath(QStringLiteral("blx.zip"));
+    QString error;
+    QVERIFY2(makeSubjectPackage(fresh.path(), zip, &error), qPrintable(error));
+    // The keys of the fixture bank (sysTypeGoods "A", sysTypeISN "1101").
+    service->addPackage(QStringLiteral("blx"), zip, QStringLiteral("病理学"), QStringLiteral("A"),
+                        QStringLiteral("10"));
+
+    installBank(*bank, QStringLiteral("data"));
+    object = std::make_unique<MainObject>();
+    QCOMPARE(object->start(0), 0);
+    QPointer<MainWidget> first = current();
+    settle(first);
+    const QString before = homeFigures(first);
+    const int listed = treeFigure();
+    QVERIFY2(before.startsWith(QStringLiteral("总题数: %1\t").arg(listed)), qPrintable(before));
+
+    openMoreFunction(first, "pushButton_DataRecovery");
+    DataRecoveryWidget *repair = shownTopLevel<DataRecoveryWidget>();
+    QVERIFY(repair);
+    QTest::mouseClick(repair->findChild<QPushButton *>(QStringLiteral("pushButton_startdatarecovery")),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(current() != first && current()->isVisible(), 60000);
+    settle(current());
+    QCOMPARE(homeFigures(current()), before);
+    QCOMPARE(treeFigure(), listed);
 }
 
 #include "tst_mainobject.moc"

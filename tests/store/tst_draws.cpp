@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -123,6 +124,8 @@ private slots:
     void deletedQuestionsAreNotDrawn();
     void unanswerableQuestionsMakeRoom_data();
     void unanswerableQuestionsMakeRoom();
+    void questionsWithoutAnswerAreNotDrawn_data();
+    void questionsWithoutAnswerAreNotDrawn();
     void typeWithoutGroupsEmitsNothing_data();
     void typeWithoutGroupsEmitsNothing();
     void paperPart();
@@ -430,6 +433,72 @@ void TestDraws::unanswerableQuestionsMakeRoom()
         QCOMPARE(ids.size(), drawn);
         if (queTypeId == 4)
             QCOMPARE(ids, QList<int>{8012});
+    }
+}
+
+void TestDraws::questionsWithoutAnswerAreNotDrawn_data()
+{
+    QTest::addColumn<QString>("draw");
+    QTest::addColumn<int>("queTypeId");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("kept"); // the questions of the type that keep their answer
+    // Fill-in group 503 (chapter 500) holds 6101-6110. Every other question
+    // of the type loses its answer: empty, NULL or blanks.
+    QTest::newRow("simulated exam, single choice") << "chosen" << 1 << 2 << QList<int>{6001, 6002};
+    QTest::newRow("simulated exam, fill-in") << "chosen" << 10 << 1 << QList<int>{6101};
+    QTest::newRow("simulated exam, case group") << "chosen" << 4 << 1 << QList<int>{8012};
+    QTest::newRow("whole bank, single choice") << "whole bank" << 1 << 2 << QList<int>{6001, 6002};
+    QTest::newRow("whole bank, fill-in") << "whole bank" << 10 << 1 << QList<int>{6101};
+    QTest::newRow("whole bank, case group") << "whole bank" << 4 << 1 << QList<int>{8012};
+    QTest::newRow("whole bank, shared options") << "whole bank" << 7 << 1 << QList<int>{7021};
+    QTest::newRow("prediction paper, case group") << "paper" << 3 << 0 << QList<int>{5003};
+    QTest::newRow("prediction paper, single choice") << "paper" << 1 << 0 << QList<int>{};
+}
+
+// A question without a stored answer could only be graded wrong: it is
+// passed over like an unanswerable one, before the count is taken.
+void TestDraws::questionsWithoutAnswerAreNotDrawn()
+{
+    QFETCH(QString, draw);
+    QFETCH(int, queTypeId);
+    QFETCH(int, count);
+    QFETCH(QList<int>, kept);
+    QCOMPARE(store()->execSql(QStringLiteral(
+                 "INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES (503, 500, 10, '', 3)")),
+             0);
+    QCOMPARE(store()->execSql(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) INSERT INTO tQue "
+                 "(queId, cateListId, queText, answer, IsDel, ord) SELECT 6100 + i, 503, '____', '肺泡', '0', i FROM n")),
+             0);
+    QStringList keptIds{QStringLiteral("0")};
+    for (int id : kept)
+        keptIds << QString::number(id);
+    const bool paper = draw == QLatin1String("paper");
+    const QString table = paper ? QStringLiteral("ytQue") : QStringLiteral("tQue");
+    const QString groups = paper ? QStringLiteral("ytCateList") : QStringLiteral("tCateList");
+    QCOMPARE(store()->execSql(QStringLiteral("update %1 set answer = case queId % 3 when 0 then '' when 1 then NULL "
+                                             "else ' ' || char(12288) end where queId not in (%3) and cateListId in "
+                                             "(select cateListId from %2 where queTypeId = %4)")
+                                  .arg(table, groups, keptIds.join(QLatin1Char(',')))
+                                  .arg(queTypeId)),
+             0);
+
+    for (int round = 0; round < (paper ? 1 : 20); ++round) {
+        Emissions emitted(store());
+        int result = -1;
+        if (paper)
+            result = store()->loadPaperQuestions(1, queTypeId);
+        else if (draw == QLatin1String("chosen"))
+            result = store()->drawExamQuestions(count, queTypeId);
+        else
+            result = SqliteClass::isGroupType(queTypeId) ? store()->drawRandomGroups(count, queTypeId)
+                                                         : store()->drawRandomQuestions(count, queTypeId);
+        QCOMPARE(result, 0);
+        QList<int> ids;
+        for (const MainQuestion *record : emitted.all())
+            ids << record->questions.first()->queId;
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, kept);
     }
 }
 
