@@ -21,12 +21,14 @@ bool hasWindowManagerFrame(const QWidget *window)
     }
 }
 
+// A side less than nothing is the rounding of a scaled window's frame that is
+// not there yet, not a frame.
 QMargins shownFrameMargins(const QWidget *window)
 {
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                    frame.bottom() - inner.bottom());
+    return QMargins(qMax(inner.left() - frame.left(), 0), qMax(inner.top() - frame.top(), 0),
+                    qMax(frame.right() - inner.right(), 0), qMax(frame.bottom() - inner.bottom(), 0));
 }
 
 // The frame a window has or will get: none without one; that of its last
