@@ -563,12 +563,12 @@ void NewTalkExamForm::on_pushButton_clicked()
         delete calculator;
         calculator = nullptr;
     }
-    calculator = new QProcess;
     const QString program = Calculator::program();
     if (program.isEmpty()) {
-        qDebug() << "no calculator program found";
+        showNotice(QStringLiteral("没有找到计算器程序。"));
         return;
     }
+    calculator = new QProcess;
     calculator->start(program, QStringList(), QIODevice::ReadWrite);
 }
 

@@ -44,7 +44,7 @@ void TalkWidget::receiveWelcome()
         welcomeDialog = new TalkWelcomeDialog;
         connect(welcomeDialog, &TalkWelcomeDialog::sendTalkLogin, this, &TalkWidget::receiveTalkLogin);
     }
-    WindowPlacement::centreOn(welcomeDialog, window());
+    WindowPlacement::fitOn(welcomeDialog, window());
     welcomeDialog->show();
 }
 
@@ -55,7 +55,7 @@ void TalkWidget::receiveTalkLogin()
         connect(loginDialog, &TalkLoginDialog::sendExam, this, &TalkWidget::receiveExam);
         connect(loginDialog, &TalkLoginDialog::sendTalkWelcome, this, &TalkWidget::receiveWelcome);
     }
-    WindowPlacement::centreOn(loginDialog, window());
+    WindowPlacement::fitOn(loginDialog, window());
     loginDialog->show();
 }
 

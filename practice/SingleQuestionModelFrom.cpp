@@ -332,6 +332,8 @@ void SingleQuestionModelFrom::on_pushButton_cellcount_clicked()
         loadPage(cateId, reloadAt, perPage);
     setPagingTexts(perPage);
     ConfigIni::write(keyCount, perPage);
+    // The arrow keys page again rather than move in the count.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void SingleQuestionModelFrom::on_checkBox_answer_clicked(bool checked)

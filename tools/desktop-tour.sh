@@ -13,7 +13,13 @@
 #
 # --screen sets the virtual screen's size (default 1920x1080), --scale the
 # program's scaling (QT_SCALE_FACTOR, as a desktop set to 125 % gives with
-# 1.25). OUTDIR/startup holds the frames of the start (OUTDIR/startup.png all
+# 1.25). Take it at each of these:
+#
+#   bash tools/desktop-tour.sh
+#   bash tools/desktop-tour.sh --screen 1366x768 --scale 1.25
+#   bash tools/desktop-tour.sh --screen 2560x1440 --scale 2
+#
+# OUTDIR/startup holds the frames of the start (OUTDIR/startup.png all
 # of them on one sheet); OUTDIR/windows.txt every window's frame at each step,
 # marked OUTSIDE where it leaves the screen.
 #
@@ -152,6 +158,13 @@ click_in() {
   local x y w h
   read -r x y w h < <(inside_of "$1")
   xdotool mousemove $((x + $(px "$2"))) $((y + $(px "$3"))) click 1
+}
+# A point of a window given by its offset from the window's centre, for the
+# windows that centre their content in whatever size they get.
+click_centred() {
+  local x y w h
+  read -r x y w h < <(inside_of "$1")
+  xdotool mousemove $((x + w / 2 + $(px "$2"))) $((y + h / 2 + $(px "$3"))) click 1
 }
 # A point of the main window given by its distance from the bottom edge at
 # the design height of 700.
@@ -394,7 +407,8 @@ close_focused
 click_in "$(window_named '^提示$')" 150 165
 
 # The computer-based exam: its welcome and login screens, the title choice
-# over the login screen, the exam window.
+# over the login screen, the exam window and its calculator key (the virtual
+# desktop has no calculator: the window says so).
 nav 7
 sleep 1
 click 617 $(((45 + wh - 30) / 2 + 62))
@@ -403,7 +417,7 @@ shot 47-machine-welcome 2
 xdotool key Return
 await_window '^人机对话登录$'
 shot 48-machine-login 2
-click_in "$(window_named '^人机对话登录$')" 754 522
+click_centred "$(window_named '^人机对话登录$')" 245 222
 await_window '^选择职称$'
 shot 49-machine-title-choice 1.5
 click_in "$(window_named '^选择职称$')" 105 154
@@ -412,6 +426,11 @@ exam_window '^人机对话$'
 shot 50-machine-exam 1
 tip_confirm
 sleep 0.7
+tip_confirm
+sleep 0.7
+exam_window '^人机对话$'
+xdotool key 2
+shot 51-machine-calculator 1.5
 tip_confirm
 sleep 0.7
 exam_window '^人机对话$'

@@ -21,12 +21,14 @@ bool hasWindowManagerFrame(const QWidget *window)
     }
 }
 
+// A side less than nothing is the rounding of a scaled window's frame that is
+// not there yet, not a frame.
 QMargins shownFrameMargins(const QWidget *window)
 {
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                    frame.bottom() - inner.bottom());
+    return QMargins(qMax(inner.left() - frame.left(), 0), qMax(inner.top() - frame.top(), 0),
+                    qMax(frame.right() - inner.right(), 0), qMax(frame.bottom() - inner.bottom(), 0));
 }
 
 // The frame a window has or will get: none without one; that of its last
@@ -63,16 +65,19 @@ QScreen *screenOf(const QWidget *window)
     return window->screen();
 }
 
-// A window the window manager frames is maximised rather than shrunk: only
-// the window manager knows how much room its frame takes.
-void placeWithin(QWidget *window, const QScreen *screen, const QRect &inner)
+// What becomes of a window larger than the screen's area.
+enum class Larger { Maximised, Shrunk };
+
+// A window the window manager frames is maximised rather than shrunk, unless
+// asked otherwise: only the window manager knows how much room its frame takes.
+void placeWithin(QWidget *window, const QScreen *screen, const QRect &inner, Larger larger)
 {
     if (window->isVisible() || !screen)
         return;
     const QRect area = screen->availableGeometry();
     const QMargins margins = frameMarginsOf(window);
     const std::optional<QRect> fit = WindowPlacement::fitted(inner, minimumSizeOf(window), margins, area);
-    if (fit && (fit->size() == inner.size() || !hasWindowManagerFrame(window))) {
+    if (fit && (fit->size() == inner.size() || larger == Larger::Shrunk || !hasWindowManagerFrame(window))) {
         window->setGeometry(*fit);
         return;
     }
@@ -80,32 +85,34 @@ void placeWithin(QWidget *window, const QScreen *screen, const QRect &inner)
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
 
+// Centred on anchor, or on the primary screen when it is null.
+void placeCentred(QWidget *window, const QWidget *anchor, Larger larger)
+{
+    const QScreen *screen = anchor ? screenOf(anchor) : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // A window just maximised fills the area before the window manager says so.
+    const bool anchorPlaced = anchor && anchor->isVisible() && !anchor->isMinimized() && !anchor->isMaximized();
+    QRect inner(QPoint(), window->size());
+    inner.moveCenter(anchorPlaced ? anchor->frameGeometry().center() : screen->availableGeometry().center());
+    placeWithin(window, screen, inner, larger);
+}
+
 } // namespace
 
 void WindowPlacement::centreOn(QWidget *window, const QWidget *anchor)
 {
-    if (!anchor) {
-        centreOnScreen(window);
-        return;
-    }
-    const QScreen *screen = screenOf(anchor);
-    if (!screen)
-        return;
-    // A window just maximised fills the area before the window manager says so.
-    const bool anchorPlaced = anchor->isVisible() && !anchor->isMinimized() && !anchor->isMaximized();
-    QRect inner(QPoint(), window->size());
-    inner.moveCenter(anchorPlaced ? anchor->frameGeometry().center() : screen->availableGeometry().center());
-    placeWithin(window, screen, inner);
+    placeCentred(window, anchor, Larger::Maximised);
 }
 
 void WindowPlacement::centreOnScreen(QWidget *window)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect inner(QPoint(), window->size());
-    inner.moveCenter(screen->availableGeometry().center());
-    placeWithin(window, screen, inner);
+    placeCentred(window, nullptr, Larger::Maximised);
+}
+
+void WindowPlacement::fitOn(QWidget *window, const QWidget *anchor)
+{
+    placeCentred(window, anchor, Larger::Shrunk);
 }
 
 void WindowPlacement::moveInside(QWidget *window, const QPoint &topLeft)

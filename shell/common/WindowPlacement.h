@@ -25,6 +25,10 @@ public:
     static void centreOn(QWidget *window, const QWidget *anchor);
     // Centred on the primary screen.
     static void centreOnScreen(QWidget *window);
+    // As centreOn, for a window that centres its content in whatever size it
+    // gets: one larger than the area is shrunk into it, frame and all, as
+    // far as its minimum allows, even where the window manager frames it.
+    static void fitOn(QWidget *window, const QWidget *anchor);
     // At a point the caller chose (below a button, beside the pointer), moved
     // only as far as it takes to lie inside the screen there.
     static void moveInside(QWidget *window, const QPoint &topLeft);

@@ -96,6 +96,14 @@ int main(int argc, char *argv[])
         TalkLoginDialog login;
         login.show();
         save(&login, QStringLiteral("TalkLoginDialog"));
+        // Shrunk into a screen of 1280 x 720 under a title bar, and maximised on it.
+        for (const QSize size : {QSize(1000, 670), QSize(1280, 720)}) {
+            const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+            welcome.resize(size);
+            save(&welcome, QStringLiteral("TalkWelcomeDialog") + suffix);
+            login.resize(size);
+            save(&login, QStringLiteral("TalkLoginDialog") + suffix);
+        }
         RadioExamForm choice;
         choice.setAttribute(Qt::WA_DeleteOnClose, false);
         choice.show();

@@ -264,6 +264,8 @@ private slots:
     void limitAfterSubmission();
     void help();
     void calculator();
+    void noCalculator_data();
+    void noCalculator();
     void wheelOverSharedOptionBoxScrolls();
     void closeOfAnAnsweredPaperAsks_data();
     void closeOfAnAnsweredPaperAsks();
@@ -1343,6 +1345,41 @@ void TestExamMoves::calculator()
     const int last = started().at(1);
     delete window;
     QTRY_VERIFY_WITH_TIMEOUT(!running(last), 20000);
+}
+
+// On a desktop without any calculator the user is told so, and the exam goes on.
+void TestExamMoves::noCalculator_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("button") << false;
+    QTest::newRow("key 2") << true;
+}
+
+void TestExamMoves::noCalculator()
+{
+    QFETCH(bool, byKey);
+    Session session;
+    QVERIFY(session.open(ExamBankSql().singles(1, 2).text()));
+    // A search path with no programs in it.
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(session.dir.path()));
+
+    QPointer<NewTalkExamForm> window = openPaper({{1, 2}});
+    if (byKey)
+        QTest::keyClick(window, Qt::Key_2);
+    else
+        QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QCOMPARE(waitNotice(), QStringLiteral("没有找到计算器程序。"));
+
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    NewTalkExamCell *section = sections(window).first();
+    QVERIFY(chooseA(window));
+    QTest::keyClick(window, Qt::Key_Right);
+    QTRY_COMPARE_WITH_TIMEOUT(states(section), QList<int>({2, 1}), 20000);
+    QVERIFY(window->isVisible());
+    delete window;
 }
 
 // A wheel notch over a shared-option box scrolls the question and answers nothing.

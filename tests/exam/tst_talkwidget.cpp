@@ -14,6 +14,7 @@
 #include "TempWorkDir.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +80,11 @@ template <typename T>
 T *child(QWidget *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
+}
+
+QString describe(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
 QString messageText()
@@ -148,6 +154,7 @@ private slots:
     void welcomeScreen();
     void screensReused();
     void reloginGoesBack();
+    void screensFitAShortScreen();
     void forms_data();
     void forms();
     void radioExamFormFlags();
@@ -328,6 +335,37 @@ void TestTalkWidget::reloginGoesBack()
     QVERIFY(!login->isVisible());
     QVERIFY(visibleTop<TalkWelcomeDialog>());
     QVERIFY(!visibleTop<NewTalkExamForm>());
+}
+
+// On a screen 720 high (as 2560 x 1440 at twice the size), shorter and
+// narrower than the screens' design with a title bar, each screen fits the
+// available area without being maximised, its content centred in it.
+void TestTalkWidget::screensFitAShortScreen()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(area.size(), QSize(960, 720));
+    Session s;
+    QVERIFY(s.open());
+    Page p;
+    p.enter();
+    TalkWelcomeDialog *welcome = visibleTop<TalkWelcomeDialog>();
+    QVERIFY(welcome);
+    const auto fits = [&area](QDialog *screen) {
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        QVERIFY(!screen->isMaximized());
+        QVERIFY2(area.contains(screen->frameGeometry()), qPrintable(describe(screen->frameGeometry())));
+        const QRect content = child<QWidget>(screen, "container")->geometry();
+        QVERIFY2(screen->rect().contains(content), qPrintable(describe(content)));
+        const QPoint offCentre = content.center() - screen->rect().center();
+        QVERIFY2(offCentre.manhattanLength() <= 1, qPrintable(describe(content)));
+    };
+    fits(welcome);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(child<QPushButton>(welcome, "btn_login"), Qt::LeftButton);
+    TalkLoginDialog *login = visibleTop<TalkLoginDialog>();
+    QVERIFY(login);
+    fits(login);
 }
 
 void TestTalkWidget::forms_data()

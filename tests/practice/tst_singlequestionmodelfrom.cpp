@@ -524,6 +524,48 @@ private slots:
         QCOMPARE(sqlRow(recordedRow, {queId}), recorded);
     }
 
+    // Once the count is applied the arrow keys page again, whether or not
+    // the page reloaded.
+    void arrowsPageAfterTheCount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("applied");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("same count") << QStringLiteral("1") << QStringLiteral("10") << QStringLiteral("11");
+        QTest::newRow("new count") << QStringLiteral("3") << QStringLiteral("10-12") << QStringLiteral("13-15");
+    }
+    void arrowsPageAfterTheCount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, applied);
+        QFETCH(QString, next);
+        Page page(131, 0, 10);
+        QVERIFY(finishLoad(*page));
+        page->show();
+        QApplication::setActiveWindow(page.page.get());
+        QVERIFY(QTest::qWaitForWindowActive(page.page.get()));
+        auto *entry = child<QLineEdit>(*page, "lineEdit");
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), entry);
+        QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(entry, typed);
+        QTest::mouseClick(button(*page, "pushButton_cellcount"), Qt::LeftButton);
+        QVERIFY(finishLoad(*page));
+        QCOMPARE(shownNumbers(*page), applied);
+        // The keys go where the user's keys go: to the widget with the focus.
+        const auto press = [](Qt::Key key) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClick(focus, key);
+        };
+        press(Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*page), next, generousWait);
+        QVERIFY(finishLoad(*page));
+        press(Qt::Key_Left);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*page), applied, generousWait);
+        QCOMPARE(entry->text(), typed);
+    }
+
     // ---- Cells ------------------------------------------------------------------
 
     void cellOfEveryType_data()

@@ -64,6 +64,8 @@ private slots:
     void onTheScreenWhenItsWindowIsNotPlaced();
     void largerThanTheScreen_data();
     void largerThanTheScreen();
+    void fittedEvenWithThePlatformsFrame_data();
+    void fittedEvenWithThePlatformsFrame();
     void windowOnScreenStaysPut();
     void popupMovedInside();
 };
@@ -205,6 +207,40 @@ void TestWindowPlacement::largerThanTheScreen()
         return;
     }
     QCOMPARE(placed->frameGeometry(), available());
+}
+
+// A window that centres its content is shrunk into the area, frame and all,
+// rather than maximised, as far as its minimum allows.
+void TestWindowPlacement::fittedEvenWithThePlatformsFrame_data()
+{
+    QTest::addColumn<bool>("frameless");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("platform's frame: shrunk") << false << QSize(400, 300) << false;
+    QTest::newRow("own frame: shrunk") << true << QSize(400, 300) << false;
+    QTest::newRow("minimum taller than the screen: maximised") << false << QSize(400, 1201) << true;
+}
+
+void TestWindowPlacement::fittedEvenWithThePlatformsFrame()
+{
+    QFETCH(bool, frameless);
+    QFETCH(QSize, minimum);
+    QFETCH(bool, maximised);
+    auto mainWindow = window(QSize(1024, 700), true);
+    mainWindow->move(300, 150);
+    mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+    auto placed = window(QSize(1700, 1300), frameless, minimum);
+    WindowPlacement::fitOn(placed.get(), mainWindow.get());
+    QCOMPARE(placed->isMaximized(), maximised);
+    placed->show();
+    QVERIFY(QTest::qWaitForWindowExposed(placed.get()));
+    if (maximised) {
+        QTRY_COMPARE_WITH_TIMEOUT(placed->frameGeometry(), available(), 20000);
+        return;
+    }
+    QVERIFY2(available().contains(placed->frameGeometry()), qPrintable(describe(placed->frameGeometry())));
+    QVERIFY(placed->width() < 1700 && placed->height() < 1300);
 }
 
 void TestWindowPlacement::windowOnScreenStaysPut()
