@@ -395,11 +395,12 @@ public:
     // Puts the backup beside bankFile in its place by replaceBankFile when it
     // is of the bank's subject (backupSubject); the backup stays. A bank in
     // place that is not sound is kept aside (asideName), a sound one goes.
-    // offeredAtStart, for the start's offer, which named the backup's
-    // subject: the bank in place is kept aside whatever its state, and a
-    // backup whose subject is not known is taken too. 0, 1 / 2 when the
+    // offeredForUnusableBank, for an offer to a user whose bank cannot be
+    // opened or was found damaged, naming the backup's subject: the bank in
+    // place is kept aside whatever its state, and a backup whose subject is
+    // not known is taken too. 0, 1 / 2 when the
     // backup is of another / an unknown subject, or -1; the error text says why.
-    int restoreBackup(const QString &bankFile, bool offeredAtStart);
+    int restoreBackup(const QString &bankFile, bool offeredForUnusableBank);
     // Copies the open bank to target under the store lock and a read
     // transaction, so no statement, transaction or commit (of another program
     // on the bank too) is half done in the copy. The copy is written beside

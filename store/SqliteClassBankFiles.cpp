@@ -332,17 +332,17 @@ int SqliteClass::checkBackup(const QString &bankFile, QString &subjectName)
     return backupSubject(backup, bankFile);
 }
 
-int SqliteClass::restoreBackup(const QString &bankFile, bool offeredAtStart)
+int SqliteClass::restoreBackup(const QString &bankFile, bool offeredForUnusableBank)
 {
     const QString backup = backupFile(bankFile);
     const int subject = backupSubject(backup, bankFile);
-    if (subject != 0 && !(subject == 2 && offeredAtStart))
+    if (subject != 0 && !(subject == 2 && offeredForUnusableBank))
         return subject;
-    // The start told the user that the bank cannot be opened, not that it
+    // The offer told the user that the bank cannot be used, not that it
     // goes: whatever it reads like now, it is kept. Elsewhere a damaged bank
     // still holds the user's records: it goes only by hand.
     const QFileInfo bank(bankFile);
-    const QString keepOldAs = bank.isFile() && bank.size() > 0 && (offeredAtStart || checkBankFile(bankFile) != 0)
+    const QString keepOldAs = bank.isFile() && bank.size() > 0 && (offeredForUnusableBank || checkBankFile(bankFile) != 0)
         ? asideName(bankFile)
         : QString();
     if (replaceBankFile(bankFile, backup, keepOldAs) != 0)

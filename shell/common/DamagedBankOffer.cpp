@@ -38,6 +38,8 @@ struct DamagedBankOffer::Look
     BankIntegrityCheck::Outcome outcome = BankIntegrityCheck::Unknown;
     QString findings;
     bool backupSound = false;
+    // Empty when the backup is known to be of the bank's subject.
+    QString backupSubject;
     QString backupWhy;
     QDateTime backupTime;
 
@@ -51,7 +53,11 @@ struct DamagedBankOffer::Look
             return;
         // A large backup takes its time to check as well.
         SqliteClass *store = SqliteClass::instance();
-        backupSound = store->checkBackup(bankFile) == 0;
+        QString subjectName;
+        const int subject = store->checkBackup(bankFile, subjectName);
+        backupSound = subject == 0 || subject == 2;
+        if (subject == 2)
+            backupSubject = subjectName;
         if (backupSound)
             backupTime = QFileInfo(SqliteClass::backupFile(bankFile)).lastModified();
         else
@@ -129,11 +135,12 @@ void DamagedBankOffer::lookEnded()
         qWarning().noquote() << ended->findings;
     if (!ended->backupSound)
         qInfo().noquote() << QStringLiteral("没有可还原的备份:%1").arg(ended->backupWhy);
-    offer(notKeptDamage ? notKeptOpening : QString(), ended->backupSound, ended->backupTime);
+    offer(notKeptDamage ? notKeptOpening : QString(), ended->backupSound, ended->backupSubject, ended->backupTime);
     notKeptDamage = false;
 }
 
-void DamagedBankOffer::offer(const QString &opening, bool withBackup, const QDateTime &backupTime)
+void DamagedBankOffer::offer(const QString &opening, bool withBackup, const QString &backupSubject,
+                             const QDateTime &backupTime)
 {
     delete choice;
     choice = new ChoiceDialog;
@@ -141,9 +148,11 @@ void DamagedBankOffer::offer(const QString &opening, bool withBackup, const QDat
     choice->setSkinColor(skinColor);
     choice->setTitle(QStringLiteral("提示"));
     if (withBackup) {
+        const QString whose = backupSubject.isEmpty() ? QStringLiteral("本科目")
+                                                      : QStringLiteral("科目“%1”").arg(backupSubject);
         choice->setMessage(opening
-                           + QStringLiteral("题库数据已损坏,是否还原本科目的备份?\n备份时间:%1")
-                                 .arg(ChineseDesktop::textDate(backupTime)));
+                           + QStringLiteral("题库数据已损坏,是否还原%1的备份?\n备份时间:%2")
+                                 .arg(whose, ChineseDesktop::textDate(backupTime)));
         choice->setButtonTexts(QStringLiteral("还原备份"), QStringLiteral("数据修复"));
         connect(choice, &ChoiceDialog::sendOk, this, &DamagedBankOffer::restoreBackup);
         connect(choice, &ChoiceDialog::sendCancel, this, &DamagedBankOffer::sendRepairChosen);
@@ -160,7 +169,7 @@ void DamagedBankOffer::restoreBackup()
 {
     SqliteClass *store = SqliteClass::instance();
     // The damaged bank is kept aside, never deleted.
-    if (store->restoreBackup(openBankFile()) != 0) {
+    if (store->restoreBackup(openBankFile(), true) != 0) {
         qWarning().noquote() << QStringLiteral("还原失败:%1").arg(store->lastErrorText());
         showNotice(QStringLiteral("备份无法还原,请用“数据修复”修复题库."));
         return;

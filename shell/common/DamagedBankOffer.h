@@ -45,7 +45,7 @@ private:
     // and its backup on a thread; one look at a time.
     void startLook(bool knownDamaged);
     void lookEnded();
-    void offer(const QString &opening, bool withBackup, const QDateTime &backupTime);
+    void offer(const QString &opening, bool withBackup, const QString &backupSubject, const QDateTime &backupTime);
     void restoreBackup();
     void showNotice(const QString &message);
 

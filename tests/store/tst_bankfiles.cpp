@@ -1023,7 +1023,7 @@ void TestBankFiles::leftoverLastGoodCopyKept()
 void TestBankFiles::restoreKeepsTheBank_data()
 {
     QTest::addColumn<QString>("bankForm"); // sound, garbage
-    QTest::addColumn<bool>("offeredAtStart");
+    QTest::addColumn<bool>("offeredForUnusableBank");
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("keptAside");
     // Busy at the start, free again when the user takes the offer.
@@ -1038,7 +1038,7 @@ void TestBankFiles::restoreKeepsTheBank_data()
 void TestBankFiles::restoreKeepsTheBank()
 {
     QFETCH(QString, bankForm);
-    QFETCH(bool, offeredAtStart);
+    QFETCH(bool, offeredForUnusableBank);
     QFETCH(int, result);
     QFETCH(bool, keptAside);
     const QString bank = oldBank->filePath();
@@ -1048,7 +1048,7 @@ void TestBankFiles::restoreKeepsTheBank()
     writeBytes(backup, newContent);
     const QByteArray before = bytesOf(bank);
 
-    QCOMPARE(store->restoreBackup(bank, offeredAtStart), result);
+    QCOMPARE(store->restoreBackup(bank, offeredForUnusableBank), result);
     QCOMPARE(bytesOf(bank), result == 0 ? newContent : before);
     QCOMPARE(bytesOf(backup), newContent);
     const QStringList aside = QDir(oldBank->path()).entryList({QStringLiteral("MedicalDB.db.*.bak")}, QDir::Files);
