@@ -264,7 +264,8 @@ void ViewReport::appendGroup(const MainQuestion &group)
         // The answer read as the cells read it: "a, C" names A and C, a
         // true/false "正确" the option that reads so.
         const QString optionLetters = ChoiceAnswer::optionLetters(question->options);
-        const bool trueFalse = QuestionCellFactory::kindOf(group.queTypeId) == QuestionCellFactory::Kind::TrueFalse;
+        const QuestionCellFactory::Kind kind = QuestionCellFactory::kindOf(group.queTypeId);
+        const bool trueFalse = kind == QuestionCellFactory::Kind::TrueFalse;
         const QString answerLetters = trueFalse ? ChoiceAnswer::trueFalseLetters(question->answer, question->options)
                                                 : ChoiceAnswer::letters(question->answer);
         bool optionListed = false;
@@ -274,9 +275,12 @@ void ViewReport::appendGroup(const MainQuestion &group)
                     appendText(text, QStringLiteral("\t\t●%1").arg(question->options.at(i)->optText));
                     optionListed = true;
                 }
-        // Fill-in, case and other answers that name no option are shown as stored.
+        // Case and other answers that name no option are shown as stored, a
+        // fill-in's blanks as its cell parts them.
         if (!optionListed && !question->answer.trimmed().isEmpty())
-            appendText(text, QStringLiteral("\t\t●%1").arg(question->answer));
+            appendText(text, QStringLiteral("\t\t●%1").arg(kind == QuestionCellFactory::Kind::FillIn
+                                                              ? BLANKCellForm::answerLine(question->answer)
+                                                              : question->answer));
         appendText(text, QStringLiteral("\n"));
     }
 }

@@ -64,12 +64,14 @@ INSERT INTO tQueOpt (optName, optText, queId) VALUES
   ('A', '甲', 3007);
 INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (134, '答案照录', 13, 4, '1');
 INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES
-  (341, 134, 10, '', 1), (342, 134, 10, '', 2), (345, 134, 12, '病例', 3), (346, 134, 10, '', 4);
+  (341, 134, 10, '', 1), (342, 134, 10, '', 2), (345, 134, 12, '病例', 3), (346, 134, 10, '', 4),
+  (347, 134, 10, '', 5);
 INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
   (3041, 341, '正常值', '0.70', '', '0', 1, 'T1', '2015-06-01 08:00:00', '0'),
   (3042, 342, '动作', '呼气。', '', '0', 1, 'T2', '2015-06-01 08:00:00', '0'),
   (3045, 345, '诊断', 'K<3.5 时补钾', '', '0', 1, 'T5', '2015-06-01 08:00:00', '0'),
-  (3046, 346, '未给答案', ' ', '', '0', 1, 'T6', '2015-06-01 08:00:00', '0');
+  (3046, 346, '未给答案', ' ', '', '0', 1, 'T6', '2015-06-01 08:00:00', '0'),
+  (3047, 347, '血压', '收缩压||舒张压', '', '0', 1, 'T7', '2015-06-01 08:00:00', '0');
 INSERT INTO tCate (cateId, cateName, faId, ord, choose) VALUES (132, '照写', 13, 2, '1');
 INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) VALUES (311, 132, 1, 'a<b>c & 见<br>', 1);
 INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime, userStatus) VALUES
@@ -136,7 +138,8 @@ QStringList listingOf133()
             QStringLiteral("\t(3) 判断三"), right, newLine, QStringLiteral("\t(4) 判断四"), wrong, newLine};
 }
 
-// Chapter 134: answers that name no option are listed as stored.
+// Chapter 134: answers that name no option are listed as stored, a
+// fill-in's blanks as its cell shows them.
 QStringList listingOf134()
 {
     const QString newLine = QStringLiteral("\n");
@@ -144,7 +147,8 @@ QStringList listingOf134()
             QString(), QStringLiteral("\t(1) 动作"), QStringLiteral("\t\t●呼气。"), newLine,
             QStringLiteral("  ") + memo(12), QStringLiteral("病例"), QStringLiteral("\t(1) 诊断"),
             QStringLiteral("\t\t●K<3.5 时补钾"), newLine,
-            QStringLiteral("  ") + memo(10), QString(), QStringLiteral("\t(1) 未给答案"), newLine};
+            QStringLiteral("  ") + memo(10), QString(), QStringLiteral("\t(1) 未给答案"), newLine,
+            QString(), QStringLiteral("\t(1) 血压"), QStringLiteral("\t\t●收缩压,舒张压"), newLine};
 }
 
 // Every character of the text passes the check, and the cursor is at the
@@ -514,7 +518,7 @@ void TestViewReport::listing_data()
 
     QTest::newRow("runs of types, stems, answer letters") << QList<int>() << int(Finished) << 131 << listingOf131() << 6;
     QTest::newRow("true/false answers") << QList<int>() << int(Finished) << 133 << listingOf133() << 4;
-    QTest::newRow("answers that name no option") << QList<int>() << int(Finished) << 134 << listingOf134() << 4;
+    QTest::newRow("answers that name no option") << QList<int>() << int(Finished) << 134 << listingOf134() << 5;
     QTest::newRow("chapter without groups") << QList<int>() << int(Finished) << 3 << QStringList{QString()} << 0;
     QTest::newRow("after another chapter") << QList<int>{111} << int(Finished) << 131 << listingOf131() << 6;
     QTest::newRow("after the same chapter") << QList<int>{131} << int(Finished) << 131 << listingOf131() << 6;
