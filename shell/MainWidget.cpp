@@ -2,7 +2,7 @@
 #include "ui_MainWidget.h"
 
 #include "AboutApp.h"
-#include "ChineseDesktop.h"
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "CollectionWidget.h"
 #include "ConfigDialog.h"
@@ -242,16 +242,12 @@ void MainWidget::offerBackup()
         showUnopenableBank(bankUnopenedText);
         return;
     }
-    const QString backupTime =
-        ChineseDesktop::textDate(QFileInfo(SqliteClass::backupFile(bankFile())).lastModified());
     backupOffer = new ChoiceDialog;
     backupOffer->setSkinColor(skinColor);
     backupOffer->setTitle(QStringLiteral("提示"));
     // Whose backup it is, when the folder cannot tell: the user decides.
-    backupOffer->setMessage(subject == 0
-                                ? QStringLiteral("题库无法打开,是否还原本科目的备份?\n备份时间:%1").arg(backupTime)
-                                : QStringLiteral("题库无法打开,是否还原科目“%1”的备份?\n备份时间:%2")
-                                      .arg(subjectName, backupTime));
+    backupOffer->setMessage(backupQuestion(QStringLiteral("题库无法打开"), subject == 0 ? QString() : subjectName,
+                                           QFileInfo(SqliteClass::backupFile(bankFile())).lastModified()));
     connect(backupOffer, &ChoiceDialog::sendOk, this, &MainWidget::restoreBackup);
     // Declined: the catalogue as without a backup; nothing is touched.
     connect(backupOffer, &QDialog::rejected, this,

@@ -1,5 +1,6 @@
 #include "BankDamagedNotice.h"
 
+#include "ChineseDesktop.h"
 #include "MyMessageBox.h"
 
 #include <QApplication>
@@ -23,6 +24,13 @@ MyMessageBox *existingNotice()
 QString bankDamagedText()
 {
     return QStringLiteral("题库数据已损坏,请用“数据备份”还原备份,或用“数据修复”修复题库.");
+}
+
+QString backupQuestion(const QString &state, const QString &subjectName, const QDateTime &backupTime)
+{
+    const QString whose =
+        subjectName.isEmpty() ? QStringLiteral("本科目") : QStringLiteral("科目“%1”").arg(subjectName);
+    return QStringLiteral("%1,是否还原%2的备份?\n备份时间:%3").arg(state, whose, ChineseDesktop::textDate(backupTime));
 }
 
 void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)

@@ -2,12 +2,18 @@
 
 #include <QString>
 
+class QDateTime;
 class QWidget;
 
 // What a page shows when a read of the bank failed part-way (a damaged page
 // of the file): the user is told, and the page shows none of the rows, never
 // a shorter list as if it were all.
 QString bankDamagedText();
+
+// The offer of the backup beside a bank that cannot be used: state says
+// why, subjectName whose backup it is when that is not known to be the
+// bank's own subject (empty when it is).
+QString backupQuestion(const QString &state, const QString &subjectName, const QDateTime &backupTime);
 
 // Writes why to the log and shows the message box of bankDamagedText. There
 // is one such box at a time (several pages read the bank at start-up): a

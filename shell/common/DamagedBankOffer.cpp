@@ -1,7 +1,7 @@
 #include "DamagedBankOffer.h"
 
+#include "BankDamagedNotice.h"
 #include "BankIntegrityCheck.h"
-#include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
 #include "MyMessageBox.h"
 #include "SqliteClass.h"
@@ -148,11 +148,7 @@ void DamagedBankOffer::offer(const QString &opening, bool withBackup, const QStr
     choice->setSkinColor(skinColor);
     choice->setTitle(QStringLiteral("提示"));
     if (withBackup) {
-        const QString whose = backupSubject.isEmpty() ? QStringLiteral("本科目")
-                                                      : QStringLiteral("科目“%1”").arg(backupSubject);
-        choice->setMessage(opening
-                           + QStringLiteral("题库数据已损坏,是否还原%1的备份?\n备份时间:%2")
-                                 .arg(whose, ChineseDesktop::textDate(backupTime)));
+        choice->setMessage(opening + backupQuestion(QStringLiteral("题库数据已损坏"), backupSubject, backupTime));
         choice->setButtonTexts(QStringLiteral("还原备份"), QStringLiteral("数据修复"));
         connect(choice, &ChoiceDialog::sendOk, this, &DamagedBankOffer::restoreBackup);
         connect(choice, &ChoiceDialog::sendCancel, this, &DamagedBankOffer::sendRepairChosen);
