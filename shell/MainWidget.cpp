@@ -271,12 +271,7 @@ void MainWidget::restoreBackup()
 
 void MainWidget::showNotice(const QString &message)
 {
-    notice = std::make_unique<MyMessageBox>();
-    notice->setSkinColor(skinColor);
-    notice->setTitle(QStringLiteral("提示"));
-    notice->setMessage(message);
-    notice->show();
-    notice->raise();
+    notice = MyMessageBox::showNotice(skinColor, message);
 }
 
 void MainWidget::showSelectSubjects()

@@ -175,10 +175,5 @@ void DamagedBankOffer::restoreBackup()
 
 void DamagedBankOffer::showNotice(const QString &message)
 {
-    notice = std::make_unique<MyMessageBox>();
-    notice->setSkinColor(skinColor);
-    notice->setTitle(QStringLiteral("提示"));
-    notice->setMessage(message);
-    notice->show();
-    notice->raise();
+    notice = MyMessageBox::showNotice(skinColor, message);
 }

@@ -42,3 +42,14 @@ void MyMessageBox::on_pushButton_exit_clicked()
 {
     close();
 }
+
+std::unique_ptr<MyMessageBox> MyMessageBox::showNotice(const QString &skinColor, const QString &message)
+{
+    auto box = std::make_unique<MyMessageBox>();
+    box->setSkinColor(skinColor);
+    box->setTitle(QStringLiteral("提示"));
+    box->setMessage(message);
+    box->show();
+    box->raise();
+    return box;
+}

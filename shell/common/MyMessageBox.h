@@ -2,6 +2,8 @@
 
 #include "FramelessDialog.h"
 
+#include <memory>
+
 namespace Ui {
 class MyMessageBox;
 }
@@ -19,6 +21,8 @@ public:
     void setMessage(const QString &message);
     // An empty text keeps the form's green button.
     void setSkinColor(const QString &color);
+    // A "提示" box with message, shown on top; it goes with the pointer.
+    static std::unique_ptr<MyMessageBox> showNotice(const QString &skinColor, const QString &message);
 
 private slots:
     void on_pushButton_save_clicked();
