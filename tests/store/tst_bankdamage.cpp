@@ -1,5 +1,5 @@
-// Damage where no start-up read goes (the exam records, a late page of the
-// questions) is found by the whole-bank check; and a write of the user's
+// Damage where no start-up read goes (the exam records, the answer log, a
+// late page of the questions) is found by the whole-bank check; and a write of the user's
 // work that the bank does not keep is never taken for done: the store says
 // so, with the engine's reason.
 #include "BankIntegrityCheck.h"
@@ -95,6 +95,8 @@ void TestBankDamage::wholeBankCheck_data()
     QTest::newRow("exam records") << "ConfigTable last" << int(BankIntegrityCheck::Damaged) << "ConfigTable";
     QTest::newRow("exam records' own rows") << "ConfigTable middle" << int(BankIntegrityCheck::Damaged)
                                             << "ConfigTable";
+    QTest::newRow("answer log") << "tQueLog last" << int(BankIntegrityCheck::Damaged) << "tQueLog";
+    QTest::newRow("answer log's own rows") << "tQueLog middle" << int(BankIntegrityCheck::Damaged) << "tQueLog";
     QTest::newRow("questions") << "tQue middle" << int(BankIntegrityCheck::Damaged) << "tQue";
     QTest::newRow("syllabus") << "examOutline last" << int(BankIntegrityCheck::Damaged) << "examOutline";
 }

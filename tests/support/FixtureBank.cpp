@@ -198,6 +198,9 @@ QString FixtureBank::pageFillingSql(const QString &table)
         {QStringLiteral("ConfigTable"),
          QStringLiteral("INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) SELECT 1000 + i, '2014-01-01 00:00:00', "
                         "'3', '<p>' || %1 || '</p>', '20,10,10', CAST(1000 + i AS TEXT) FROM n WHERE i <= 600;")},
+        {QStringLiteral("tQueLog"), QStringLiteral("INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime) "
+                                                   "SELECT 1001, '001', '1', %1, '2014-01-01 00:00:00' FROM n "
+                                                   "WHERE i <= 600;")},
         {QStringLiteral("examOutline"), QStringLiteral("INSERT INTO examOutline (id, content, isLeaf) "
                                                        "SELECT printf('9%05d', i), '填充大纲' || i || %1, '1' FROM n;")},
     };
