@@ -55,8 +55,8 @@ public:
     // examOutline, after the fixture's rows and shown in no list: chapters
     // 10001-10600 under the missing 9999, groups 30001-30600 of it,
     // questions 20001-20600 of the missing group 9999, types 1001-1400, keys
-    // "pad1"-"pad400", exam records of kind "3" numbered 1001-1600, syllabus
-    // ids "900001"-"902000".
+    // "pad1"-"pad400", exam records of kind "3" numbered 1001-1600, answer
+    // log rows of question 1001, syllabus ids "900001"-"902000".
     static QString pageFillingSql(const QString &table);
     // Damages the last page in key order of the written table and of each
     // of its indexes, as a failing disk would: a read that reaches it fails,
