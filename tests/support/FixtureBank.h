@@ -51,7 +51,7 @@ public:
     bool exec(const QString &sql);
 
     // SQL that adds rows enough for several pages to one of the tables
-    // tCate, tCateList, tQue, tQueType, sysConfig, ConfigTable and
+    // tCate, tCateList, tQue, tQueType, sysConfig, ConfigTable, tQueLog and
     // examOutline, after the fixture's rows and shown in no list: chapters
     // 10001-10600 under the missing 9999, groups 30001-30600 of it,
     // questions 20001-20600 of the missing group 9999, types 1001-1400, keys
