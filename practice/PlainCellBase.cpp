@@ -21,20 +21,40 @@ bool isDigit(QChar c)
 // A typed text as it is compared: what a user cannot tell apart on screen,
 // or types by habit of keyboard or input method, counts as the same. The
 // compatibility forms read as what they stand for (full-width ASCII, "Ⅳ" as
-// IV, "₂" as 2, "℃" as °C), and the signs of a range ("60~100", "60—100") as
-// one.
+// IV, "₂" as 2, "℃" as °C), the minus sign as the hyphen, and the signs of a
+// range ("60~100", "60—100", the input method's "60——100") as one. An
+// exponent keeps its caret ("10⁹" as 10^9): its digits are no more digits of
+// the number before it.
 QString comparable(const QString &text)
 {
+    QString marked;
+    marked.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (i > 0 && text.at(i).decompositionTag() == QChar::Super && text.at(i - 1).isDigit())
+            marked += QLatin1Char('^');
+        marked += text.at(i);
+    }
     QString folded;
-    folded.reserve(text.size());
-    for (QChar c : text.normalized(QString::NormalizationForm_KC)) {
+    folded.reserve(marked.size());
+    bool afterDash = false;
+    for (QChar c : marked.normalized(QString::NormalizationForm_KC)) {
+        const bool dash = c.unicode() == 0x2014 || c.unicode() == 0x2015;
+        if (dash && afterDash)
+            continue;
+        afterDash = dash;
         switch (c.unicode()) {
         case 0x2236:   // the ratio sign, which has no compatibility form
             c = QLatin1Char(':');
             break;
         case '~':
+        case 0x2010:   // hyphens and dashes
+        case 0x2012:
         case 0x2013:
         case 0x2014:
+        case 0x2015:
+        case 0x2212:   // the minus sign, also of a superscript "⁻"
+        case 0x223C:   // tildes of typesetting and of Japanese input
+        case 0x301C:
             c = QLatin1Char('-');
             break;
         default:

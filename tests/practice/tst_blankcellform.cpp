@@ -147,6 +147,14 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("range with a hyphen") << "60~100" << "60-100" << "1|60-100";
     QTest::newRow("range with a full-width tilde and a dash") << "60～100" << "60—100" << "1|60—100";
     QTest::newRow("range with an en dash") << "60–100" << "60~100" << "1|60~100";
+    QTest::newRow("range with the input method's double dash") << "60~100" << "60——100" << "1|60——100";
+    QTest::newRow("range with a typeset tilde") << "60∼100" << "60~100" << "1|60~100";
+    QTest::newRow("minus sign as a hyphen") << "−0.5" << "-0.5" << "1|-0.5";
+    QTest::newRow("superscript minus as a hyphen") << "HCO₃⁻" << "HCO3-" << "1|HCO3-";
+    QTest::newRow("a range down to a negative number") << "-5~-10" << "-5~10" << "2|-5~10";
+    QTest::newRow("exponent with a caret") << "10⁹/L" << "10^9/L" << "1|10^9/L";
+    QTest::newRow("exponent run into the number") << "10⁹/L" << "109/L" << "2|109/L";
+    QTest::newRow("superscript after a letter") << "Ca²⁺" << "Ca2+" << "1|Ca2+";
     // A separator between two digits parts two numbers.
     QTest::newRow("digits of a name parted") << "维生素B12" << "维生素B1、2" << "2|维生素B1、2";
     QTest::newRow("a number parted") << "15" << "1,5" << "2|1,5";

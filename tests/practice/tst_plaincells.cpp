@@ -218,6 +218,14 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("a number parted by a blank") << "1 5" << "15" << false;
     QTest::newRow("millions without their commas") << "1500000" << "1,500,000" << true;
     QTest::newRow("two blanks with thousands each") << "10,000;20,000" << "10,000||20,000" << true;
+    QTest::newRow("range with the input method's double dash") << "60——100" << "60~100" << true;
+    QTest::newRow("range with a Japanese wave dash") << "60~100" << "60〜100" << true;
+    QTest::newRow("minus sign typed as a hyphen") << "-0.5" << "−0.5" << true;
+    QTest::newRow("a sign left out") << "0.5" << "−0.5" << false;
+    QTest::newRow("a range to a negative number") << "-3~3" << "-3~-3" << false;
+    QTest::newRow("exponent of two digits with a caret") << "10^12/L" << "10¹²/L" << true;
+    QTest::newRow("exponent of two digits run into the number") << "1012/L" << "10¹²/L" << false;
+    QTest::newRow("negative exponent") << "mmol·L-1" << "mmol·L⁻¹" << true;
 }
 
 // A typed answer is right when it reads as the stored one.
