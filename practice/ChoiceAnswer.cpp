@@ -26,8 +26,8 @@ int truthOf(const QString &text)
                                           QStringLiteral("t"),    QStringLiteral("true"), QStringLiteral("y")};
     static const QStringList falseTexts = {QStringLiteral("错误"), QStringLiteral("错"), QStringLiteral("否"),
                                            QStringLiteral("×"),    QStringLiteral("✗"), QStringLiteral("✘"),
-                                           QStringLiteral("x"),    QStringLiteral("f"), QStringLiteral("false"),
-                                           QStringLiteral("n")};
+                                           QStringLiteral("✕"),    QStringLiteral("✖"), QStringLiteral("x"),
+                                           QStringLiteral("f"),    QStringLiteral("false"), QStringLiteral("n")};
     const QString folded = text.normalized(QString::NormalizationForm_KC).toLower();
     if (trueTexts.contains(folded))
         return 1;

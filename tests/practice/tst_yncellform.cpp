@@ -172,7 +172,7 @@ void TestYNCellForm::storedAnswers_data()
         QTest::addRow("%s", qPrintable(word)) << letters << rightWrong << word << QChar('A') << 1;
         QTest::addRow("%s, B clicked", qPrintable(word)) << letters << rightWrong << word << QChar('B') << 2;
     }
-    const QStringList meaningFalse = {"F", "False", "N", "X", "✗", "✘", "否", "x"};
+    const QStringList meaningFalse = {"F", "False", "N", "X", "✗", "✘", "✕", "✖", "否", "x"};
     for (const QString &word : meaningFalse) {
         QTest::addRow("%s", qPrintable(word)) << letters << rightWrong << word << QChar('B') << 1;
         QTest::addRow("%s, A clicked", qPrintable(word)) << letters << rightWrong << word << QChar('A') << 2;
