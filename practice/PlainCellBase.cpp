@@ -24,12 +24,15 @@ bool isDigit(QChar c)
 // IV, "₂" as 2, "℃" as °C), the minus sign as the hyphen, and the signs of a
 // range ("60~100", "60—100", the input method's "60——100") as one. An
 // exponent keeps its caret ("10⁹" as 10^9): its digits are no more digits of
-// the number before it.
+// the number before it. Invisible format signs (a zero-width space or soft
+// hyphen left in a pasted text) are not there at all.
 QString comparable(const QString &text)
 {
     QString marked;
     marked.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).category() == QChar::Other_Format)
+            continue;
         if (i > 0 && text.at(i).decompositionTag() == QChar::Super && text.at(i - 1).isDigit())
             marked += QLatin1Char('^');
         marked += text.at(i);
