@@ -23,19 +23,22 @@ bool isDigit(QChar c)
 // compatibility forms read as what they stand for (full-width ASCII, "Ⅳ" as
 // IV, "₂" as 2, "℃" as °C), the times sign as x, the minus sign as the
 // hyphen, and the signs of a range ("60~100", "60—100", the input method's
-// "60——100") as one. An exponent keeps its caret ("10⁹" as 10^9): its digits
-// are no more digits of the number before it. Invisible format signs (a
-// zero-width space or soft hyphen left in a pasted text) are not there at all.
+// "60——100") as one. An exponent of a number keeps its caret ("10⁹" as
+// 10^9): its digits are no more digits of the number; after a letter it reads
+// on the line ("m²" and "m^2" as m2). Invisible format signs (a zero-width
+// space or soft hyphen left in a pasted text) are not there at all.
 QString comparable(const QString &text)
 {
     QString marked;
     marked.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i).category() == QChar::Other_Format)
+        const QChar c = text.at(i);
+        const bool afterDigit = i > 0 && text.at(i - 1).isDigit();
+        if (c.category() == QChar::Other_Format || (c == QLatin1Char('^') && !afterDigit))
             continue;
-        if (i > 0 && text.at(i).decompositionTag() == QChar::Super && text.at(i - 1).isDigit())
+        if (afterDigit && c.decompositionTag() == QChar::Super)
             marked += QLatin1Char('^');
-        marked += text.at(i);
+        marked += c;
     }
     QString folded;
     folded.reserve(marked.size());

@@ -226,6 +226,8 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("exponent of two digits with a caret") << "10^12/L" << "10¹²/L" << true;
     QTest::newRow("exponent of two digits run into the number") << "1012/L" << "10¹²/L" << false;
     QTest::newRow("negative exponent") << "mmol·L-1" << "mmol·L⁻¹" << true;
+    QTest::newRow("square metres with a caret") << "1.73m^2" << "1.73m²" << true;
+    QTest::newRow("an ion's charge with a caret") << "Ca^2+" << "Ca²⁺" << true;
     QTest::newRow("stored with a zero-width space") << "肺泡" << "肺泡\u200b" << true;
     QTest::newRow("typed with a soft hyphen") << "肺\u00ad泡" << "肺泡" << true;
 }
