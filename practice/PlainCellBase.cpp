@@ -21,12 +21,13 @@ bool isDigit(QChar c)
 // A typed text as it is compared: what a user cannot tell apart on screen,
 // or types by habit of keyboard or input method, counts as the same. The
 // compatibility forms read as what they stand for (full-width ASCII, "Ⅳ" as
-// IV, "₂" as 2, "℃" as °C), the times sign as x, the minus sign as the
-// hyphen, and the signs of a range ("60~100", "60—100", the input method's
-// "60——100") as one. An exponent of a number keeps its caret ("10⁹" as
-// 10^9): its digits are no more digits of the number; after a letter it reads
-// on the line ("m²" and "m^2" as m2). Invisible format signs (a zero-width
-// space or soft hyphen left in a pasted text) are not there at all.
+// IV, "₂" as 2, "℃" as °C), the times sign as x, a prime or quote as the
+// apostrophe, the minus sign as the hyphen, and the signs of a range
+// ("60~100", "60—100", the input method's "60——100") as one. An exponent of a
+// number keeps its caret ("10⁹" as 10^9): its digits are no more digits of
+// the number; after a letter it reads on the line ("m²" and "m^2" as m2).
+// Invisible format signs (a zero-width space or soft hyphen left in a pasted
+// text) are not there at all.
 QString comparable(const QString &text)
 {
     QString marked;
@@ -54,6 +55,11 @@ QString comparable(const QString &text)
             break;
         case 0x00D7:   // the times sign, typed as the letter x on a keyboard
             c = QLatin1Char('x');
+            break;
+        case 0x2018:   // the input method's quotes and the prime, as in "5'端"
+        case 0x2019:
+        case 0x2032:
+            c = QLatin1Char('\'');
             break;
         case '~':
         case 0x2010:   // hyphens and dashes

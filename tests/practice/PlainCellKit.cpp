@@ -9,7 +9,7 @@ QStringList freshAnswer(int queId, const QString &answer)
 {
     return {QStringLiteral("update tQue set answer = '%1', userAnswer = NULL, userStatus = '0', userTime = NULL "
                            "where queId = %2")
-                .arg(answer)
+                .arg(QString(answer).replace(QLatin1Char('\''), QLatin1String("''")))   // a quote of the answer doubled
                 .arg(queId),
             QStringLiteral("delete from tQueLog where queId = %1").arg(queId)};
 }

@@ -155,6 +155,9 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("exponent with a caret") << "10⁹/L" << "10^9/L" << "1|10^9/L";
     QTest::newRow("exponent run into the number") << "10⁹/L" << "109/L" << "2|109/L";
     QTest::newRow("superscript after a letter") << "Ca²⁺" << "Ca2+" << "1|Ca2+";
+    QTest::newRow("primes typed as apostrophes") << "5′→3′" << "5'→3'" << "1|5'→3'";
+    QTest::newRow("primes typed as the input method's quotes") << "5'端" << "5’端" << "1|5’端";
+    QTest::newRow("the other end") << "5′端" << "3'端" << "2|3'端";
     QTest::newRow("times sign typed as a letter") << "(4~10)×10⁹/L" << "(4-10)x10^9/L" << "1|(4-10)x10^9/L";
     // A separator between two digits parts two numbers.
     QTest::newRow("digits of a name parted") << "维生素B12" << "维生素B1、2" << "2|维生素B1、2";
