@@ -18,16 +18,47 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// The sign typed for c on a keyboard or by an input method, where c has no
+// compatibility form that reads as it.
+QChar typedSign(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x2236:   // the ratio sign
+        return QLatin1Char(':');
+    case 0x00D7:   // the times sign, typed as the letter x
+        return QLatin1Char('x');
+    case 0x2018:   // the input method's quotes and the prime, as in "5'端"
+    case 0x2019:
+    case 0x2032:
+        return QLatin1Char('\'');
+    case 0x2266:   // the Japanese input's signs of "at most" and "at least"
+        return QChar(0x2264);
+    case 0x2267:
+        return QChar(0x2265);
+    case '~':
+    case 0x2010:   // hyphens and dashes
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2212:   // the minus sign, also of a superscript "⁻"
+    case 0x223C:   // tildes of typesetting and of Japanese input
+    case 0x301C:
+        return QLatin1Char('-');
+    default:
+        return c;
+    }
+}
+
 // A typed text as it is compared: what a user cannot tell apart on screen,
 // or types by habit of keyboard or input method, counts as the same. The
 // compatibility forms read as what they stand for (full-width ASCII, "Ⅳ" as
-// IV, "₂" as 2, "℃" as °C), the times sign as x, a prime or quote as the
-// apostrophe, the minus sign as the hyphen, and the signs of a range
-// ("60~100", "60—100", the input method's "60——100") as one. An exponent of a
-// number keeps its caret ("10⁹" as 10^9): its digits are no more digits of
-// the number; after a letter it reads on the line ("m²" and "m^2" as m2).
-// Invisible format signs (a zero-width space or soft hyphen left in a pasted
-// text) are not there at all.
+// IV, "₂" as 2, "℃" as °C), other signs as typed for them ("×" as x, "≥" as
+// >=), and the signs of a range ("60~100", "60—100", the input method's
+// "60——100") as one. An exponent of a number keeps its caret ("10⁹" as
+// 10^9): its digits are no more digits of the number; after a letter it reads
+// on the line ("m²" and "m^2" as m2). Invisible format signs (a zero-width
+// space or soft hyphen left in a pasted text) are not there at all.
 QString comparable(const QString &text)
 {
     QString marked;
@@ -49,36 +80,13 @@ QString comparable(const QString &text)
         if (dash && afterDash)
             continue;
         afterDash = dash;
-        switch (c.unicode()) {
-        case 0x2236:   // the ratio sign, which has no compatibility form
-            c = QLatin1Char(':');
-            break;
-        case 0x00D7:   // the times sign, typed as the letter x on a keyboard
-            c = QLatin1Char('x');
-            break;
-        case 0x2018:   // the input method's quotes and the prime, as in "5'端"
-        case 0x2019:
-        case 0x2032:
-            c = QLatin1Char('\'');
-            break;
-        case '~':
-        case 0x2010:   // hyphens and dashes
-        case 0x2012:
-        case 0x2013:
-        case 0x2014:
-        case 0x2015:
-        case 0x2212:   // the minus sign, also of a superscript "⁻"
-        case 0x223C:   // tildes of typesetting and of Japanese input
-        case 0x301C:
-            c = QLatin1Char('-');
-            break;
-        default:
-            break;
-        }
+        c = typedSign(c);
         if (c.script() == QChar::Script_Latin)
             c = c.toLower();
         folded += c;
     }
+    folded.replace(QLatin1String("<="), QString(QChar(0x2264)));
+    folded.replace(QLatin1String(">="), QString(QChar(0x2265)));
     return folded.simplified();
 }
 

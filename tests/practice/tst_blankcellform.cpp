@@ -158,6 +158,8 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("primes typed as apostrophes") << "5′→3′" << "5'→3'" << "1|5'→3'";
     QTest::newRow("primes typed as the input method's quotes") << "5'端" << "5’端" << "1|5’端";
     QTest::newRow("the other end") << "5′端" << "3'端" << "2|3'端";
+    QTest::newRow("at least typed in two signs") << "空腹血糖≥7.0mmol/L" << "空腹血糖>=7.0mmol/L" << "1|空腹血糖>=7.0mmol/L";
+    QTest::newRow("at least for more than") << "≥7.0mmol/L" << ">7.0mmol/L" << "2|>7.0mmol/L";
     QTest::newRow("times sign typed as a letter") << "(4~10)×10⁹/L" << "(4-10)x10^9/L" << "1|(4-10)x10^9/L";
     // A separator between two digits parts two numbers.
     QTest::newRow("digits of a name parted") << "维生素B12" << "维生素B1、2" << "2|维生素B1、2";

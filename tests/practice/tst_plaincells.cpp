@@ -228,6 +228,9 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("negative exponent") << "mmol·L-1" << "mmol·L⁻¹" << true;
     QTest::newRow("square metres with a caret") << "1.73m^2" << "1.73m²" << true;
     QTest::newRow("an ion's charge with a caret") << "Ca^2+" << "Ca²⁺" << true;
+    QTest::newRow("at most typed in two signs") << "PaO2<=60mmHg" << "PaO₂≤60mmHg" << true;
+    QTest::newRow("at most in the Japanese input's sign") << "PaO2≦60mmHg" << "PaO₂≤60mmHg" << true;
+    QTest::newRow("at most for less than") << "PaO2<60mmHg" << "PaO₂≤60mmHg" << false;
     QTest::newRow("stored with a zero-width space") << "肺泡" << "肺泡\u200b" << true;
     QTest::newRow("typed with a soft hyphen") << "肺\u00ad泡" << "肺泡" << true;
 }
