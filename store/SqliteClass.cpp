@@ -26,6 +26,8 @@ SqliteClass *self = nullptr;
 // The failure text of the operations that ran on this thread, so a worker
 // can report its own error even when another thread failed meanwhile.
 thread_local QString threadLastError;
+// The engine's result code of that failure, 0 when it was none of the engine's.
+thread_local int threadLastCode = 0;
 
 const QString errorPrefix = QStringLiteral("[Error:]");
 
@@ -236,6 +238,11 @@ QString SqliteClass::threadLastErrorText()
     return errorPrefix + threadLastError;
 }
 
+bool SqliteClass::threadLastFailureBusy()
+{
+    return threadLastCode == SQLITE_BUSY || threadLastCode == SQLITE_LOCKED;
+}
+
 int SqliteClass::execSql(const QString &sql)
 {
     const StoreLocker locker(storeMutex);
@@ -300,7 +307,7 @@ bool SqliteClass::runQuery(QSqlQuery &query, const QString &sql, const QVariantL
         ran = ran && query.exec();
     }
     if (!ran)
-        setLastError(QStringLiteral("%1:%2").arg(sql, query.lastError().text()));
+        setLastError(QStringLiteral("%1:%2").arg(sql, query.lastError().text()), query.lastError());
     return ran;
 }
 
@@ -467,9 +474,10 @@ int SqliteClass::runInTransaction(const std::function<int()> &work, Begin begin)
     return -1;
 }
 
-void SqliteClass::setLastError(const QString &text)
+void SqliteClass::setLastError(const QString &text, const QSqlError &error)
 {
     const StoreLocker locker(storeMutex);
     lastError = text;
     threadLastError = text;
+    threadLastCode = error.nativeErrorCode().toInt() & 0xff;
 }

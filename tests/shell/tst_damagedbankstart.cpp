@@ -37,6 +37,8 @@
 
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace {
 
 const QString bankPath = QStringLiteral("data/MedicalDB.db");
@@ -112,6 +114,29 @@ int holdLock(const QString &file, int holdMs)
     return 0;
 }
 
+// Another program takes the bank's lock the moment the start's first
+// statement that reads from takeLockBefore begins, after the bank opened.
+QString takeLockBefore;
+std::unique_ptr<SecondProgram> lateHolder;
+
+int takeLockOnStatement(unsigned, void *, void *statement, void *)
+{
+    const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+    if (lateHolder || takeLockBefore.isEmpty() || !sql.contains(takeLockBefore))
+        return 0;
+    lateHolder = std::make_unique<SecondProgram>(
+        QStringList{QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    if (!lateHolder->waitForLine(QStringLiteral("held")))
+        qWarning("the second program took no lock");
+    return 0;
+}
+
+int watchStatements(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, takeLockOnStatement, nullptr);
+    return SQLITE_OK;
+}
+
 } // namespace
 
 class TestDamagedBankStart : public QObject
@@ -134,6 +159,8 @@ private slots:
     void theOfferWearsTheSavedSkin();
     void bankHeldByAnotherProgram_data();
     void bankHeldByAnotherProgram();
+    void bankTakenWhileTheStartReads_data();
+    void bankTakenWhileTheStartReads();
     void damageFoundAfterTheStart_data();
     void damageFoundAfterTheStart();
     void writeOnADamagedPageToldOnce();
@@ -468,6 +495,44 @@ void TestDamagedBankStart::bankHeldByAnotherProgram()
     QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(), busy);
     QCOMPARE(holder.end(), 0);
     // Nothing of the folder changed.
+    QCOMPARE(bytesOf(bankPath), bankBytes);
+    QCOMPARE(QDir(QStringLiteral("data")).entryList(QDir::Files), files);
+}
+
+void TestDamagedBankStart::bankTakenWhileTheStartReads_data()
+{
+    QTest::addColumn<QString>("read"); // the table read when the lock is taken
+    QTest::newRow("question types") << "tQueType";
+    QTest::newRow("settings") << "sysConfig";
+}
+
+// The bank opened, then another tool takes its lock while the start reads
+// it: that is a busy bank, not one that cannot be opened.
+void TestDamagedBankStart::bankTakenWhileTheStartReads()
+{
+    QFETCH(QString, read);
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    installBackup(*userBackup);
+    const QByteArray bankBytes = bytesOf(bankPath);
+    const QStringList files = QDir(QStringLiteral("data")).entryList(QDir::Files);
+    takeLockBefore = QStringLiteral("from ") + read;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchStatements));
+    const auto stopWatching = qScopeGuard([] {
+        sqlite3_reset_auto_extension();
+        takeLockBefore.clear();
+        lateHolder.reset();
+    });
+
+    start();
+    QVERIFY(lateHolder);
+    QVERIFY(!offer());
+    QVERIFY(!shown<MainWidget>());
+    QVERIFY(!shown<SelectSubjectsDialog>());
+    auto *notice = shown<MyMessageBox>();
+    QVERIFY(notice);
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(), busy);
+    QCOMPARE(lateHolder->end(), 0);
     QCOMPARE(bytesOf(bankPath), bankBytes);
     QCOMPARE(QDir(QStringLiteral("data")).entryList(QDir::Files), files);
 }
