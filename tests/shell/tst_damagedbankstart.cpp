@@ -164,6 +164,7 @@ private slots:
     void damageFoundAfterTheStart_data();
     void damageFoundAfterTheStart();
     void writeOnADamagedPageToldOnce();
+    void writeOnABusyBankToldAsBusy();
 
 private:
     // "data" with its bank damaged as named: "settings" (the page of
@@ -624,6 +625,35 @@ void TestDamagedBankStart::writeOnADamagedPageToldOnce()
     QCoreApplication::processEvents();
     QVERIFY(!offer());
     QCOMPARE(shownAll<MyMessageBox>(), boxes);
+}
+
+// Another tool holds the lock past the store's wait while the user writes:
+// the notice tells why, also after damage was told.
+void TestDamagedBankStart::writeOnABusyBankToldAsBusy()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    // The home page's reads are over before the other tool comes.
+    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
+    const int boxes = shownAll<MyMessageBox>();
+
+    SqliteClass *store = SqliteClass::instance();
+    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+    QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
+    QCOMPARE(holder.end(), 0);
+    QCOMPARE(shownAll<MyMessageBox>(), boxes + 1);
+    bool toldBusy = false;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<MyMessageBox *>(widget) && widget->isVisible())
+            toldBusy = toldBusy
+                || textOf(widget, "label_message") == QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.");
+    QVERIFY(toldBusy);
+    // Kept once the other tool let go.
+    QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), 0);
 }
 
 int main(int argc, char *argv[])
