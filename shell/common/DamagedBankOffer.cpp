@@ -32,12 +32,6 @@ bool tellsOfDamage(const QString &reason)
         || reason.contains(QLatin1String("file is not a database"));
 }
 
-// What SQLite says when another program held the bank's lock past the wait.
-bool tellsOfBusy(const QString &reason)
-{
-    return reason.contains(QLatin1String("database is locked")) || reason.contains(QLatin1String("database table is locked"));
-}
-
 } // namespace
 
 struct DamagedBankOffer::Look
