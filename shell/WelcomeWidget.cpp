@@ -113,10 +113,8 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
     if (opened != 2)
         return opened == 3 ? -2 : -1;
     // Without its types no question of the bank can be shown.
-    if (store->loadQuestionTypes() != 0) {
-        qDebug().noquote() << store->lastErrorText();
-        return -1;
-    }
+    if (store->loadQuestionTypes() != 0)
+        return readFailed();
 
     // Its size known first, the one-line texts are cut to the room they get.
     WindowPlacement::centreOnScreen(this);
@@ -130,10 +128,8 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
     QString memo;
     QString goodsMemo;
     if (store->readSysConfig(QStringLiteral("sysTypeISN"), isn, memo) != 0
-        || store->readSysConfig(QStringLiteral("sysTypeGoods"), goods, goodsMemo) != 0) {
-        qDebug().noquote() << store->lastErrorText();
-        return -1;
-    }
+        || store->readSysConfig(QStringLiteral("sysTypeGoods"), goods, goodsMemo) != 0)
+        return readFailed();
     setFittedText(ui->label_title, memo);
 
     show();
@@ -150,6 +146,13 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
         qDebug().noquote() << store->lastErrorText();
     submitInstallStats();
     return 1;
+}
+
+int WelcomeWidget::readFailed()
+{
+    qDebug().noquote() << SqliteClass::threadLastErrorText();
+    // Another program took the lock after the open: busy, not damaged.
+    return SqliteClass::threadLastFailureBusy() ? -2 : -1;
 }
 
 QString WelcomeWidget::skinColor() const

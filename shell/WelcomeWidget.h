@@ -60,6 +60,8 @@ private slots:
     void receiveSubmitFinish(QString str);
 
 private:
+    // What initWelcome returns when a read of the open bank failed.
+    static int readFailed();
     void spreadPieces();
     void readSettings();
     void showLogo();

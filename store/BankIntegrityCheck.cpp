@@ -2,6 +2,7 @@
 
 #include "BankConnection.h"
 
+#include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -10,6 +11,9 @@
 #include <sqlite3.h>
 
 namespace {
+
+// The checks' statements under way in this process.
+QAtomicInt reading;
 
 QString pragmaArgument(QString name)
 {
@@ -30,12 +34,14 @@ BankIntegrityCheck::Outcome outcomeOf(const QSqlError &error)
 bool readAll(QSqlQuery &query, const QString &sql, QStringList &rows, QSqlError &error, QString &findings)
 {
     rows.clear();
+    reading.ref();
     if (query.exec(sql)) {
         while (query.next())
             rows << query.value(0).toString();
     }
     error = query.lastError();
     query.finish();
+    reading.deref();
     if (!error.isValid())
         return true;
     findings = QStringLiteral("%1:%2").arg(sql, error.text());
@@ -43,6 +49,11 @@ bool readAll(QSqlQuery &query, const QString &sql, QStringList &rows, QSqlError 
 }
 
 } // namespace
+
+bool BankIntegrityCheck::isReading()
+{
+    return reading.loadAcquire() > 0;
+}
 
 BankIntegrityCheck::Outcome BankIntegrityCheck::check(const QString &file, QString &findings,
                                                       const std::function<bool()> &stopped)

@@ -19,4 +19,7 @@ public:
     // connection of its own, for the calling thread.
     static Outcome check(const QString &file, QString &findings,
                          const std::function<bool()> &stopped = [] { return false; });
+    // Whether a check of this process is reading: the store's writes wait
+    // for it, however long one table takes, since it lets go by itself.
+    static bool isReading();
 };

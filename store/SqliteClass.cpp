@@ -1,5 +1,6 @@
 #include "SqliteClass.h"
 
+#include "BankIntegrityCheck.h"
 #include "BuiltinPassphrase.h"
 #include "ExamOutlineData.h"
 #include "MainQuestion.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -26,8 +28,30 @@ SqliteClass *self = nullptr;
 // The failure text of the operations that ran on this thread, so a worker
 // can report its own error even when another thread failed meanwhile.
 thread_local QString threadLastError;
+// The engine's result code of that failure, 0 when it was none of the engine's.
+thread_local int threadLastCode = 0;
 
 const QString errorPrefix = QStringLiteral("[Error:]");
+
+// How long the store waits for another program's lock, as the driver does.
+const int busyTimeoutMs = 5000;
+const int lockPollMs = 10;
+
+// Waits for a lock as the driver's busy timeout would, and beyond it while
+// the program's own whole-bank check reads: one table can take longer than
+// that on a slow disk, and the check lets go by itself.
+int waitForLock(void *, int tries)
+{
+    thread_local int triesForCheck = 0;
+    if (tries == 0)
+        triesForCheck = 0;
+    if (BankIntegrityCheck::isReading())
+        ++triesForCheck;
+    else if ((tries - triesForCheck) * lockPollMs >= busyTimeoutMs)
+        return 0;
+    sqlite3_sleep(lockPollMs);
+    return 1;
+}
 
 } // namespace
 
@@ -183,6 +207,7 @@ int SqliteClass::openFile(const QString &file, const QString &password)
     connection.setPassword(password);
     if (!connection.open())
         return existed ? -2 : -1;
+    sqlite3_busy_handler(connection.driver()->handle().value<sqlite3 *>(), waitForLock, nullptr);
     if (!existed)
         return 1;
     if (verifyKey())
@@ -234,6 +259,11 @@ QString SqliteClass::lastErrorText() const
 QString SqliteClass::threadLastErrorText()
 {
     return errorPrefix + threadLastError;
+}
+
+bool SqliteClass::threadLastFailureBusy()
+{
+    return threadLastCode == SQLITE_BUSY || threadLastCode == SQLITE_LOCKED;
 }
 
 int SqliteClass::execSql(const QString &sql)
@@ -300,7 +330,7 @@ bool SqliteClass::runQuery(QSqlQuery &query, const QString &sql, const QVariantL
         ran = ran && query.exec();
     }
     if (!ran)
-        setLastError(QStringLiteral("%1:%2").arg(sql, query.lastError().text()));
+        setLastError(QStringLiteral("%1:%2").arg(sql, query.lastError().text()), query.lastError());
     return ran;
 }
 
@@ -467,9 +497,10 @@ int SqliteClass::runInTransaction(const std::function<int()> &work, Begin begin)
     return -1;
 }
 
-void SqliteClass::setLastError(const QString &text)
+void SqliteClass::setLastError(const QString &text, const QSqlError &error)
 {
     const StoreLocker locker(storeMutex);
     lastError = text;
     threadLastError = text;
+    threadLastCode = error.nativeErrorCode().toInt() & 0xff;
 }

@@ -83,6 +83,9 @@ public:
     // The same for the calling thread's own last failure, which another
     // thread's later failure cannot overwrite.
     static QString threadLastErrorText();
+    // Whether the calling thread's last failure was another program holding
+    // the bank's lock past the busy timeout: the bank is not damaged.
+    static bool threadLastFailureBusy();
 
     // Runs one statement: 0, or -1 with the error text set.
     int execSql(const QString &sql);
@@ -479,8 +482,9 @@ private:
     static bool stopRequested();
     // runQuery on a fresh query: 0 or -1.
     int runStatement(const QString &sql, const QVariantList &values = QVariantList());
-    // Sets the shared and the calling thread's error text.
-    void setLastError(const QString &text);
+    // Sets the shared and the calling thread's error text; error is the
+    // engine's, when it failed.
+    void setLastError(const QString &text, const QSqlError &error = QSqlError());
     // result, after sendNotKept when it tells of a failed write (-1). Call
     // with the lock let go: the receiver may show a message.
     int toldWhenNotKept(int result);

@@ -441,6 +441,6 @@ bool SqliteClass::rowsComplete(const QSqlQuery &query, const QString &sql)
     // A step that fails mid-way ends next() like the last row does.
     if (!query.lastError().isValid())
         return true;
-    setLastError(QStringLiteral("%1:%2").arg(sql, query.lastError().text()));
+    setLastError(QStringLiteral("%1:%2").arg(sql, query.lastError().text()), query.lastError());
     return false;
 }

@@ -26,6 +26,11 @@ QString bankDamagedText()
     return QStringLiteral("题库数据已损坏,请用“数据备份”还原备份,或用“数据修复”修复题库.");
 }
 
+bool tellsOfBusy(const QString &why)
+{
+    return why.contains(QLatin1String("database is locked")) || why.contains(QLatin1String("database table is locked"));
+}
+
 QString backupQuestion(const QString &state, const QString &subjectName, const QDateTime &backupTime)
 {
     const QString whose =
@@ -43,10 +48,11 @@ void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why
         box = new MyMessageBox;
         box->setObjectName(bankDamagedNoticeName);
         box->setTitle(QStringLiteral("提示"));
-        box->setMessage(bankDamagedText());
         box->setSkinColor(skinColor);
         QObject::connect(page, &QObject::destroyed, box, [box] { delete box; });
     }
+    box->setMessage(tellsOfBusy(why) ? QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.")
+                                     : bankDamagedText());
     box->show();
     // Over the page's window when that is on screen; else (a page built at
     // start-up) in the middle of the screen, where the main window comes up.

@@ -15,7 +15,12 @@ QString bankDamagedText();
 // bank's own subject (empty when it is).
 QString backupQuestion(const QString &state, const QString &subjectName, const QDateTime &backupTime);
 
-// Writes why to the log and shows the message box of bankDamagedText. There
+// Whether a failure's text says that another program held the bank's lock
+// past the wait: the bank is busy, not damaged.
+bool tellsOfBusy(const QString &why);
+
+// Writes why to the log and shows the message box of bankDamagedText (of a
+// busy bank instead, when why tells of one). There
 // is one such box at a time (several pages read the bank at start-up): a
 // page that finds one shows it again; else it makes one, which goes with it.
 void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why);

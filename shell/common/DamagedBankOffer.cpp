@@ -12,8 +12,11 @@
 
 namespace {
 
-// Told once per start of the program, whatever window is up then.
-bool notKeptTold = false;
+// Told once per start of the program, whatever window is up then: damage,
+// with its ways out, apart from a notice of another cause, so that a
+// moment of a busy bank does not hide damage met later.
+bool damageTold = false;
+bool noticeTold = false;
 
 const QString notKeptOpening = QStringLiteral("记录未能保存.");
 
@@ -92,13 +95,18 @@ void DamagedBankOffer::checkBank()
 void DamagedBankOffer::receiveNotKept(QString reason)
 {
     qWarning().noquote() << reason;
-    if (notKeptTold)
-        return;
-    notKeptTold = true;
     if (!tellsOfDamage(reason)) {
-        showNotice(QStringLiteral("记录无法保存(磁盘已满或题库只读),之后的答题、笔记和收藏不会被记录."));
+        if (noticeTold)
+            return;
+        noticeTold = true;
+        showNotice(tellsOfBusy(reason)
+                       ? QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.")
+                       : QStringLiteral("记录无法保存(磁盘已满或题库只读),之后的答题、笔记和收藏不会被记录."));
         return;
     }
+    if (damageTold)
+        return;
+    damageTold = true;
     notKeptDamage = true;
     if (!looking)
         startLook(true);

@@ -64,6 +64,8 @@ int main(int argc, char *argv[])
     box.setSkinColor(QStringLiteral("40,90,200,255"));
     box.setMessage(QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序."));
     save(&box, dir, QStringLiteral("MyMessageBox_bank_busy"));
+    box.setMessage(QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试."));
+    save(&box, dir, QStringLiteral("MyMessageBox_write_busy"));
 
     // The longest offer of a running window on a damaged bank.
     choice = new ChoiceDialog;

@@ -37,6 +37,8 @@
 
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace {
 
 const QString bankPath = QStringLiteral("data/MedicalDB.db");
@@ -112,6 +114,29 @@ int holdLock(const QString &file, int holdMs)
     return 0;
 }
 
+// Another program takes the bank's lock the moment the start's first
+// statement that reads from takeLockBefore begins, after the bank opened.
+QString takeLockBefore;
+std::unique_ptr<SecondProgram> lateHolder;
+
+int takeLockOnStatement(unsigned, void *, void *statement, void *)
+{
+    const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+    if (lateHolder || takeLockBefore.isEmpty() || !sql.contains(takeLockBefore))
+        return 0;
+    lateHolder = std::make_unique<SecondProgram>(
+        QStringList{QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    if (!lateHolder->waitForLine(QStringLiteral("held")))
+        qWarning("the second program took no lock");
+    return 0;
+}
+
+int watchStatements(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, takeLockOnStatement, nullptr);
+    return SQLITE_OK;
+}
+
 } // namespace
 
 class TestDamagedBankStart : public QObject
@@ -134,9 +159,12 @@ private slots:
     void theOfferWearsTheSavedSkin();
     void bankHeldByAnotherProgram_data();
     void bankHeldByAnotherProgram();
+    void bankTakenWhileTheStartReads_data();
+    void bankTakenWhileTheStartReads();
     void damageFoundAfterTheStart_data();
     void damageFoundAfterTheStart();
     void writeOnADamagedPageToldOnce();
+    void writeOnABusyBankToldAsBusy();
 
 private:
     // "data" with its bank damaged as named: "settings" (the page of
@@ -472,6 +500,44 @@ void TestDamagedBankStart::bankHeldByAnotherProgram()
     QCOMPARE(QDir(QStringLiteral("data")).entryList(QDir::Files), files);
 }
 
+void TestDamagedBankStart::bankTakenWhileTheStartReads_data()
+{
+    QTest::addColumn<QString>("read"); // the table read when the lock is taken
+    QTest::newRow("question types") << "tQueType";
+    QTest::newRow("settings") << "sysConfig";
+}
+
+// The bank opened, then another tool takes its lock while the start reads
+// it: that is a busy bank, not one that cannot be opened.
+void TestDamagedBankStart::bankTakenWhileTheStartReads()
+{
+    QFETCH(QString, read);
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    installBackup(*userBackup);
+    const QByteArray bankBytes = bytesOf(bankPath);
+    const QStringList files = QDir(QStringLiteral("data")).entryList(QDir::Files);
+    takeLockBefore = QStringLiteral("from ") + read;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchStatements));
+    const auto stopWatching = qScopeGuard([] {
+        sqlite3_reset_auto_extension();
+        takeLockBefore.clear();
+        lateHolder.reset();
+    });
+
+    start();
+    QVERIFY(lateHolder);
+    QVERIFY(!offer());
+    QVERIFY(!shown<MainWidget>());
+    QVERIFY(!shown<SelectSubjectsDialog>());
+    auto *notice = shown<MyMessageBox>();
+    QVERIFY(notice);
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(), busy);
+    QCOMPARE(lateHolder->end(), 0);
+    QCOMPARE(bytesOf(bankPath), bankBytes);
+    QCOMPARE(QDir(QStringLiteral("data")).entryList(QDir::Files), files);
+}
+
 void TestDamagedBankStart::damageFoundAfterTheStart_data()
 {
     QTest::addColumn<bool>("withBackup");
@@ -559,6 +625,35 @@ void TestDamagedBankStart::writeOnADamagedPageToldOnce()
     QCoreApplication::processEvents();
     QVERIFY(!offer());
     QCOMPARE(shownAll<MyMessageBox>(), boxes);
+}
+
+// Another tool holds the lock past the store's wait while the user writes:
+// the notice tells why, also after damage was told.
+void TestDamagedBankStart::writeOnABusyBankToldAsBusy()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    // The home page's reads are over before the other tool comes.
+    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
+    const int boxes = shownAll<MyMessageBox>();
+
+    SqliteClass *store = SqliteClass::instance();
+    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+    QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
+    QCOMPARE(holder.end(), 0);
+    QCOMPARE(shownAll<MyMessageBox>(), boxes + 1);
+    bool toldBusy = false;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<MyMessageBox *>(widget) && widget->isVisible())
+            toldBusy = toldBusy
+                || textOf(widget, "label_message") == QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.");
+    QVERIFY(toldBusy);
+    // Kept once the other tool let go.
+    QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), 0);
 }
 
 int main(int argc, char *argv[])

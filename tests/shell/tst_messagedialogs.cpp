@@ -281,6 +281,29 @@ private slots:
         first.reset();
         QVERIFY(!box);
     }
+
+    void bankNoticeTellsBusyFromDamaged_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("told");
+        const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
+        QTest::newRow("damaged page") << "select * from tCate:database disk image is malformed Unable to fetch row"
+                                      << bankDamagedText();
+        QTest::newRow("held by another program") << "select * from tCate:database is locked Unable to fetch row" << busy;
+        QTest::newRow("a table held") << "select * from tCate:database table is locked Unable to fetch row" << busy;
+    }
+
+    // A page's read that waited out another program's lock tells of a busy
+    // bank, not of damage to restore or repair.
+    void bankNoticeTellsBusyFromDamaged()
+    {
+        QFETCH(QString, why);
+        QFETCH(QString, told);
+        QWidget page;
+        showBankDamaged(&page, QStringLiteral("80,153,2,255"), why);
+        QVERIFY(shownNoticeBox());
+        QCOMPARE(shownNotice(), told);
+    }
 };
 
 QTEST_MAIN(TestMessageDialogs)

@@ -8,12 +8,16 @@
 #include "SqliteData.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -62,6 +66,28 @@ int write(const QString &name)
     return 1;
 }
 
+// A check held on its first table's result, its read lock still taken,
+// until the write under test returned or longer than the store waits
+// for another program's lock.
+QSemaphore checkHeld;
+QSemaphore writeReturned;
+QAtomicInt holdings;
+
+int holdTheCheck(unsigned, void *db, void *, void *)
+{
+    if (sqlite3_db_readonly(static_cast<sqlite3 *>(db), "main") == 1 && holdings.fetchAndAddRelaxed(1) == 0) {
+        checkHeld.release();
+        writeReturned.tryAcquire(1, 8000);
+    }
+    return 0;
+}
+
+int watchChecks(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_ROW, holdTheCheck, db);
+    return SQLITE_OK;
+}
+
 } // namespace
 
 class TestBankDamage : public QObject
@@ -77,6 +103,8 @@ private slots:
     void stoppedCheckTellsNoDamage();
     void unkeptWriteIsSignalled_data();
     void unkeptWriteIsSignalled();
+    void writeWaitsForTheCheck_data();
+    void writeWaitsForTheCheck();
 };
 
 void TestBankDamage::cleanup()
@@ -169,6 +197,48 @@ void TestBankDamage::unkeptWriteIsSignalled()
     QCOMPARE(notKept.size(), reason.isEmpty() ? 0 : 1);
     if (!reason.isEmpty())
         QVERIFY2(notKept.first().first().toString().contains(reason), qPrintable(notKept.first().first().toString()));
+}
+
+void TestBankDamage::writeWaitsForTheCheck_data()
+{
+    QTest::addColumn<QString>("writing");
+    // A statement on its own, and a transaction's commit.
+    for (const char *writing : {"note", "exam record"})
+        QTest::newRow(writing) << writing;
+}
+
+// On a slow disk one table's check outlasts the store's wait for a lock: a
+// write meanwhile waits for the program's own check and is kept.
+void TestBankDamage::writeWaitsForTheCheck()
+{
+    QFETCH(QString, writing);
+    const std::unique_ptr<FixtureBank> bank = damagedBank(QString());
+    QVERIFY(bank);
+    QCOMPARE(store()->openDatabase(bank->path(), phrase, 0), 2);
+    holdings = 0;
+    checkHeld.acquire(checkHeld.available());
+    writeReturned.acquire(writeReturned.available());
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchChecks));
+    const auto stopWatching = qScopeGuard([] { sqlite3_reset_auto_extension(); });
+    BankIntegrityCheck::Outcome outcome = BankIntegrityCheck::Unknown;
+    QString findings;
+    std::unique_ptr<QThread> checking(
+        QThread::create([&] { outcome = BankIntegrityCheck::check(bank->filePath(), findings); }));
+    checking->start();
+    QVERIFY(checkHeld.tryAcquire(1, 20000));
+
+    QSignalSpy notKept(store(), &SqliteClass::sendNotKept);
+    const int result = write(writing);
+    writeReturned.release();
+    QVERIFY(checking->wait(20000));
+    QVERIFY2(result == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(notKept.size(), 0);
+    QCOMPARE(outcome, BankIntegrityCheck::Sound);
+    if (writing == QLatin1String("note")) {
+        QString note;
+        QCOMPARE(store()->readNote(1001, note), 0);
+        QCOMPARE(note, QStringLiteral("笔记"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBankDamage)
