@@ -203,7 +203,7 @@ void MainWidget::initApplication()
         skinColor = ConfigIni::readText(QStringLiteral("QuestionCell/SkinColor"));
         if (result == -2)
             // Nothing to repair: the user ends the other program and starts again.
-            showNotice(QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序."));
+            showNotice(bankBusyText());
         else
             offerBackup();
         return;

@@ -26,9 +26,20 @@ QString bankDamagedText()
     return QStringLiteral("题库数据已损坏,请用“数据备份”还原备份,或用“数据修复”修复题库.");
 }
 
+QString bankBusyText()
+{
+    return QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
+}
+
 bool tellsOfBusy(const QString &why)
 {
     return why.contains(QLatin1String("database is locked")) || why.contains(QLatin1String("database table is locked"));
+}
+
+bool tellsOfDamage(const QString &why)
+{
+    return why.contains(QLatin1String("database disk image is malformed"))
+        || why.contains(QLatin1String("file is not a database"));
 }
 
 QString backupQuestion(const QString &state, const QString &subjectName, const QDateTime &backupTime)
@@ -51,7 +62,7 @@ void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why
         box->setSkinColor(skinColor);
         QObject::connect(page, &QObject::destroyed, box, [box] { delete box; });
     }
-    box->setMessage(tellsOfBusy(why) ? QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.")
+    box->setMessage(tellsOfBusy(why) ? bankBusyText()
                                      : bankDamagedText());
     box->show();
     // Over the page's window when that is on screen; else (a page built at

@@ -9,6 +9,8 @@ class QWidget;
 // of the file): the user is told, and the page shows none of the rows, never
 // a shorter list as if it were all.
 QString bankDamagedText();
+// What the user is told of a bank another program holds.
+QString bankBusyText();
 
 // The offer of the backup beside a bank that cannot be used: state says
 // why, subjectName whose backup it is when that is not known to be the
@@ -18,6 +20,8 @@ QString backupQuestion(const QString &state, const QString &subjectName, const Q
 // Whether a failure's text says that another program held the bank's lock
 // past the wait: the bank is busy, not damaged.
 bool tellsOfBusy(const QString &why);
+// Whether a failure's text is the engine's word for a damaged page.
+bool tellsOfDamage(const QString &why);
 
 // Writes why to the log and shows the message box of bankDamagedText (of a
 // busy bank instead, when why tells of one). There

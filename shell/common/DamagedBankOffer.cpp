@@ -25,13 +25,6 @@ QString openBankFile()
     return SqliteClass::instance()->databaseDir() + SqliteClass::bankFileName();
 }
 
-// What SQLite says of a page that is not what it should be.
-bool tellsOfDamage(const QString &reason)
-{
-    return reason.contains(QLatin1String("database disk image is malformed"))
-        || reason.contains(QLatin1String("file is not a database"));
-}
-
 } // namespace
 
 struct DamagedBankOffer::Look
