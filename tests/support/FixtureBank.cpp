@@ -208,6 +208,12 @@ QString FixtureBank::pageFillingSql(const QString &table)
            + fillers.value(table).arg(QStringLiteral("replace(hex(zeroblob(50)), '0', '填')"));
 }
 
+QString FixtureBank::pageFreeingSql()
+{
+    return pageFillingSql(QStringLiteral("tQueLog"))
+           + QStringLiteral("DELETE FROM tQueLog WHERE userTime = '2014-01-01 00:00:00';");
+}
+
 namespace {
 
 // The b-trees of a table: its own and its indexes'.
@@ -259,6 +265,19 @@ int pageSizeOf(sqlite3 *db)
 // Adds to pages those of the b-tree to damage; false with error when it cannot.
 using PagePicker = std::function<bool(sqlite3 *db, const QString &btree, QList<int> &pages, QString &error)>;
 
+// Damages a page of the open bank file as a failing disk would: its first
+// cipher block, so that its header decrypts to noise.
+void damageFirstBlock(QFile &bankFile, int page, int pageSize)
+{
+    const qint64 at = qint64(page - 1) * pageSize;
+    bankFile.seek(at);
+    QByteArray block = bankFile.read(16);
+    for (char &byte : block)
+        byte = char(~byte);
+    bankFile.seek(at);
+    bankFile.write(block);
+}
+
 // Damages the pages that pick chooses among the b-trees of the table (its
 // own and its indexes') as a failing disk would: the first cipher block of
 // each, so that its header decrypts to noise.
@@ -284,15 +303,8 @@ bool damageBtreePages(const QString &file, const QByteArray &phrase, const QStri
         error = QStringLiteral("cannot damage %1").arg(file);
         return false;
     }
-    for (const int page : qAsConst(pages)) {
-        const qint64 at = qint64(page - 1) * pageSize;
-        bankFile.seek(at);
-        QByteArray block = bankFile.read(16);
-        for (char &byte : block)
-            byte = char(~byte);
-        bankFile.seek(at);
-        bankFile.write(block);
-    }
+    for (const int page : qAsConst(pages))
+        damageFirstBlock(bankFile, page, pageSize);
     return bankFile.flush();
 }
 
@@ -400,7 +412,8 @@ public:
 
     bool read(int page, QByteArray &plain)
     {
-        if (!record || !bankFile.open(QIODevice::ReadWrite) || !bankFile.seek(qint64(page - 1) * pageSize))
+        if (!record || (!bankFile.isOpen() && !bankFile.open(QIODevice::ReadWrite))
+            || !bankFile.seek(qint64(page - 1) * pageSize))
             return false;
         plain = bankFile.read(pageSize);
         return plain.size() == pageSize && crypt(page, false, plain);
@@ -475,6 +488,44 @@ bool FixtureBank::repeatPage(const QString &table, PageRepeat how)
         return true;
     lastError = QStringLiteral("cannot rewrite page %1 of %2").arg(root).arg(filePath());
     return false;
+}
+
+bool FixtureBank::damageFreePages(FreePageDamage how)
+{
+    int root = 0;
+    int size = 0;
+    // The questions' root page: one in use, for the free list to name.
+    if (effectivePhrase().isEmpty()
+        || !rootOf(filePath(), effectivePhrase(), QStringLiteral("tQue"), root, size, lastError))
+        return false;
+    QByteArray header;
+    QByteArray trunk;
+    int trunkPage = 0;
+    {
+        PageEditor editor(filePath(), effectivePhrase(), size);
+        // The file header names the first trunk page of the free list at 32;
+        // a trunk page holds its count of free pages at 4 and their numbers from 8.
+        if (editor.read(1, header))
+            trunkPage = int(bigEndian32(header, 32));
+        if (trunkPage == 0 || !editor.read(trunkPage, trunk) || bigEndian32(trunk, 4) == 0) {
+            lastError = QStringLiteral("%1 has no free pages: delete rows first").arg(filePath());
+            return false;
+        }
+        if (how == FreePageDamage::ListsPageInUse) {
+            setBigEndian32(trunk, 8, quint32(root));
+            if (editor.write(trunkPage, trunk))
+                return true;
+            lastError = QStringLiteral("cannot rewrite page %1 of %2").arg(trunkPage).arg(filePath());
+            return false;
+        }
+    }
+    QFile bankFile(filePath());
+    if (!bankFile.open(QIODevice::ReadWrite)) {
+        lastError = QStringLiteral("cannot damage %1").arg(filePath());
+        return false;
+    }
+    damageFirstBlock(bankFile, trunkPage, size);
+    return bankFile.flush();
 }
 
 QByteArray FixtureBank::effectivePhrase() const

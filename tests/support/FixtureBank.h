@@ -58,6 +58,9 @@ public:
     // "pad1"-"pad400", exam records of kind "3" numbered 1001-1600, answer
     // log rows of question 1001, syllabus ids "900001"-"902000".
     static QString pageFillingSql(const QString &table);
+    // SQL that fills pages with answer log rows and deletes them again: the
+    // bank then has a list of free pages.
+    static QString pageFreeingSql();
     // Damages the last page in key order of the written table and of each
     // of its indexes, as a failing disk would: a read that reaches it fails,
     // those before it read as ever. False with error() when the table has
@@ -84,6 +87,14 @@ public:
     // reached. False with error() when the root has fewer than three
     // children.
     bool repeatPage(const QString &table, PageRepeat how);
+
+    enum class FreePageDamage {
+        Noise,          // the first trunk page of the free list, as a failing disk would
+        ListsPageInUse, // that trunk page lists the questions' root page as free
+    };
+    // Damages the written bank's list of free pages. False with error() when
+    // it has none (delete rows first).
+    bool damageFreePages(FreePageDamage how);
 
     QString path() const;          // the subject directory, without trailing "/"
     QString databaseDir() const;   // the same with a trailing "/", as the store keeps it

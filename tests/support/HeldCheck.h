@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSemaphore>
+
+#include <atomic>
+
+// Holds the whole-bank check in the middle of its reading: before its page
+// read number holdAt, counted from now, of a file opened read-only, until
+// the test lets it go or for 20 s. Needs SlowDisk installed.
+class HeldCheck
+{
+public:
+    explicit HeldCheck(int holdAt);
+    ~HeldCheck();
+    HeldCheck(const HeldCheck &) = delete;
+    HeldCheck &operator=(const HeldCheck &) = delete;
+
+    bool isHeld() const { return held; }
+    // Waits up to 20 s.
+    bool waitUntilHeld();
+    void letGo();
+    // Not let go yet, or let go by the test, not by the time.
+    bool heldUntilLetGo() const { return !timedOut; }
+
+private:
+    QSemaphore holding;
+    QSemaphore go;
+    std::atomic<bool> held{false};
+    std::atomic<bool> timedOut{false};
+};
