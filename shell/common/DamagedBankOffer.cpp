@@ -20,6 +20,9 @@ bool noticeTold = false;
 
 const QString notKeptOpening = QStringLiteral("记录未能保存.");
 
+// How often a stop is asked again while the check ends.
+const unsigned long stopPollMs = 50;
+
 QString openBankFile()
 {
     return SqliteClass::instance()->databaseDir() + SqliteClass::bankFileName();
@@ -29,8 +32,16 @@ QString openBankFile()
 
 struct DamagedBankOffer::Look
 {
-    QString bankFile;
-    bool knownDamaged = false;
+    Look(const QString &bankFile, bool knownDamaged)
+        : bankFile(bankFile)
+        , knownDamaged(knownDamaged)
+        , check(bankFile)
+    {
+    }
+
+    const QString bankFile;
+    const bool knownDamaged;
+    BankIntegrityCheck check;
     BankIntegrityCheck::Outcome outcome = BankIntegrityCheck::Unknown;
     QString findings;
     bool backupSound = false;
@@ -41,10 +52,7 @@ struct DamagedBankOffer::Look
 
     void run()
     {
-        outcome = knownDamaged ? BankIntegrityCheck::Damaged
-                               : BankIntegrityCheck::check(bankFile, findings, [] {
-                                     return QThread::currentThread()->isInterruptionRequested();
-                                 });
+        outcome = knownDamaged ? BankIntegrityCheck::Damaged : check.run(findings);
         if (outcome != BankIntegrityCheck::Damaged)
             return;
         // A large backup takes its time to check as well.
@@ -69,8 +77,9 @@ DamagedBankOffer::DamagedBankOffer(QObject *parent)
 DamagedBankOffer::~DamagedBankOffer()
 {
     if (looking) {
-        looking->requestInterruption();
-        looking->wait();
+        do
+            look->check.stop();
+        while (!looking->wait(stopPollMs));
     }
     delete choice;
 }
@@ -109,9 +118,7 @@ void DamagedBankOffer::startLook(bool knownDamaged)
 {
     if (looking)
         return;
-    look = std::make_unique<Look>();
-    look->bankFile = openBankFile();
-    look->knownDamaged = knownDamaged;
+    look = std::make_unique<Look>(openBankFile(), knownDamaged);
     looking.reset(QThread::create([this] { look->run(); }));
     connect(looking.get(), &QThread::finished, this, &DamagedBankOffer::lookEnded);
     looking->start();

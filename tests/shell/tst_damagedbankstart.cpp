@@ -6,6 +6,7 @@
 #include "ChoiceDialog.h"
 #include "DataRecoveryWidget.h"
 #include "FixtureBank.h"
+#include "HeldCheck.h"
 #include "HomePageWidget.h"
 #include "LeftWindows.h"
 #include "LocalWebService.h"
@@ -18,8 +19,10 @@
 #include "SecondProgram.h"
 #include "SelectSubjectsDialog.h"
 #include "Skin.h"
+#include "SlowDisk.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
+#include "SqliteData.h"
 #include "TempWorkDir.h"
 
 #include <QDateTime>
@@ -27,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,6 +39,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 #include <sqlite3.h>
@@ -163,6 +168,7 @@ private slots:
     void bankTakenWhileTheStartReads();
     void damageFoundAfterTheStart_data();
     void damageFoundAfterTheStart();
+    void saveAndCloseWhileTheCheckReads();
     void writeOnADamagedPageToldOnce();
     void writeOnABusyBankToldAsBusy();
 
@@ -170,7 +176,8 @@ private:
     // "data" with its bank damaged as named: "settings" (the page of
     // sysConfig), "types" (the page of the question types), "records" (the
     // last page of the exam records), "questions" (the last page of the
-    // questions), "empty".
+    // questions), "log" (the last page of the answer log), "free pages" (its
+    // list of free pages), "empty".
     void installDamagedBank(const QString &damage);
     void installBackup(const FixtureBank &from);
     void start();
@@ -191,6 +198,7 @@ private:
 
 void TestDamagedBankStart::initTestCase()
 {
+    QVERIFY(SlowDisk::install());
     initResources();
     userBackup = std::make_unique<FixtureBank>();
     // The user's own answer, not the one of the bank as delivered.
@@ -213,6 +221,7 @@ void TestDamagedBankStart::init()
 
 void TestDamagedBankStart::cleanup()
 {
+    SlowDisk::slowDown(0, SlowDisk::Files::All);
     // The home page's load ends before its window goes.
     if (MainWidget *window = shown<MainWidget>()) {
         auto *state = window->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
@@ -237,14 +246,21 @@ void TestDamagedBankStart::installDamagedBank(const QString &damage)
         QVERIFY(empty.open(QIODevice::WriteOnly));
         return;
     }
-    const QMap<QString, QString> tables = {{QStringLiteral("settings"), QStringLiteral("sysConfig")},
-                                           {QStringLiteral("types"), QStringLiteral("tQueType")},
-                                           {QStringLiteral("records"), QStringLiteral("ConfigTable")},
-                                           {QStringLiteral("questions"), QStringLiteral("tQue")}};
-    const QString table = tables.value(damage);
     FixtureBank damaged;
-    damaged.addSql(FixtureBank::pageFillingSql(table));
-    QVERIFY2(damaged.open() && damaged.damageLastPages(table), qPrintable(damaged.error()));
+    if (damage == QLatin1String("free pages")) {
+        damaged.addSql(FixtureBank::pageFreeingSql());
+        QVERIFY2(damaged.open() && damaged.damageFreePages(FixtureBank::FreePageDamage::Noise),
+                 qPrintable(damaged.error()));
+    } else {
+        const QMap<QString, QString> tables = {{QStringLiteral("settings"), QStringLiteral("sysConfig")},
+                                               {QStringLiteral("types"), QStringLiteral("tQueType")},
+                                               {QStringLiteral("records"), QStringLiteral("ConfigTable")},
+                                               {QStringLiteral("questions"), QStringLiteral("tQue")},
+                                               {QStringLiteral("log"), QStringLiteral("tQueLog")}};
+        const QString table = tables.value(damage);
+        damaged.addSql(FixtureBank::pageFillingSql(table));
+        QVERIFY2(damaged.open() && damaged.damageLastPages(table), qPrintable(damaged.error()));
+    }
     QVERIFY(copyInto(damaged, bankPath));
 }
 
@@ -540,21 +556,28 @@ void TestDamagedBankStart::bankTakenWhileTheStartReads()
 
 void TestDamagedBankStart::damageFoundAfterTheStart_data()
 {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");  // in the log
     QTest::addColumn<bool>("withBackup");
     QTest::addColumn<QString>("choice"); // the button clicked
-    QTest::newRow("backup restored") << true << "pushButton_save";
-    QTest::newRow("repair chosen beside a backup") << true << "pushButton_save_2";
-    QTest::newRow("repair chosen without a backup") << false << "pushButton_save";
-    QTest::newRow("repair declined") << false << "pushButton_save_2";
+    QTest::newRow("backup restored") << "records" << "ConfigTable" << true << "pushButton_save";
+    QTest::newRow("repair chosen beside a backup") << "records" << "ConfigTable" << true << "pushButton_save_2";
+    QTest::newRow("repair chosen without a backup") << "records" << "ConfigTable" << false << "pushButton_save";
+    QTest::newRow("repair declined") << "records" << "ConfigTable" << false << "pushButton_save_2";
+    // Found before a save that needs a new page fails on it.
+    QTest::newRow("free pages, backup restored") << "free pages" << "freelist" << true << "pushButton_save";
+    QTest::newRow("free pages, repair chosen") << "free pages" << "freelist" << false << "pushButton_save";
 }
 
-// The start reads no page of the exam records: the window opens as ever,
-// and the check after it finds the damage and names the ways out.
+// The start reads no page of the exam records nor the free ones: the window
+// opens as ever, and the check after it finds the damage and names the ways out.
 void TestDamagedBankStart::damageFoundAfterTheStart()
 {
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
     QFETCH(bool, withBackup);
     QFETCH(QString, choice);
-    installDamagedBank(QStringLiteral("records"));
+    installDamagedBank(damage);
     if (withBackup)
         installBackup(*userBackup);
 
@@ -562,7 +585,7 @@ void TestDamagedBankStart::damageFoundAfterTheStart()
     QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
     ChoiceDialog *question = offerInTheWindow();
-    QVERIFY(log->contains(QStringLiteral("ConfigTable")));
+    QVERIFY(log->contains(named));
     if (withBackup) {
         QCOMPARE(textOf(question, "label_message"),
                  QStringLiteral("题库数据已损坏,是否还原本科目的备份?\n备份时间:%1")
@@ -587,7 +610,7 @@ void TestDamagedBankStart::damageFoundAfterTheStart()
         const QStringList aside = QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")});
         QCOMPARE(aside.size(), 1);
         QString findings;
-        QCOMPARE(BankIntegrityCheck::check(QStringLiteral("data/") + aside.first(), findings),
+        QCOMPARE(BankIntegrityCheck(QStringLiteral("data/") + aside.first()).run(findings),
                  BankIntegrityCheck::Damaged);
         return;
     }
@@ -595,6 +618,42 @@ void TestDamagedBankStart::damageFoundAfterTheStart()
     QCOMPARE(shown<MainWidget>(), firstWindow);
     // Nothing put in place or aside without the user's word.
     QVERIFY(QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")}).isEmpty());
+}
+
+// On a slow disk the check reads a large answer log for long: an answer and
+// an exam record saved meanwhile are kept at once, and closing the window
+// stops the check at once.
+void TestDamagedBankStart::saveAndCloseWhileTheCheckReads()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    FixtureBank bank;
+    bank.addSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                               "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime) "
+                               "SELECT 1001, '001', '1', 'A', '2024-01-01 08:00:00' FROM n;"));
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    QVERIFY(copyInto(bank, bankPath));
+    // Past the pages of every other table: inside the log, whatever the order.
+    HeldCheck held(120);
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(held.isHeld(), 20000);
+    SqliteClass *store = SqliteClass::instance();
+    QCOMPARE(store->recordAnswer(1001, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), 0);
+    SqliteData record;
+    record.text2 = QStringLiteral("1");
+    record.text3 = QStringLiteral("<p>report</p>");
+    record.text4 = QStringLiteral("10/5/2");
+    QCOMPARE(store->InsertExamTable(&record), 0);
+    QVERIFY(held.heldUntilLetGo());
+
+    // From here the check reads on slowly.
+    SlowDisk::slowDown(20000, SlowDisk::Files::ReadOnly);
+    held.letGo();
+    const int readsAtClose = SlowDisk::readOnlyReads();
+    object.reset();
+    QVERIFY2(SlowDisk::readOnlyReads() - readsAtClose <= 3,
+             qPrintable(QString::number(SlowDisk::readOnlyReads() - readsAtClose)));
 }
 
 // A note on a damaged page of the questions: the user hears that it was not
