@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -20,6 +21,12 @@ bool noticeTold = false;
 
 const QString notKeptOpening = QStringLiteral("记录未能保存.");
 
+// The check waits for the window's first page to settle: the start reads
+// the bank meanwhile.
+const int settleMs = 3000;
+// A check that could not look looks again later, at growing intervals.
+const int firstRetryMs = 10000;
+const int longestRetryMs = 600000;
 // How often a stop is asked again while the check ends.
 const unsigned long stopPollMs = 50;
 
@@ -71,7 +78,10 @@ struct DamagedBankOffer::Look
 
 DamagedBankOffer::DamagedBankOffer(QObject *parent)
     : QObject(parent)
+    , lookLater(new QTimer(this))
 {
+    lookLater->setSingleShot(true);
+    connect(lookLater, &QTimer::timeout, this, [this] { startLook(false); });
 }
 
 DamagedBankOffer::~DamagedBankOffer()
@@ -91,7 +101,8 @@ void DamagedBankOffer::setSkinColor(const QString &color)
 
 void DamagedBankOffer::checkBank()
 {
-    startLook(false);
+    retryMs = firstRetryMs;
+    lookLater->start(settleMs);
 }
 
 void DamagedBankOffer::receiveNotKept(QString reason)
@@ -121,7 +132,9 @@ void DamagedBankOffer::startLook(bool knownDamaged)
     look = std::make_unique<Look>(openBankFile(), knownDamaged);
     looking.reset(QThread::create([this] { look->run(); }));
     connect(looking.get(), &QThread::finished, this, &DamagedBankOffer::lookEnded);
-    looking->start();
+    // Behind every other thread of the program, its disk reads too where the
+    // system ranks them by the thread's priority: the pages come first.
+    looking->start(QThread::IdlePriority);
 }
 
 void DamagedBankOffer::lookEnded()
@@ -130,8 +143,12 @@ void DamagedBankOffer::lookEnded()
     looking->wait();
     looking.reset();
     const std::unique_ptr<Look> ended = std::move(look);
-    if (ended->outcome == BankIntegrityCheck::Unknown && !ended->findings.isEmpty())
+    if (ended->outcome == BankIntegrityCheck::Unknown && !ended->findings.isEmpty()) {
         qWarning().noquote() << QStringLiteral("题库检查未完成:%1").arg(ended->findings);
+        // Another program held the bank, or a save wrote to it while damage showed.
+        lookLater->start(retryMs);
+        retryMs = qMin(2 * retryMs, longestRetryMs);
+    }
     if (ended->outcome != BankIntegrityCheck::Damaged) {
         // A write failed on damage while the check found none (a page it
         // passed before the damage): look again, knowing.
@@ -143,6 +160,7 @@ void DamagedBankOffer::lookEnded()
         qWarning().noquote() << ended->findings;
     if (!ended->backupSound)
         qInfo().noquote() << QStringLiteral("没有可还原的备份:%1").arg(ended->backupWhy);
+    lookLater->stop();
     offer(notKeptDamage ? notKeptOpening : QString(), ended->backupSound, ended->backupSubject, ended->backupTime);
     notKeptDamage = false;
 }

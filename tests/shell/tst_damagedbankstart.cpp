@@ -142,6 +142,28 @@ int watchStatements(sqlite3 *db, const char **, const sqlite3_api_routines *)
     return SQLITE_OK;
 }
 
+// The whole-bank check's first statement waits, once, until the test has
+// let another program take the bank's lock.
+std::atomic<bool> holdCheckStart{false};
+std::atomic<bool> checkBegan{false};
+QSemaphore lockTaken;
+
+int holdTheCheckStart(unsigned, void *, void *statement, void *)
+{
+    sqlite3 *db = sqlite3_db_handle(static_cast<sqlite3_stmt *>(statement));
+    if (sqlite3_db_readonly(db, "main") == 1 && holdCheckStart.exchange(false)) {
+        checkBegan = true;
+        lockTaken.tryAcquire(1, 20000);
+    }
+    return 0;
+}
+
+int watchCheckStart(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, holdTheCheckStart, nullptr);
+    return SQLITE_OK;
+}
+
 } // namespace
 
 class TestDamagedBankStart : public QObject
@@ -168,6 +190,7 @@ private slots:
     void bankTakenWhileTheStartReads();
     void damageFoundAfterTheStart_data();
     void damageFoundAfterTheStart();
+    void checkLooksAgainAfterABusyBank();
     void saveAndCloseWhileTheCheckReads();
     void writeOnADamagedPageToldOnce();
     void writeOnABusyBankToldAsBusy();
@@ -618,6 +641,35 @@ void TestDamagedBankStart::damageFoundAfterTheStart()
     QCOMPARE(shown<MainWidget>(), firstWindow);
     // Nothing put in place or aside without the user's word.
     QVERIFY(QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")}).isEmpty());
+}
+
+// Another program holds the bank when the check begins: it cannot look then,
+// and looks again later, while the window runs on, and finds the damage.
+void TestDamagedBankStart::checkLooksAgainAfterABusyBank()
+{
+    installDamagedBank(QStringLiteral("log"));
+    checkBegan = false;
+    lockTaken.acquire(lockTaken.available());
+    holdCheckStart = true;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchCheckStart));
+    const auto stopWatching = qScopeGuard([] {
+        sqlite3_reset_auto_extension();
+        holdCheckStart = false;
+        lockTaken.release();
+    });
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(checkBegan, 20000);
+    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+    lockTaken.release();
+    QTRY_VERIFY_WITH_TIMEOUT(log->contains(QStringLiteral("题库检查未完成")), 20000);
+    QVERIFY(!offerInTheWindow());
+    QCOMPARE(holder.end(), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
+    QVERIFY(log->contains(QStringLiteral("tQueLog")));
 }
 
 // On a slow disk the check reads a large answer log for long: an answer and
