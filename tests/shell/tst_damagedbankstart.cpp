@@ -679,9 +679,7 @@ void TestDamagedBankStart::saveAndCloseWhileTheCheckReads()
 {
     QVERIFY(QDir().mkpath(QStringLiteral("data")));
     FixtureBank bank;
-    bank.addSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-                               "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime) "
-                               "SELECT 1001, '001', '1', 'A', '2024-01-01 08:00:00' FROM n;"));
+    bank.addSql(FixtureBank::answerLogSql(30000));
     QVERIFY2(bank.open(), qPrintable(bank.error()));
     QVERIFY(copyInto(bank, bankPath));
     // Past the pages of every other table: inside the log, whatever the order.
