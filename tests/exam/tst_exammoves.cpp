@@ -848,6 +848,21 @@ void TestExamMoves::handGradedPaper_data()
     QTest::newRow("False, decimal by value") << "False" << "1" << "0.70" << "0.7" << 2;
     QTest::newRow("否, range sign") << "否" << "1" << "60~100" << "60-100" << 2;
     QTest::newRow("tick, other option, numbers run together") << "✓" << "1" << "2,3-DPG" << "23-DPG" << 0;
+    QTest::newRow("Yes, a charge on the line") << "Yes" << "0" << "HCO3⁻" << "HCO3-" << 2;
+    QTest::newRow("No, a charge of two on the line") << "No" << "1" << "SO4²⁻" << "SO42-" << 2;
+    QTest::newRow("full stop after the word, a marker's charge raised") << "正确。" << "0" << "CD4+T细胞" << "CD4⁺T细胞"
+                                                                         << 2;
+    QTest::newRow("emoji tick, half for a slash") << "✔\uFE0F" << "0" << "1/2" << "½" << 2;
+    QTest::newRow("emoji cross, type number in Arabic") << "✖\uFE0F" << "1" << "Ⅱ型糖尿病" << "2型糖尿病" << 2;
+    QTest::newRow("no, grade number in Arabic") << "no" << "1" << "Ⅳ级" << "4级" << 2;
+    QTest::newRow("错误。, plus of a number left out") << "错误。" << "1" << "-3～+3mmol/L" << "-3~3mmol/L" << 2;
+    QTest::newRow("Yes, unit once after a range") << "Yes" << "0" << "50%～70%" << "50~70%" << 2;
+    QTest::newRow("Yes, range before a factor without brackets") << "Yes" << "0" << "(4～10)×10⁹/L" << "4~10×10^9/L"
+                                                                 << 2;
+    QTest::newRow("Yes, comma as the key parts two numbers") << "Yes" << "0" << "180、110" << "180,110" << 2;
+    QTest::newRow("Yes, full stop of the input method in a decimal") << "Yes" << "0" << "0.70" << "0。70" << 2;
+    QTest::newRow("Yes, other option, tilde for about") << "Yes" << "1" << "-2.5" << "~2.5" << 0;
+    QTest::newRow("No, other option, exponent on the line") << "No" << "0" << "10⁻³" << "10-3" << 0;
 }
 
 // A paper of one true/false and one fill-in question, each answered as a
