@@ -2,6 +2,7 @@
 
 #include "MainQuestion.h"
 #include "QueTypeData.h"
+#include "QuestionKind.h"
 #include "QuestionData.h"
 
 #include <QAbstractButton>
@@ -440,6 +441,7 @@ void PlainCellBase::fill(int number, const MainQuestion *group, WorkMode workMod
     plain.stem->setText(textHtml(stemText(*group)));
     plain.title->setText(questionHtml(question->queText));
     takeQuestion(*question);
+    keyed = QuestionKind::hasAnswerKey(*question);
     plain.prompt->setText(QStringLiteral("解析:%1").arg(textHtml(analysis)));
     if (mode != ExamMode)
         takeUserMarks(*question);
@@ -532,7 +534,14 @@ int PlainCellBase::typedAnswerState(const QString &text) const
 {
     if (text.isEmpty())
         return 0;
-    return typedAnswerIsRight(text, answer) ? 1 : 2;
+    return judgedState(typedAnswerIsRight(text, answer));
+}
+
+int PlainCellBase::judgedState(bool right) const
+{
+    if (!keyed)
+        return 3;
+    return right ? 1 : 2;
 }
 
 void PlainCellBase::reportAnswer(int state, const QString &text)

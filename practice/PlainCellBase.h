@@ -16,7 +16,8 @@ class QTextEdit;
 //
 // Answer states: true/false 0, 1, 2 from the choice; a typed answer 1 when it
 // reads as the stored answer (typedAnswerIsRight), else 2 once given, and 0
-// while the exam's text box is empty.
+// while the exam's text box is empty. A question whose stored answer is
+// blank judges no answer: one given is kept, in state 3.
 class PlainCellBase : public QuestionCellBase
 {
     Q_OBJECT
@@ -128,8 +129,11 @@ protected:
 
     // The saved text back in the box, exactly as typed; no signal.
     void restoreTypedAnswer(const QuestionData &question);
-    // 0 for an empty text, else 1 right or 2 wrong against the stored answer.
+    // 0 for an empty text, else judgedState against the stored answer.
     int typedAnswerState(const QString &text) const;
+    // 1 right or 2 wrong; 3, neither, where the question has no stored
+    // answer to judge by.
+    int judgedState(bool right) const;
     void reportAnswer(int state, const QString &text);
 
 private slots:
@@ -143,4 +147,5 @@ private:
     PlainWidgets plain;
     QString choiceStyle;   // the form's style of the options to choose from
     bool filledQuestion = false;
+    bool keyed = false;   // the question has a stored answer to judge by
 };

@@ -197,6 +197,11 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("comma as the key parts two numbers") << "180、110" << "180,110" << "1|180,110";
     QTest::newRow("full stop of the input method in a decimal") << "0.70" << "0。70" << "1|0。70";
     QTest::newRow("full stop of the input method in a whole number") << "70" << "7。0" << "2|7。0";
+    // No examiner could mark an answer without a stored one: kept as given,
+    // neither right nor wrong.
+    QTest::newRow("no stored answer") << "" << "肺泡" << "3|肺泡";
+    QTest::newRow("a stored answer of blanks") << " \u3000" << "肺泡" << "3|肺泡";
+    QTest::newRow("no stored answer, nothing typed") << "" << "" << "3|";
 }
 
 // An answer typed as the answer line shows it, with or without the blanks,

@@ -190,7 +190,10 @@ void TestYNCellForm::storedAnswers_data()
     QTest::newRow("both letters, B clicked") << letters << rightWrong << "AB" << QChar('B') << 2;
     QTest::newRow("a letter naming no option, B clicked") << letters << rightWrong << "C" << QChar('B') << 2;
     QTest::newRow("a letter naming no option") << letters << rightWrong << "C" << QChar('A') << 2;
-    QTest::newRow("empty") << letters << rightWrong << "" << QChar('A') << 2;
+    // Without a stored answer no choice is right or wrong.
+    QTest::newRow("empty") << letters << rightWrong << "" << QChar('A') << 3;
+    QTest::newRow("empty, B clicked") << letters << rightWrong << "" << QChar('B') << 3;
+    QTest::newRow("blanks") << letters << rightWrong << " \u3000" << QChar('A') << 3;
     QTest::newRow("a full stop alone") << letters << rightWrong << "。" << QChar('A') << 2;
     QTest::newRow("a text naming no option") << letters << rightWrong << "不确定" << QChar('A') << 2;
 }
