@@ -14,8 +14,9 @@ class QThread;
 // Where the user goes when the open bank turns out damaged: the backup of
 // its subject, with its date, when a sound one lies beside it, and the data
 // repair. The whole bank is checked on a thread of its own after each start
-// (a damaged page of a table the start does not read shows nowhere else),
-// and a write the store could not make is told once per program start.
+// (a damaged page of a table the start does not read shows nowhere else).
+// A write the store could not make is told: on damage once per program
+// start, with the ways out; on another cause each time.
 class DamagedBankOffer : public QObject
 {
     Q_OBJECT

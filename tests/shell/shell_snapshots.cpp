@@ -66,6 +66,12 @@ int main(int argc, char *argv[])
     save(&box, dir, QStringLiteral("MyMessageBox_bank_busy"));
     box.setMessage(QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试."));
     save(&box, dir, QStringLiteral("MyMessageBox_write_busy"));
+    box.setMessage(QStringLiteral("记录无法保存(磁盘已满或题库只读),请腾出磁盘空间或取消题库的只读后再试."));
+    save(&box, dir, QStringLiteral("MyMessageBox_write_full"));
+    // As a page shows it when another program holds the bank.
+    QWidget busyPage;
+    showBankDamaged(&busyPage, QStringLiteral("80,153,2,255"), QStringLiteral("database is locked"));
+    save(shownNoticeBox(), dir, QStringLiteral("BankBusyNotice"));
 
     // The longest offer of a running window on a damaged bank.
     choice = new ChoiceDialog;
