@@ -51,6 +51,9 @@ int main(int argc, char *argv[])
     choice->setSkinColor(QStringLiteral("80,153,2,255"));
     choice->setMessage(QStringLiteral("确定要退出程序吗？"));
     save(choice, dir, QStringLiteral("ChoiceDialog"));
+    // The exam window closed with a record the bank did not take.
+    choice->setMessage(QStringLiteral("考试记录未能保存,关闭后将丢失。\n确定要关闭吗？"));
+    save(choice, dir, QStringLiteral("ChoiceDialog_exam_record_not_kept"));
     delete choice;
 
     // The start's offer of a backup whose subject the folder cannot tell, in a blue skin.
