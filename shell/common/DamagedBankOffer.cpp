@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -97,11 +98,7 @@ void DamagedBankOffer::receiveNotKept(QString reason)
 {
     qWarning().noquote() << reason;
     if (!tellsOfDamage(reason)) {
-        // Every write not kept is told, also after kept ones: the user may
-        // have let the cause pass and it come again. A box on screen
-        // already tells of the writes of the same step.
-        if (!notice || !notice->isVisible())
-            showNotice(notKeptText(reason));
+        tellNotKept(notKeptText(reason));
         return;
     }
     if (damageTold)
@@ -110,6 +107,22 @@ void DamagedBankOffer::receiveNotKept(QString reason)
     notKeptDamage = true;
     if (!looking)
         startLook(true);
+}
+
+// Every write not kept is told, also after kept ones: the user may have let
+// the cause pass and it come again. One box tells of the writes of one step,
+// once the step is over: the dialogs it opened (an editor kept open, an
+// exam's result) are modal too, and only the last one shown takes the
+// input, so the box must not lie over them unclickable.
+void DamagedBankOffer::tellNotKept(const QString &message)
+{
+    if (noticeDue || (notice && notice->isVisible()))
+        return;
+    noticeDue = true;
+    QTimer::singleShot(0, this, [this, message] {
+        noticeDue = false;
+        showNotice(message);
+    });
 }
 
 void DamagedBankOffer::startLook(bool knownDamaged)

@@ -48,6 +48,7 @@ private:
     void lookEnded();
     void offer(const QString &opening, bool withBackup, const QString &backupSubject, const QDateTime &backupTime);
     void restoreBackup();
+    void tellNotKept(const QString &message);
     void showNotice(const QString &message);
 
     QString skinColor;
@@ -57,4 +58,6 @@ private:
     bool notKeptDamage = false;
     QPointer<ChoiceDialog> choice;
     std::unique_ptr<MyMessageBox> notice;
+    // A write not kept is to be told once the event loop runs again.
+    bool noticeDue = false;
 };

@@ -6,6 +6,7 @@
 #include "Calculator.h"
 #include "CellFixture.h"
 #include "ChoiceDialog.h"
+#include "DamagedBankOffer.h"
 #include "DialogAnswerer.h"
 #include "ExamBankSql.h"
 #include "ExamSection.h"
@@ -14,6 +15,7 @@
 #include "LabelForm.h"
 #include "LearnReportWidget.h"
 #include "MouseEvents.h"
+#include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "PaperDriving.h"
 #include "QuestionAnswerCellForm.h"
@@ -229,7 +231,7 @@ const QString keptNotice = QStringLiteral("考试记录已保存.");
 
 // Answers window's one question and submits it while another program holds
 // the bank past the store's wait, so that its record is not kept; the holder
-// goes on holding. The text of the result box, which is closed.
+// goes on holding. The text of the result box, which stays open.
 QString submitUnderTheLock(NewTalkExamForm *window, const Session &session, std::unique_ptr<SecondProgram> &holder)
 {
     holder = std::make_unique<SecondProgram>(BankLockHolder::arguments(session.bank.filePath()));
@@ -239,9 +241,7 @@ QString submitUnderTheLock(NewTalkExamForm *window, const Session &session, std:
         return QStringLiteral("not answered");
     QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
     QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
-    const QString result = ask ? confirmSubmission(ask) : QStringLiteral("no confirmation");
-    closeAll<QuestionTypeTipDialog4>();
-    return result;
+    return ask ? confirmSubmission(ask) : QStringLiteral("no confirmation");
 }
 
 // The simulated exams the past exams page lists.
@@ -886,10 +886,22 @@ void TestExamMoves::unsavedRecordSavedLater()
     QFETCH(bool, byClosing);
     Session session;
     QVERIFY(session.open(ExamBankSql().singles(1, 1).text()));
+    // The main window's notice of a write not kept.
+    DamagedBankOffer offer;
+    connect(SqliteClass::instance(), &SqliteClass::sendNotKept, &offer, &DamagedBankOffer::receiveNotKept);
     QPointer<NewTalkExamForm> window = openPaper({{1, 1}});
     std::unique_ptr<SecondProgram> holder;
     const QString result = submitUnderTheLock(window, session, holder);
     QVERIFY2(result.endsWith(notKeptLine), qPrintable(result));
+    // It comes over the result box and takes the input: a box on top that
+    // cannot be clicked would leave the user stuck.
+    QTRY_VERIFY(qobject_cast<MyMessageBox *>(QApplication::activeModalWidget()));
+    QWidget *notice = QApplication::activeModalWidget();
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(),
+             QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试."));
+    QVERIFY(DialogAnswerer::clickButton(notice, QStringLiteral("pushButton_save")));
+    QCOMPARE(QApplication::activeModalWidget(), visible<QuestionTypeTipDialog4>().value(0));
+    closeAll<QuestionTypeTipDialog4>();
     QCOMPARE(holder->end(), 0);
     QCOMPARE(listedSimulatedExams(), 0);
     if (byClosing) {
@@ -930,6 +942,7 @@ void TestExamMoves::closeWithAnUnsavedRecordAsks()
     std::unique_ptr<SecondProgram> holder;
     const QString result = submitUnderTheLock(window, session, holder);
     QVERIFY2(result.endsWith(notKeptLine), qPrintable(result));
+    closeAll<QuestionTypeTipDialog4>();
     window->close();
     ChoiceDialog *question = shownWindow<ChoiceDialog>(5000);
     QVERIFY(question);

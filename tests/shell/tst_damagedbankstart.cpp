@@ -660,7 +660,7 @@ void TestDamagedBankStart::writeOnABusyBankToldAsBusy()
     QVERIFY(holder.waitForLine(QStringLiteral("held")));
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
     QCOMPARE(holder.end(), 0);
-    QCOMPARE(shownAll<MyMessageBox>(), boxes + 1);
+    QTRY_COMPARE(shownAll<MyMessageBox>(), boxes + 1);
     bool toldBusy = false;
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (qobject_cast<MyMessageBox *>(widget) && widget->isVisible())
@@ -718,8 +718,8 @@ void TestDamagedBankStart::unkeptWorkToldAfterAKeptWrite()
         SecondProgram holder(BankLockHolder::arguments(bankPath));
         QVERIFY(holder.waitForLine(QStringLiteral("held")));
         act();
+        QTRY_VERIFY2_WITH_TIMEOUT(shown<MyMessageBox>(), qPrintable(wanted), 20000);
         MyMessageBox *notice = shown<MyMessageBox>();
-        QVERIFY2(notice, qPrintable(wanted));
         QCOMPARE(textOf(notice, "label_message"), toldBusyWrite);
         QTest::mouseClick(buttonOf(notice, "pushButton_save"), Qt::LeftButton);
         QCOMPARE(holder.end(), 0);
@@ -733,6 +733,7 @@ void TestDamagedBankStart::unkeptWorkToldAfterAKeptWrite()
         }
 
         act();
+        QCoreApplication::processEvents();
         QVERIFY(!shown<MyMessageBox>());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!shown<NoteDialog>());

@@ -640,7 +640,9 @@ void TestMainWidget::unsavedWorkToldAtEachFailure()
     QVERIFY(startedWindow());
     SqliteClass *store = SqliteClass::instance();
     const QString told = QStringLiteral("记录无法保存(磁盘已满或题库只读),请腾出磁盘空间或取消题库的只读后再试.");
+    // What the boxes on screen say once the step is over.
     const auto shownNotices = [] {
+        QCoreApplication::processEvents();
         QStringList texts;
         for (MyMessageBox *box : topLevels<MyMessageBox>())
             if (box->isVisible())
