@@ -189,6 +189,9 @@ private:
     void installDamagedBank(const QString &damage);
     void installBackup(const FixtureBank &from);
     void start();
+    // The window up on the user's bank, the home page's reads over (before
+    // another tool comes).
+    void startOnASoundBank();
     ChoiceDialog *offer() const;
     // The offer a running window makes, once it found the bank damaged.
     ChoiceDialog *offerInTheWindow() const;
@@ -275,6 +278,16 @@ void TestDamagedBankStart::start()
 {
     object = std::make_unique<MainObject>();
     QCOMPARE(object->start(0), 0);
+}
+
+void TestDamagedBankStart::startOnASoundBank()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
 }
 
 ChoiceDialog *TestDamagedBankStart::offer() const
@@ -646,13 +659,7 @@ void TestDamagedBankStart::writeOnADamagedPageToldOnce()
 // the notice tells why, also after damage was told.
 void TestDamagedBankStart::writeOnABusyBankToldAsBusy()
 {
-    QVERIFY(QDir().mkpath(QStringLiteral("data")));
-    QVERIFY(copyInto(*userBackup, bankPath));
-    start();
-    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
-    // The home page's reads are over before the other tool comes.
-    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
+    startOnASoundBank();
     const int boxes = shownAll<MyMessageBox>();
 
     SqliteClass *store = SqliteClass::instance();
@@ -686,12 +693,7 @@ void TestDamagedBankStart::unkeptWorkToldAfterAKeptWrite()
 {
     QFETCH(QString, work);
     QFETCH(QString, column);
-    QVERIFY(QDir().mkpath(QStringLiteral("data")));
-    QVERIFY(copyInto(*userBackup, bankPath));
-    start();
-    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
-    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
+    startOnASoundBank();
     QuestionCellForm *cell = practiceCell(shown<MainWidget>());
     QVERIFY(cell);
     const auto stored = [&column] {
