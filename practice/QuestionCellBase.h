@@ -67,7 +67,8 @@ public:
     static void styleGreyText(QLabel *text, const ReadingGround &ground);
 
 public slots:
-    // Saves the note written in the editor; the note button shows the outcome.
+    // Saves the note written in the editor; the note button shows the
+    // outcome, and an editor whose note was not saved stays open.
     void receiveSaveNote(QString str);
 
 signals:

@@ -2,16 +2,20 @@
 // the calculator and the help of the exam window.
 #include "NewTalkExamForm.h"
 
+#include "BankLockHolder.h"
 #include "Calculator.h"
 #include "CellFixture.h"
 #include "ChoiceDialog.h"
+#include "DamagedBankOffer.h"
 #include "DialogAnswerer.h"
 #include "ExamBankSql.h"
 #include "ExamSection.h"
 #include "FixtureBank.h"
 #include "HelpDialog.h"
 #include "LabelForm.h"
+#include "LearnReportWidget.h"
 #include "MouseEvents.h"
+#include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "PaperDriving.h"
 #include "QuestionAnswerCellForm.h"
@@ -22,6 +26,7 @@
 #include "QuestionTypeTipDialog5.h"
 #include "Resources.h"
 #include "ScrollAreaCellForm.h"
+#include "SecondProgram.h"
 #include "SqlRow.h"
 #include "SqliteData.h"
 #include "SqliteClass.h"
@@ -33,6 +38,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -40,6 +46,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -219,6 +226,34 @@ int examRecords()
     return query.value(0).toInt();
 }
 
+const QString notKeptLine = QStringLiteral("\n考试记录未能保存,可稍后再按“交卷”保存.");
+const QString keptNotice = QStringLiteral("考试记录已保存.");
+
+// Answers window's one question and submits it while another program holds
+// the bank past the store's wait, so that its record is not kept; the holder
+// goes on holding. The text of the result box, which stays open.
+QString submitUnderTheLock(NewTalkExamForm *window, const Session &session, std::unique_ptr<SecondProgram> &holder)
+{
+    holder = std::make_unique<SecondProgram>(BankLockHolder::arguments(session.bank.filePath()));
+    if (!holder->waitForLine(QStringLiteral("held")))
+        return QStringLiteral("no lock held");
+    if (!chooseA(window))
+        return QStringLiteral("not answered");
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    return ask ? confirmSubmission(ask) : QStringLiteral("no confirmation");
+}
+
+// The simulated exams the past exams page lists.
+int listedSimulatedExams()
+{
+    LearnReportWidget page;
+    page.setSkinColor(QStringLiteral("80,153,2,255"));
+    page.reload();
+    QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("pushButton_noni")), Qt::LeftButton);
+    return page.findChild<QTableWidget *>(QStringLiteral("tableWidget"))->rowCount();
+}
+
 } // namespace
 
 class TestExamMoves : public QObject
@@ -245,6 +280,10 @@ private slots:
     void grading();
     void resultBoxTellsARecordNotKept_data();
     void resultBoxTellsARecordNotKept();
+    void unsavedRecordSavedLater_data();
+    void unsavedRecordSavedLater();
+    void closeWithAnUnsavedRecordAsks_data();
+    void closeWithAnUnsavedRecordAsks();
     void handGradedPaper_data();
     void handGradedPaper();
     void clickRightBeforeAMove_data();
@@ -822,7 +861,7 @@ void TestExamMoves::resultBoxTellsARecordNotKept()
     const QString result = confirmSubmission(ask);
     QVERIFY2(result.startsWith(QStringLiteral("本次共[1]题\n正确: ")), qPrintable(result));
     // The box says what became of the record; the main window offers the ways out.
-    QCOMPARE(result.endsWith(QStringLiteral("\n考试记录未能保存.")), !kept);
+    QCOMPARE(result.endsWith(notKeptLine), !kept);
     QCOMPARE(notKept.size(), kept ? 0 : 1);
     if (kept)
         QCOMPARE(examRecords(), recordsBefore + 1);
@@ -830,6 +869,109 @@ void TestExamMoves::resultBoxTellsARecordNotKept()
         QVERIFY2(notKept.first().first().toString().contains(QStringLiteral("malformed")),
                  qPrintable(notKept.first().first().toString()));
     delete window;
+}
+
+void TestExamMoves::unsavedRecordSavedLater_data()
+{
+    QTest::addColumn<bool>("byClosing"); // else by 交卷 again
+    QTest::newRow("交卷 again") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+// The record the bank did not take at the submission stays with the window
+// and is saved once the other program let go, for the past exams to list;
+// the user hears that it is kept.
+void TestExamMoves::unsavedRecordSavedLater()
+{
+    QFETCH(bool, byClosing);
+    Session session;
+    QVERIFY(session.open(ExamBankSql().singles(1, 1).text()));
+    // The main window's notice of a write not kept.
+    DamagedBankOffer offer;
+    connect(SqliteClass::instance(), &SqliteClass::sendNotKept, &offer, &DamagedBankOffer::receiveNotKept);
+    QPointer<NewTalkExamForm> window = openPaper({{1, 1}});
+    std::unique_ptr<SecondProgram> holder;
+    const QString result = submitUnderTheLock(window, session, holder);
+    QVERIFY2(result.endsWith(notKeptLine), qPrintable(result));
+    // It comes over the result box and takes the input: a box on top that
+    // cannot be clicked would leave the user stuck.
+    QTRY_VERIFY(qobject_cast<MyMessageBox *>(QApplication::activeModalWidget()));
+    QWidget *notice = QApplication::activeModalWidget();
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(),
+             QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试."));
+    QVERIFY(DialogAnswerer::clickButton(notice, QStringLiteral("pushButton_save")));
+    QCOMPARE(QApplication::activeModalWidget(), visible<QuestionTypeTipDialog4>().value(0));
+    closeAll<QuestionTypeTipDialog4>();
+    QCOMPARE(holder->end(), 0);
+    QCOMPARE(listedSimulatedExams(), 0);
+    if (byClosing) {
+        window->close();
+        QCOMPARE(waitNotice(), keptNotice);
+        QVERIFY(visible<ChoiceDialog>().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    } else {
+        // "您已经提交过了。" in its own event loop would hold the test: closed.
+        DialogAnswerer alreadySubmitted([](QWidget *box) {
+            if (qobject_cast<QMessageBox *>(box))
+                box->close();
+        });
+        QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
+        QCOMPARE(waitNotice(), keptNotice);
+        delete window;
+    }
+    QCOMPARE(listedSimulatedExams(), 1);
+    QCOMPARE(savedCounts(), QStringLiteral("1/1/0"));
+}
+
+void TestExamMoves::closeWithAnUnsavedRecordAsks_data()
+{
+    QTest::addColumn<bool>("closeAnyway");
+    QTest::newRow("kept open, saved by 交卷") << false;
+    QTest::newRow("closed anyway") << true;
+}
+
+// Closing the window while the bank still cannot take the record asks
+// first: the record goes only on the user's word.
+void TestExamMoves::closeWithAnUnsavedRecordAsks()
+{
+    QFETCH(bool, closeAnyway);
+    Session session;
+    QVERIFY(session.open(ExamBankSql().singles(1, 1).text()));
+    QPointer<NewTalkExamForm> window = openPaper({{1, 1}});
+    std::unique_ptr<SecondProgram> holder;
+    const QString result = submitUnderTheLock(window, session, holder);
+    QVERIFY2(result.endsWith(notKeptLine), qPrintable(result));
+    closeAll<QuestionTypeTipDialog4>();
+    window->close();
+    ChoiceDialog *question = shownWindow<ChoiceDialog>(5000);
+    QVERIFY(question);
+    QCOMPARE(question->findChild<QLabel *>(QStringLiteral("label_message"))->text(),
+             QStringLiteral("考试记录未能保存,关闭后将丢失。\n确定要关闭吗？"));
+    QVERIFY(visible<QuestionTypeTipDialog5>().isEmpty());
+    if (closeAnyway) {
+        QVERIFY(DialogAnswerer::clickButton(question, QStringLiteral("pushButton_save")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QCOMPARE(holder->end(), 0);
+        QCOMPARE(listedSimulatedExams(), 0);
+        return;
+    }
+    QVERIFY(DialogAnswerer::clickButton(question, QStringLiteral("pushButton_save_2")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window && window->isVisible());
+    // 交卷 while the other program still holds the bank says so.
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
+    QCOMPARE(waitNotice(), QStringLiteral("考试记录仍未能保存,可稍后再按“交卷”保存."));
+    QCOMPARE(holder->end(), 0);
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
+    QCOMPARE(waitNotice(), keptNotice);
+    QCOMPARE(listedSimulatedExams(), 1);
+    // Nothing left to lose: the window closes without a question.
+    window->close();
+    QVERIFY(visible<ChoiceDialog>().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
 }
 
 void TestExamMoves::handGradedPaper_data()
@@ -1546,5 +1688,10 @@ void TestExamMoves::cellsShowTheirNumberInThePaper()
     delete window;
 }
 
-QTEST_MAIN(TestExamMoves)
+int main(int argc, char *argv[])
+{
+    if (BankLockHolder::isHolder(argc, argv))
+        return BankLockHolder::run(argc, argv);
+    QTEST_MAIN_IMPL(TestExamMoves)
+}
 #include "tst_exammoves.moc"
