@@ -21,7 +21,8 @@ class SqliteClass;
 // tells which are whose), so every row on a leaf that is whole is carried,
 // whatever is damaged or out of order above or beside it; a row met twice
 // is kept once. In a user's table the rowids that an index of it lists
-// whole tell how many rows could not be read; without such an index none
+// whole tell how many rows could not be read (each listed row the pages did
+// not give is asked of the engine once more); without such an index none
 // is missing when the table's tree was read whole, or each place of it that
 // could not be read was one leaf found whole elsewhere; otherwise the loss
 // cannot be counted.
