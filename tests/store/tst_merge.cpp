@@ -204,6 +204,8 @@ private slots:
     void misfitPackageRefused();
     void salvageReadsPastDamagedPages_data();
     void salvageReadsPastDamagedPages();
+    void salvageReadsTextInTheBanksEncoding_data();
+    void salvageReadsTextInTheBanksEncoding();
     void salvageTakesNoFreePageForALeaf();
     void salvageWithstandsGarbledPages();
     void salvageRefusedWhenNoUserRowCanBeRead();
@@ -546,6 +548,8 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how)
         return retype(bank, middleLeaf(bank, table), 0x05);
     if (how == QLatin1String("leaf typed index leaf"))
         return retype(bank, middleLeaf(bank, table), 0x0a);
+    if (how == QLatin1String("interior page typed leaf"))
+        return interior.size() > 2 && retype(bank, interior.at(interior.size() / 2), 0x0d);
     // Rows of a table with fewer columns, within the rowids of the place.
     if (how == QLatin1String("exam records' leaf"))
         return bank.setRootChild(table, 0, bank.btreePages(QStringLiteral("ConfigTable"), Kind::Leaf).value(0));
@@ -621,6 +625,8 @@ void TestMerge::salvageReadsPastDamagedPages_data()
                                                           << true << "exact";
     QTest::newRow("a page of the answer log typed interior")
         << "tQueLog" << log << 0 << "leaf typed interior" << true << "unknown";
+    QTest::newRow("an interior page of questions typed leaf")
+        << "tQue" << questions << 1024 << "interior page typed leaf" << false << "exact";
     // A leaf of the exam records in the log's tree, where its rowids could
     // lie: it stays the exam records', and the log's own leaf is found.
     QTest::newRow("the exam records' leaf in the answer log")
@@ -684,6 +690,39 @@ void TestMerge::salvageReadsPastDamagedPages()
     const QString indexesSql = QStringLiteral("select name, sql from sqlite_master where type = 'index' order by name");
     QCOMPARE(salvaged.column(indexesSql), before.column(indexesSql));
     QCOMPARE(fileBytes(bank.filePath()), damagedBytes);
+}
+
+void TestMerge::salvageReadsTextInTheBanksEncoding_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-8") << "UTF-8";
+    QTest::newRow("UTF-16le") << "UTF-16le";
+    QTest::newRow("UTF-16be") << "UTF-16be";
+}
+
+// Texts, long ones over overflow pages among them, read from the leaves
+// under a damaged page come out as the engine reads them.
+void TestMerge::salvageReadsTextInTheBanksEncoding()
+{
+    QFETCH(QString, encoding);
+    FixtureBank bank;
+    bank.setEncoding(encoding).setPageSize(1024).addSql(
+        FixtureBank::pageFillingSql(QStringLiteral("tQue"))
+        + QStringLiteral("UPDATE tQue SET userNote = '笔记' || queId || replace(hex(zeroblob(900)), '0', '长') "
+                         "WHERE queId % 9 = 0;"));
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    QVERIFY(QFile::copy(bank.filePath(), whole));
+    QVERIFY2(damage(bank, QStringLiteral("tQue"), QStringLiteral("interior page")), qPrintable(bank.error()));
+
+    int unread = -2;
+    const QString target = dir.filePath(QStringLiteral("salvaged.db"));
+    QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(unread, 0);
+    BankReader before(whole);
+    QCOMPARE(before.value(QStringLiteral("PRAGMA encoding")).toString(), encoding);
+    QCOMPARE(BankReader(target).dump(QStringLiteral("tQue")), before.dump(QStringLiteral("tQue")));
 }
 
 // A free page that holds an old copy of a leaf of the answer log, its

@@ -76,6 +76,12 @@ FixtureBank &FixtureBank::setPhrase(const QByteArray &text)
     return *this;
 }
 
+FixtureBank &FixtureBank::setEncoding(const QString &name)
+{
+    encoding = name;
+    return *this;
+}
+
 FixtureBank &FixtureBank::setSchemaOnly()
 {
     withFixture = false;
@@ -156,6 +162,9 @@ bool FixtureBank::writeBank()
 {
     BankFile bank;
     QStringList scripts{untypedIds ? untypedSchema(bankSchemaSql()) : bankSchemaSql()};
+    // The text encoding is set before the first table.
+    if (!encoding.isEmpty())
+        scripts.prepend(QStringLiteral("PRAGMA encoding = '%1';").arg(encoding));
     if (withFixture)
         scripts << standardFixtureSql();
     scripts << extraSql;

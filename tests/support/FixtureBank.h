@@ -40,6 +40,7 @@ public:
     // Settings; they take effect in open().
     FixtureBank &setPageSize(int bytes);
     FixtureBank &setPhrase(const QByteArray &phrase);
+    FixtureBank &setEncoding(const QString &name);       // of text, as "UTF-16le"
     FixtureBank &setSchemaOnly();                        // no fixture rows
     FixtureBank &setUntypedIds();                        // ids untyped, held as text
     FixtureBank &addSql(const QString &sql);             // runs after the fixture
@@ -123,6 +124,7 @@ private:
     Form form;
     int pageSize = 0;
     QByteArray phrase;
+    QString encoding;
     bool withFixture = true;
     bool untypedIds = false;
     QStringList extraSql;
