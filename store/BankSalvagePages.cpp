@@ -265,8 +265,8 @@ bool BankSalvagePages::payload(const TablePage &page, const Cell &cell, QByteArr
     const qint64 perPage = usable - 4;
     if ((cell.payloadSize - cell.localSize + perPage - 1) / perPage > pages)
         return false;
+    // It grows page by page: a chain that breaks off early takes no more.
     whole = QByteArray(page.bytes.constData() + cell.local, cell.localSize);
-    whole.reserve(int(cell.payloadSize));
     QSet<quint32> seen;
     QByteArray plain;
     quint32 next = cell.overflow;
