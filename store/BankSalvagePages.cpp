@@ -19,6 +19,8 @@ constexpr quint8 leafTablePage = 0x0d;
 constexpr qint64 longestRecord = 1000000000;
 // The smallest page the engine leaves usable.
 constexpr int smallestUsable = 480;
+// The most columns the engine can ever give a table.
+constexpr int mostColumns = 32767;
 
 int pageBig16(const uchar *bytes)
 {
@@ -68,7 +70,7 @@ bool recordHeader(const uchar *data, qint64 available, qint64 payloadSize, QVect
         quint64 type = 0;
         const int length = pageVarint(p, end, type);
         const qint64 size = length == 0 ? -1 : serialTypeSize(type);
-        if (size < 0 || size > payloadSize - body)
+        if (size < 0 || size > payloadSize - body || types.size() == mostColumns)
             return false;
         body += size;
         types << type;
