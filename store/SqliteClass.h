@@ -345,9 +345,10 @@ public:
     int mergeDatabase(const QString &target, const QString &source);
     // For a live bank whose pages are partly damaged, in place of a copy of
     // it: makes the new file target of its tables, each row that can be read
-    // (row by row past the damaged pages) and its indexes. unread gets how
-    // many rows of the user's own tables (questions, exam records, answer
-    // log) could not be read, -1 when that cannot be counted. Runs on
+    // (from every leaf page that is whole, past any damaged page) and its
+    // indexes. unread gets how many rows of the user's own tables
+    // (questions, exam records, answer log) could not be read, -1 when that
+    // cannot be counted. Runs on
     // connections of its own; progress goes out through sendCopyTable. 0, or
     // -1 with the error text set, also when no row of the user's tables can
     // be read; damaged is only read.
