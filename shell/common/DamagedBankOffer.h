@@ -16,8 +16,9 @@ class QTimer;
 // its subject, with its date, when a sound one lies beside it, and the data
 // repair. The whole bank is checked on a thread of its own after each start,
 // once the first page has settled (a damaged page the start does not read
-// shows nowhere else), and again later when the check could not look; a
-// write the store could not make is told once per program start.
+// shows nowhere else), and again later when the check could not look. A
+// write the store could not make is told: on damage once per program
+// start, with the ways out; on another cause each time.
 class DamagedBankOffer : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,7 @@ private:
     void lookEnded();
     void offer(const QString &opening, bool withBackup, const QString &backupSubject, const QDateTime &backupTime);
     void restoreBackup();
+    void tellNotKept(const QString &message);
     void showNotice(const QString &message);
 
     QString skinColor;
@@ -61,4 +63,6 @@ private:
     bool notKeptDamage = false;
     QPointer<ChoiceDialog> choice;
     std::unique_ptr<MyMessageBox> notice;
+    // A write not kept is to be told once the event loop runs again.
+    bool noticeDue = false;
 };

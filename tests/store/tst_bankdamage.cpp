@@ -11,6 +11,7 @@
 #include "SqliteData.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,6 +28,19 @@ const QString phrase = QString::fromLatin1(FixtureBank::builtinPhrase());
 SqliteClass *store()
 {
     return SqliteClass::instance();
+}
+
+// The first trunk page of the written bank's free list lists a leaf of the
+// questions, in use, as its first free page (its numbers from 8).
+bool listPageInUseAsFree(FixtureBank &bank)
+{
+    const QList<int> free = bank.freePages();
+    const QList<int> inUse = bank.btreePages(QStringLiteral("tQue"), FixtureBank::PageKind::Leaf);
+    QByteArray trunk;
+    if (free.size() < 2 || inUse.isEmpty() || !bank.readPage(free.first(), trunk))
+        return false;
+    qToBigEndian(quint32(inUse.first()), trunk.data() + 8);
+    return bank.writePage(free.first(), trunk);
 }
 
 // A written fixture bank, damaged as named: "" whole, else "<table> last"
@@ -46,9 +60,8 @@ std::unique_ptr<FixtureBank> damagedBank(const QString &damage)
         return bank;
     bool damaged;
     if (free)
-        damaged = bank->damageFreePages(parts.last() == QLatin1String("noise")
-                                            ? FixtureBank::FreePageDamage::Noise
-                                            : FixtureBank::FreePageDamage::ListsPageInUse);
+        damaged = parts.last() == QLatin1String("noise") ? bank->damagePages({bank->freePages().value(0)})
+                                                          : listPageInUseAsFree(*bank);
     else
         damaged = parts.last() == QLatin1String("last") ? bank->damageLastPages(parts.first())
                                                          : bank->damageMiddlePage(parts.first());
