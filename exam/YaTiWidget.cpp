@@ -46,6 +46,9 @@ YaTiWidget::~YaTiWidget()
 void YaTiWidget::setSkinColor(const QString &color)
 {
     skinColor = color;
+    // The listed papers too, not only those of the next list.
+    for (YaTiCell *cell : ui->tableWidget->findChildren<YaTiCell *>())
+        cell->setSkinColor(color);
 }
 
 void YaTiWidget::initPage()

@@ -120,6 +120,9 @@ void SingleQuestionModelFrom::setSkinColor(const QString &color)
     for (QPushButton *button : {ui->pushButton_return, ui->pushButton_up, ui->pushButton_down,
                                 ui->pushButton_cellcount})
         button->setStyleSheet(style);
+    // The questions on the page take it too.
+    for (int i = 0; i < ui->verticalLayout_add->count(); ++i)
+        QuestionCellFactory::setStyle(ui->verticalLayout_add->itemAt(i)->widget(), color);
 }
 
 void SingleQuestionModelFrom::startPractice(SqliteData *set, int type, const QString &name)

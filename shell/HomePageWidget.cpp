@@ -370,6 +370,9 @@ void HomePageWidget::setSkinColor(const QString &color)
                        "min-height:34px;font: 12pt \"微软雅黑\";background-color: rgb(%1);"
                        "color: rgb(255, 255, 255);}QPushButton:hover{background-color: rgb(%2);}")
             .arg(color, hover));
+    // The listed rows too, not only those of the next load.
+    for (HomePageTableCell *cell : ui->tableWidget->findChildren<HomePageTableCell *>())
+        cell->setSkinColor(color);
 }
 
 void HomePageWidget::releaseRecords()

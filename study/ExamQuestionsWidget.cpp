@@ -66,6 +66,11 @@ ExamQuestionsWidget::~ExamQuestionsWidget()
 void ExamQuestionsWidget::setSkinColor(const QString &color)
 {
     skinColor = color;
+    // The listed sets too, not only those of the next load.
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        if (ExamCellForm *set = rowAt(row))
+            set->setSkinColor(color);
+    }
 }
 
 int ExamQuestionsWidget::selectedRow() const

@@ -3,6 +3,7 @@
 // question, and windows closed while their paper still loads.
 #include "NewTalkExamForm.h"
 
+#include "ChineseDesktop.h"
 #include "DataToUiThreadClass.h"
 #include "DialogAnswerer.h"
 #include "ExamBankSql.h"
@@ -10,6 +11,7 @@
 #include "FixtureBank.h"
 #include "LabelForm.h"
 #include "LogCapture.h"
+#include "MouseEvents.h"
 #include "MainQuestion.h"
 #include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
@@ -28,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSemaphore>
 #include <QTimer>
 #include <QtTest>
@@ -248,6 +251,7 @@ private slots:
     void leavingQuestionMarksIt_data();
     void leavingQuestionMarksIt();
     void overlayFollowsResize();
+    void lastCardNumberReachable();
 };
 
 void TestNewTalkExamForm::cleanup()
@@ -864,6 +868,46 @@ void TestNewTalkExamForm::overlayFollowsResize()
     window->resize(1100, 720);
     QCOMPARE(overlay(window)->geometry(), QRect(0, 0, 1100, 720));
     delete window;
+}
+
+// On a small screen (1366 x 768 at 125 %, where the window manager gives the
+// window 1093 x 587) the card's last number shows, or a turn of the wheel
+// over the card brings it into view. Run at the scales 1 and 1.25.
+void TestNewTalkExamForm::lastCardNumberReachable()
+{
+    // The program's own faces, which decide the heights of the card's headers.
+    ChineseDesktop::apply();
+    QApplication::setFont(QFont(QStringLiteral("微软雅黑"), 10));
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .singles(1, 20)
+                             .singles(2, 10)
+                             .groups(4, repeat(2, 3))
+                             .singles(6, 5)
+                             .groups(7, repeat(3, 3))
+                             .groups(3, repeat(2, 3))
+                             .text()));
+    // Gone before the store, whatever the outcome.
+    const std::unique_ptr<NewTalkExamForm> window(new NewTalkExamForm);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    heldClock(window.get());
+    window->resize(1093, 587);
+    window->show();
+    start(window.get(), 1, 0, {{1, 20}, {2, 10}, {4, 2}, {6, 5}, {7, 3}, {3, 2}});
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(window.get()), loadWait);
+    for (QuestionTypeTipDialog *dialog : paperDialogs())
+        dialog->close();
+    QApplication::processEvents();
+    LabelForm *last = buttons(sections(window.get()).last()).last();
+    QCOMPARE(last->text(), QStringLiteral("42.3"));
+    QWidget *view = child<QWidget>(window.get(), "cardWidget")->findChild<QScrollArea *>()->viewport();
+    const auto shown = [&] { return view->rect().contains(QRect(last->mapTo(view, QPoint(0, 0)), last->size())); };
+    for (int notch = 0; notch < 40 && !shown(); ++notch)
+        sendWheel(view, -1);
+    QVERIFY2(shown(), qPrintable(QStringLiteral("%1 at %2 in a card %3 high")
+                                     .arg(last->text())
+                                     .arg(last->mapTo(view, QPoint(0, 0)).y())
+                                     .arg(view->height())));
 }
 
 QTEST_MAIN(TestNewTalkExamForm)

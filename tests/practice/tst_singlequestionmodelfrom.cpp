@@ -678,6 +678,42 @@ private slots:
         QCOMPARE(CellFixture::userData(), before);
     }
 
+    // A skin chosen while questions are on the page reaches every one of
+    // them, the shared-option sub-questions too; a favourite's button stays
+    // filled, now in the new colour.
+    void newSkinReachesTheQuestionsOnThePage()
+    {
+        QVERIFY(SqliteClass::instance()->execSql(
+                    QStringLiteral("update tQue set userFav = '1'"
+                                   " where cateListId in (select cateListId from tCateList where cateId = 111)"))
+                != -1);
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 10);
+        Page page(111);
+        QVERIFY(finishLoad(*page));
+        const QString pink = QStringLiteral("255,127,167,255");
+        page->setSkinColor(pink);
+        QStringList stale;
+        int favourites = 0;
+        for (QWidget *cell : cellWidgets(*page)) {
+            if (!cell)
+                continue;
+            const QList<QWidget *> widgets = cell->findChildren<QWidget *>() << cell;
+            for (QWidget *widget : widgets) {
+                if (widget->styleSheet().contains(QStringLiteral("rgb(%1)").arg(skin)))
+                    stale << cellClass(cell) + QLatin1Char(' ') + widget->objectName();
+            }
+            for (QPushButton *mark : cell->findChildren<QPushButton *>(QStringLiteral("pushButton_mark"))) {
+                ++favourites;
+                QCOMPARE(mark->text(), QStringLiteral("已收藏"));
+                const QString normalLook = mark->styleSheet().section(QLatin1Char('}'), 0, 0);
+                QVERIFY2(normalLook.contains(QStringLiteral("background-color: rgb(%1)").arg(pink)),
+                         qPrintable(normalLook));
+            }
+        }
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1String(", "))));
+        QCOMPARE(favourites, 8); // six choice questions, two sub-questions of shared options
+    }
+
     void emptySet()
     {
         Page page(132);
