@@ -835,7 +835,7 @@ void MainWidget::receiveSingReturn(int model)
     } else if (model == 0 && practiceType == 2 && practiceSet) {
         SqliteClass *store = SqliteClass::instance();
         if (store->nextChapterSummary(practiceSet->text0.toInt(), practiceSet) == -1) {
-            qDebug() << store->lastErrorText();
+            showBankDamaged(this, skinColor, store->lastErrorText());
             return;
         }
         receiveSingleQuestionModelFrom(practiceSet, 2, practiceSection);

@@ -49,7 +49,7 @@ QString backupQuestion(const QString &state, const QString &subjectName, const Q
     return QStringLiteral("%1,是否还原%2的备份?\n备份时间:%3").arg(state, whose, ChineseDesktop::textDate(backupTime));
 }
 
-void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)
+MyMessageBox *showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)
 {
     qWarning().noquote() << why;
     MyMessageBox *box = existingNotice();
@@ -71,4 +71,5 @@ void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why
     if (window->isVisible())
         box->move(window->frameGeometry().center() - box->rect().center());
     box->raise();
+    return box;
 }

@@ -3,6 +3,7 @@
 // legend and chart, the button styles, and reloads while a load runs.
 #include "NewKnowWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
 #include "DrawCurveForm.h"
 #include "DrawnTexts.h"
@@ -12,6 +13,7 @@
 #include "ProgramFont.h"
 #include "ReviewRowFeed.h"
 #include "ScrollAreaCellForm.h"
+#include "ShownNotice.h"
 #include "ShownText.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
@@ -188,6 +190,7 @@ private slots:
     void rowClickShowsQuestion();
     void emptyPeriod();
     void nothingAnswered();
+    void failedLoadTold();
     void reloadWithRowsQueued();
     void reloadMidJobOnLargeBank();
     void leftWithLoadRunning();
@@ -421,6 +424,25 @@ void TestNewKnowWidget::nothingAnswered()
     QCOMPARE(legend(page), legendOf(0, 0, 0));
     for (const CurveBucket &bucket : chart(page)->bucketList())
         QCOMPARE(bucket.totalCount, 0);
+}
+
+// A visit that cannot read the answered questions: no list and no made-up
+// zeros; the totals and the chart keep what they last read, and the page
+// says why.
+void TestNewKnowWidget::failedLoadTold()
+{
+    PageOnBank onBank;
+    QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
+    NewKnowWidget &page = *onBank.page;
+    QVERIFY(onBank.visit());
+    QTest::mouseClick(button(page, "pushButton_all"), Qt::LeftButton);
+    QCOMPARE(legend(page), legendOf(10, 6, 4));
+    QCOMPARE(SqliteClass::instance()->execSql(QStringLiteral("ALTER TABLE tCateList RENAME TO gone")), 0);
+    QVERIFY(onBank.visit());
+    QCOMPARE(table(page)->rowCount(), 0);
+    QVERIFY(view(page)->isHidden());
+    QCOMPARE(legend(page), legendOf(10, 6, 4));
+    QCOMPARE(shownNotice(), bankDamagedText());
 }
 
 // A visit while the last load's rows still wait in the event queue: they
