@@ -206,6 +206,9 @@ void MainWidget::initApplication()
             showNotice(bankBusyText());
         else
             offerBackup();
+        // Only now, so that something is on screen all the while, and the
+        // question or notice is never behind it.
+        welcome->close();
         return;
     }
     skinColor = welcome->skinColor();

@@ -29,6 +29,7 @@
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
+#include "WelcomeWidget.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,6 +49,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -149,6 +151,27 @@ int watchStatements(sqlite3 *db, const char **, const sqlite3_api_routines *)
     return SQLITE_OK;
 }
 
+// Notes whether the bank was open when the welcome screen came up, and
+// whether the welcome screen was still up when the first message box came.
+class StartWatch : public QObject
+{
+public:
+    std::optional<bool> bankOpenAtWelcome;
+    std::optional<bool> welcomeUpAtNotice;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (qobject_cast<WelcomeWidget *>(watched) && !bankOpenAtWelcome)
+            bankOpenAtWelcome = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen();
+        if (qobject_cast<MyMessageBox *>(watched) && !welcomeUpAtNotice)
+            welcomeUpAtNotice = shown<WelcomeWidget>() != nullptr;
+        return false;
+    }
+};
+
 // Whether the ring shows a number: text's grey in its centre.
 bool ringShowsFigure(QWidget *ring)
 {
@@ -215,6 +238,7 @@ private slots:
     void damageFoundAfterTheStart();
     void writeOnADamagedPageToldOnce();
     void writeOnABusyBankToldAsBusy();
+    void welcomeUpUntilTheBusyNotice();
     void chapterOnADamagedPageAfterTheOfferDismissed();
     void questionBankUnderTheLockShowsNoOldCounts();
 
@@ -706,6 +730,31 @@ void TestDamagedBankStart::writeOnABusyBankToldAsBusy()
     QVERIFY(toldBusy);
     // Kept once the other tool let go.
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), 0);
+}
+
+// Another tool holds the bank's lock through the start: the welcome screen
+// is up all the while the start waits for it, and goes once the notice is up,
+// so that nothing hides the notice.
+void TestDamagedBankStart::welcomeUpUntilTheBusyNotice()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+    StartWatch watch;
+    qApp->installEventFilter(&watch);
+
+    start();
+    qApp->removeEventFilter(&watch);
+    // Up before the open began to wait for the lock, and still up when the notice came.
+    QCOMPARE(watch.bankOpenAtWelcome, std::optional<bool>(false));
+    QCOMPARE(watch.welcomeUpAtNotice, std::optional<bool>(true));
+    auto *notice = shown<MyMessageBox>();
+    QVERIFY(notice);
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(), busy);
+    QVERIFY(!shown<WelcomeWidget>());
+    QVERIFY(!shown<MainWidget>());
+    QCOMPARE(holder.end(), 0);
 }
 
 // The whole-bank check's offer was closed; then the user opens a set whose
