@@ -369,11 +369,12 @@ void NewTalkExamForm::receiveTalkError(int ret)
 void NewTalkExamForm::tellUnreadPaper(const QString &why)
 {
     // Not a part of the paper as if it were all of it, nor "no questions":
-    // the user hears why, and the window goes once that is read.
-    if (waitingForm)
-        waitingForm->close();
+    // the user hears why over the page that opened the window; the window,
+    // with no figures of a paper, goes once that is read.
     TempExamSectionList.clear();
-    connect(showBankDamaged(this, skinColor, why), &QDialog::finished, this, &QWidget::close);
+    MyMessageBox *notice = showBankDamaged(this, skinColor, why);
+    hide();
+    connect(notice, &QDialog::finished, this, &QWidget::close);
 }
 
 void NewTalkExamForm::showClock()

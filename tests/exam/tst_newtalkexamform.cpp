@@ -650,9 +650,10 @@ void TestNewTalkExamForm::failedDrawTold()
             Qt::DirectConnection);
     window->show();
     start(window, 1, 0, {{6, 5}, {1, 2}});
-    QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
-    QCOMPARE(shownNotice(), bankDamagedText());
+    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankDamagedText(), loadWait);
     QVERIFY2(log.contains(QStringLiteral("integer overflow")), qPrintable(log.lines().join('\n')));
+    // No empty paper and no clock behind it.
+    QVERIFY(window->isHidden());
     QVERIFY(paperDialogs().isEmpty());
     QVERIFY(!child<QTimer>(window, "clock")->isActive());
     QTest::mouseClick(shownNoticeBox()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
