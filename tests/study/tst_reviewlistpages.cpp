@@ -546,14 +546,13 @@ void TestReviewListPages::openedQuestionUnreadTold()
 {
     StudyBank bank;
     QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
-    CollectionWidget page;
-    page.resize(855, 600);
-    page.show();
-    QVERIFY(load(page));
-    QVERIFY(shownCell(page));
+    auto page = makePage(Favourite);
+    page->show();
+    QVERIFY(load(*page));
+    QVERIFY(shownCell(*page));
     QCOMPARE(SqliteClass::instance()->execSql(QStringLiteral("ALTER TABLE tQueOpt RENAME TO gone")), 0);
-    clickRow(table(page), 1);
-    QVERIFY(!shownCell(page));
+    clickRow(table(*page), 1);
+    QVERIFY(!shownCell(*page));
     QCOMPARE(shownNotice(), bankDamagedText());
 }
 
