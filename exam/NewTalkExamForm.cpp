@@ -564,7 +564,7 @@ void NewTalkExamForm::receiveDialog3(int index)
     // The record first: the result box must not read as if it were kept.
     if (!reportView)
         reportView = new ViewReport;
-    const bool recordKept = reportView->buildExamReport(TempExamSectionList, examMode) == 0;
+    recordUnsaved = reportView->buildExamReport(TempExamSectionList, examMode) != 0;
 
     resultDialog = new QuestionTypeTipDialog4;
     resultDialog->setText(QStringLiteral("本次共[%1]题\n正确: %2题  错误: %3题  未答: %4题")
@@ -572,7 +572,7 @@ void NewTalkExamForm::receiveDialog3(int index)
                               .arg(right)
                               .arg(wrong)
                               .arg(unanswered)
-                          + (recordKept ? QString() : QStringLiteral("\n考试记录未能保存.")));
+                          + (recordUnsaved ? QStringLiteral("\n考试记录未能保存,可稍后再按“交卷”保存.") : QString()));
     showDialog(resultDialog);
 }
 
@@ -657,7 +657,10 @@ void NewTalkExamForm::on_btn_submit_clicked()
         return;
     ui->widget_cellform->deliverPendingClicks();
     if (submitted) {
-        showAlreadySubmitted();
+        if (!recordUnsaved)
+            showAlreadySubmitted();
+        else if (!saveUnsavedRecord())
+            showNotice(QStringLiteral("考试记录仍未能保存,可稍后再按“交卷”保存."));
         return;
     }
     // The current question's button is orange, which keeps it out of the
@@ -706,6 +709,15 @@ void NewTalkExamForm::showDialog(QWidget *dialog)
 {
     WindowPlacement::centreOn(dialog, this);
     dialog->show();
+}
+
+bool NewTalkExamForm::saveUnsavedRecord()
+{
+    // The viewer still holds the report and its counts.
+    recordUnsaved = reportView->saveExamRecord(examMode) != 0;
+    if (!recordUnsaved)
+        showNotice(QStringLiteral("考试记录已保存."));
+    return !recordUnsaved;
 }
 
 // The platform's about box, as QMessageBox::about makes it, put over this window.
@@ -761,16 +773,32 @@ void NewTalkExamForm::closeEvent(QCloseEvent *event)
 {
     // A click just before the close is an answer of the paper too.
     ui->widget_cellform->deliverPendingClicks();
-    if (!submitted && answeredCount > 0 && !closeConfirmed) {
-        event->ignore();
-        askBeforeClosing();
-        return;
+    if (!closeConfirmed) {
+        // The bank may take now the record it could not take before; once
+        // asked, the question stands.
+        if (recordUnsaved && !closeQuestion)
+            saveUnsavedRecord();
+        const QString loss = lossOnClosing();
+        if (!loss.isEmpty()) {
+            event->ignore();
+            askBeforeClosing(loss);
+            return;
+        }
     }
     SqliteClass::instance()->setExamWindowOpen(false);
     event->accept();
 }
 
-void NewTalkExamForm::askBeforeClosing()
+QString NewTalkExamForm::lossOnClosing() const
+{
+    if (!submitted && answeredCount > 0)
+        return QStringLiteral("试卷还没有提交,关闭后已答的答案将全部丢失。确定要关闭吗？");
+    if (recordUnsaved)
+        return QStringLiteral("考试记录未能保存,关闭后将丢失。\n确定要关闭吗？");
+    return QString();
+}
+
+void NewTalkExamForm::askBeforeClosing(const QString &loss)
 {
     if (closeQuestion) {
         closeQuestion->raise();
@@ -780,7 +808,7 @@ void NewTalkExamForm::askBeforeClosing()
     closeQuestion = new ChoiceDialog;
     closeQuestion->setSkinColor(skinColor);
     closeQuestion->setTitle(QStringLiteral("提示"));
-    closeQuestion->setMessage(QStringLiteral("试卷还没有提交,关闭后已答的答案将全部丢失。确定要关闭吗？"));
+    closeQuestion->setMessage(loss);
     connect(closeQuestion, &ChoiceDialog::sendOk, this, [this] {
         closeConfirmed = true;
         close();

@@ -215,6 +215,9 @@ void QuestionCellBase::receiveSaveNote(QString str)
 {
     if (store()->saveNote(queId, str) != 0) {
         logStoreError();
+        // The user's text is not lost with the editor.
+        if (auto *editor = qobject_cast<NoteDialog *>(sender()))
+            editor->saveFailed();
         return;
     }
     showNoteState(!str.isEmpty());

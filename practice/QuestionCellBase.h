@@ -49,7 +49,8 @@ public:
     void setReadingColour(const QString &colour);
     void setKeyword(const QString &keyword);
     void setShowAnswerAtOnce(bool on);
-    // 0 not answered, 1 right, 2 wrong.
+    // 0 not answered, 1 right, 2 wrong, 3 answered where no stored answer
+    // judges it (QuestionData::userStatus).
     int answerState() const { return userStatus; }
     int workMode() const { return mode; }
 
@@ -66,7 +67,8 @@ public:
     static void styleGreyText(QLabel *text, const ReadingGround &ground);
 
 public slots:
-    // Saves the note written in the editor; the note button shows the outcome.
+    // Saves the note written in the editor; the note button shows the
+    // outcome, and an editor whose note was not saved stays open.
     void receiveSaveNote(QString str);
 
 signals:

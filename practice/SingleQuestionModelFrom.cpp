@@ -449,12 +449,14 @@ void SingleQuestionModelFrom::showSummary()
 {
     SqliteClass *store = SqliteClass::instance();
     const int rightCount = store->chapterRightCount(cateId);
-    if (rightCount == -1) {
+    // Answers to questions without a stored answer are neither right nor wrong.
+    const int wrongCount = rightCount == -1 ? -1 : store->chapterWrongCount(cateId);
+    if (wrongCount == -1) {
         showBankDamaged(this, skinColor, store->lastErrorText());
         return;
     }
     right = rightCount;
-    const QString numbers[] = {QString::number(total), QString::number(right), QString::number(answered - right),
+    const QString numbers[] = {QString::number(total), QString::number(right), QString::number(wrongCount),
                                QString::number(total - answered)};
     // One multi-argument arg(): a "%1" in the chapter's name stays text.
     const QString text =

@@ -233,6 +233,7 @@ private slots:
     void freeTextQuestionsHaveTheirOwnCells();
     void inOrderForEveryCell_data();
     void inOrderForEveryCell();
+    void answerWithoutStoredAnswerIsNeither();
     void emptySets_data();
     void emptySets();
     void failedLoadTold();
@@ -609,6 +610,27 @@ void TestQuestionsForm::inOrderForEveryCell()
     QCOMPARE(QuestionCellFactory::answerState(cellAt(form, row)), 2);
     QCOMPARE(stateMark(sideRow(form, row)), QStringLiteral("W"));
     QCOMPARE(CellFixture::userColumns(1901 + row).left(2), QStringLiteral("2|"));
+}
+
+// A fill-in question whose stored answer is blank keeps the answer given,
+// marked neither right nor wrong; it counts as answered for the order.
+void TestQuestionsForm::answerWithoutStoredAnswerIsNeither()
+{
+    openBank(orderedSet(1) << QStringLiteral("update tQue set answer = ' ' where queId = 1902"));
+    Dialog dialog;
+    QuestionsForm &form = dialog.form;
+    QVERIFY(dialog.load(190));
+
+    answerRow(form, 1);
+    QCOMPARE(QuestionCellFactory::answerState(cellAt(form, 1)), 3);
+    QCOMPARE(stateMark(sideRow(form, 1)), QStringLiteral("-"));
+    QCOMPARE(CellFixture::userColumns(1902), QStringLiteral("3|abc"));
+    form.receiveDownQestion();
+    QCOMPARE(shownMessage(), QString());
+    QCOMPARE(sideList(form)->currentRow(), 2);
+    answerRow(form, 2);
+    QCOMPARE(shownMessage(), QString());
+    QCOMPARE(CellFixture::userColumns(1903), QStringLiteral("2|abc"));
 }
 
 void TestQuestionsForm::emptySets_data()

@@ -774,6 +774,18 @@ private slots:
         QCOMPARE(summaryText(), QStringLiteral("这是最后一页了，您真棒!\n 总题数:50 正确:15 错误:5 未答:30"));
     }
 
+    // Answers to questions without a stored answer (state "3") are done, but
+    // neither right nor wrong.
+    void summaryCountsAnswersNeitherRightNorWrong()
+    {
+        sqlRow(QStringLiteral("update tQue set userStatus = '3' where queId between 6016 and 6018"));
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 50);
+        Page page(133, 0, 20);
+        QVERIFY(finishLoad(*page));
+        button(*page, "pushButton_down")->click();
+        QCOMPARE(summaryText(), QStringLiteral("这是最后一页了，您真棒!\n 总题数:50 正确:15 错误:2 未答:30"));
+    }
+
     // An option clicked just before "下一题" (both taken in one turn of the
     // event loop) counts in the summary of the set.
     void summaryCountsAClickRightBeforeIt()

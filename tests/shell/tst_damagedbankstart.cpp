@@ -3,6 +3,7 @@
 // folder changes without the user's word.
 #include "BankDamagedNotice.h"
 #include "BankIntegrityCheck.h"
+#include "BankLockHolder.h"
 #include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
 #include "CRoundProcessBar.h"
@@ -19,8 +20,10 @@
 #include "MainWidget.h"
 #include "MyMessageBox.h"
 #include "NavigationForm.h"
+#include "NoteDialog.h"
+#include "QuestionAnswerCellForm.h"
+#include "QuestionCellForm.h"
 #include "Resources.h"
-#include "SQLiteCipherDriver.h"
 #include "SecondProgram.h"
 #include "SelectSubjectsDialog.h"
 #include "ShownNotice.h"
@@ -28,6 +31,7 @@
 #include "Skin.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
+#include "SqliteData.h"
 #include "TempWorkDir.h"
 #include "WelcomeWidget.h"
 
@@ -37,17 +41,16 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTextCodec>
-#include <QThread>
 #include <QTimeLine>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,7 +63,6 @@ const QString backupPath = QStringLiteral("data/BKMedicalDB.db");
 const QString memo = QStringLiteral("临床执业医师（测试）");
 const QString unopened = QStringLiteral("题库无法打开,请重新下载科目.");
 const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
-const char holdArgument[] = "--hold-lock";
 // The backup's time as the file system keeps it.
 const QDateTime backupTime(QDate(2024, 3, 5), QTime(14, 20, 30));
 
@@ -101,31 +103,42 @@ QString answerOf1001()
     return sqlRow(QStringLiteral("select userAnswer from tQue where queId = 1001")).value(0);
 }
 
-// The second program: another tool on the bank, holding its exclusive lock
-// from "held" for holdMs, or until its input closes when holdMs is negative.
-int holdLock(const QString &file, int holdMs)
+const QString toldBusyWrite = QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.");
+
+// The first question cell of the practice page of the set 循环练习一, opened
+// in window: question 1017, not yet answered, noted or a favourite.
+QuestionCellForm *practiceCell(MainWidget *window)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, QStringLiteral("holder"));
-        db.setDatabaseName(file);
-        db.setPassword(QString::fromLatin1(FixtureBank::builtinPhrase()));
-        QSqlQuery query(db);
-        if (!db.open() || !query.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
-            SecondProgram::report(query.lastError().text());
-            return 1;
-        }
-        SecondProgram::report(QStringLiteral("held"));
-        if (holdMs >= 0)
-            QThread::msleep(ulong(holdMs));
-        else
-            SecondProgram::waitForEnd();
-        query.exec(QStringLiteral("COMMIT"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-    if (holdMs >= 0)
-        SecondProgram::waitForEnd();
-    return 0;
+    SqliteData set;
+    set.text0 = QStringLiteral("121");
+    set.text5 = QStringLiteral("2");
+    window->receiveSingleQuestionModelFrom(&set, 0, QStringLiteral("循环练习一"));
+    QuestionCellForm *first = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QuestionCellForm *cell : window->findChildren<QuestionCellForm *>())
+            if (cell->isVisible() && (!first || cell->mapToGlobal(QPoint()).y() < first->mapToGlobal(QPoint()).y()))
+                first = cell;
+        return first != nullptr;
+    }, 20000);
+    return first;
+}
+
+QPushButton *buttonOf(QWidget *widget, const char *name)
+{
+    return widget->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// Clicks the option in row of a choice cell, as the user does.
+void chooseOption(QuestionCellForm *cell, int row)
+{
+    QList<QuestionAnswerCellForm *> rows = cell->findChildren<QuestionAnswerCellForm *>();
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
+    auto *text = rows.value(row)->findChild<QWidget *>(QStringLiteral("label_text"));
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(8, text->height() / 2));
+    // The click reaches the cell once the release is done with.
+    QCoreApplication::sendPostedEvents();
 }
 
 // Another program takes the bank's lock the moment the start's first
@@ -138,8 +151,7 @@ int takeLockOnStatement(unsigned, void *, void *statement, void *)
     const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
     if (lateHolder || takeLockBefore.isEmpty() || !sql.contains(takeLockBefore))
         return 0;
-    lateHolder = std::make_unique<SecondProgram>(
-        QStringList{QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    lateHolder = std::make_unique<SecondProgram>(BankLockHolder::arguments(bankPath));
     if (!lateHolder->waitForLine(QStringLiteral("held")))
         qWarning("the second program took no lock");
     return 0;
@@ -238,6 +250,8 @@ private slots:
     void damageFoundAfterTheStart();
     void writeOnADamagedPageToldOnce();
     void writeOnABusyBankToldAsBusy();
+    void unkeptWorkToldAfterAKeptWrite_data();
+    void unkeptWorkToldAfterAKeptWrite();
     void welcomeUpUntilTheBusyNotice();
     void chapterOnADamagedPageAfterTheOfferDismissed();
     void questionBankUnderTheLockShowsNoOldCounts();
@@ -250,6 +264,9 @@ private:
     void installDamagedBank(const QString &damage);
     void installBackup(const FixtureBank &from);
     void start();
+    // The window up on the user's bank, the home page's reads over (before
+    // another tool comes).
+    void startOnASoundBank();
     ChoiceDialog *offer() const;
     // The offer a running window makes, once it found the bank damaged.
     ChoiceDialog *offerInTheWindow() const;
@@ -336,6 +353,16 @@ void TestDamagedBankStart::start()
 {
     object = std::make_unique<MainObject>();
     QCOMPARE(object->start(0), 0);
+}
+
+void TestDamagedBankStart::startOnASoundBank()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
 }
 
 ChoiceDialog *TestDamagedBankStart::offer() const
@@ -553,7 +580,7 @@ void TestDamagedBankStart::bankHeldByAnotherProgram()
     installBackup(*userBackup);
     const QByteArray bankBytes = bytesOf(bankPath);
     const QStringList files = QDir(QStringLiteral("data")).entryList(QDir::Files);
-    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QString::number(holdMs)});
+    SecondProgram holder(BankLockHolder::arguments(bankPath, holdMs));
     QVERIFY(holder.waitForLine(QStringLiteral("held")));
 
     start();
@@ -707,29 +734,93 @@ void TestDamagedBankStart::writeOnADamagedPageToldOnce()
 // the notice tells why, also after damage was told.
 void TestDamagedBankStart::writeOnABusyBankToldAsBusy()
 {
-    QVERIFY(QDir().mkpath(QStringLiteral("data")));
-    QVERIFY(copyInto(*userBackup, bankPath));
-    start();
-    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
-    // The home page's reads are over before the other tool comes.
-    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
+    startOnASoundBank();
     const int boxes = shownAll<MyMessageBox>();
 
     SqliteClass *store = SqliteClass::instance();
-    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    SecondProgram holder(BankLockHolder::arguments(bankPath));
     QVERIFY(holder.waitForLine(QStringLiteral("held")));
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
     QCOMPARE(holder.end(), 0);
-    QCOMPARE(shownAll<MyMessageBox>(), boxes + 1);
+    QTRY_COMPARE(shownAll<MyMessageBox>(), boxes + 1);
     bool toldBusy = false;
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (qobject_cast<MyMessageBox *>(widget) && widget->isVisible())
-            toldBusy = toldBusy
-                || textOf(widget, "label_message") == QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.");
+            toldBusy = toldBusy || textOf(widget, "label_message") == toldBusyWrite;
     QVERIFY(toldBusy);
     // Kept once the other tool let go.
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), 0);
+}
+
+void TestDamagedBankStart::unkeptWorkToldAfterAKeptWrite_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("column"); // where question 1017 keeps it
+    QTest::newRow("note") << "note" << "userNote";
+    QTest::newRow("favourite") << "favourite" << "userFav";
+    QTest::newRow("answer") << "answer" << "userAnswer";
+}
+
+// Another tool holds the bank while the user works on a question, lets go,
+// and holds it again: each time the work is not kept the user hears it,
+// also after work that was kept; a note stays in its editor meanwhile.
+void TestDamagedBankStart::unkeptWorkToldAfterAKeptWrite()
+{
+    QFETCH(QString, work);
+    QFETCH(QString, column);
+    startOnASoundBank();
+    QuestionCellForm *cell = practiceCell(shown<MainWidget>());
+    QVERIFY(cell);
+    const auto stored = [&column] {
+        return sqlRow(QStringLiteral("select %1 from tQue where queId = 1017").arg(column)).value(0);
+    };
+
+    for (const bool second : {false, true}) {
+        const QString wanted = second ? QStringLiteral("第二次") : QStringLiteral("第一次");
+        const QString before = stored();
+        // What the user does twice: under the lock, then once it is gone.
+        std::function<void()> act;
+        if (work == QLatin1String("note")) {
+            buttonOf(cell, "pushButton_note")->click();
+            NoteDialog *editor = shown<NoteDialog>();
+            QVERIFY(editor);
+            editor->findChild<QTextEdit *>(QStringLiteral("textEdit"))->setPlainText(wanted);
+            act = [editor] { QTest::mouseClick(buttonOf(editor, "pushButton_save"), Qt::LeftButton); };
+        } else if (work == QLatin1String("favourite")) {
+            act = [cell] { QTest::mouseClick(buttonOf(cell, "pushButton_mark"), Qt::LeftButton); };
+        } else {
+            act = [cell, second] { chooseOption(cell, second ? 2 : 0); };
+        }
+
+        SecondProgram holder(BankLockHolder::arguments(bankPath));
+        QVERIFY(holder.waitForLine(QStringLiteral("held")));
+        act();
+        QTRY_VERIFY2_WITH_TIMEOUT(shown<MyMessageBox>(), qPrintable(wanted), 20000);
+        MyMessageBox *notice = shown<MyMessageBox>();
+        QCOMPARE(textOf(notice, "label_message"), toldBusyWrite);
+        QTest::mouseClick(buttonOf(notice, "pushButton_save"), Qt::LeftButton);
+        QCOMPARE(holder.end(), 0);
+        QCOMPARE(stored(), before);
+        if (work == QLatin1String("note")) {
+            // Not lost with its editor: saved again from it.
+            NoteDialog *editor = shown<NoteDialog>();
+            QVERIFY(editor);
+            QCOMPARE(editor->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText(), wanted);
+            QCOMPARE(textOf(cell, "pushButton_note"), second ? QStringLiteral("已有笔记") : QStringLiteral("添加笔记"));
+        }
+
+        act();
+        QCoreApplication::processEvents();
+        QVERIFY(!shown<MyMessageBox>());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shown<NoteDialog>());
+        if (work == QLatin1String("note"))
+            QCOMPARE(stored(), wanted);
+        else if (work == QLatin1String("favourite"))
+            QCOMPARE(stored(), second ? QStringLiteral("0") : QStringLiteral("1"));
+        else
+            QCOMPARE(stored(), second ? QStringLiteral("C") : QStringLiteral("A"));
+    }
 }
 
 // Another tool holds the bank's lock through the start: the welcome screen
@@ -739,7 +830,7 @@ void TestDamagedBankStart::welcomeUpUntilTheBusyNotice()
 {
     QVERIFY(QDir().mkpath(QStringLiteral("data")));
     QVERIFY(copyInto(*userBackup, bankPath));
-    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    SecondProgram holder(BankLockHolder::arguments(bankPath));
     QVERIFY(holder.waitForLine(QStringLiteral("held")));
     StartWatch watch;
     qApp->installEventFilter(&watch);
@@ -796,13 +887,8 @@ void TestDamagedBankStart::chapterOnADamagedPageAfterTheOfferDismissed()
 // bank, and reads the counts again once the tool has let go.
 void TestDamagedBankStart::questionBankUnderTheLockShowsNoOldCounts()
 {
-    QVERIFY(QDir().mkpath(QStringLiteral("data")));
-    QVERIFY(copyInto(*userBackup, bankPath));
-    start();
-    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    startOnASoundBank();
     MainWidget *window = shown<MainWidget>();
-    auto *state = window->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
     ExamCellForm *set = openQuestionBank(window);
     QVERIFY(set);
     QCOMPARE(set->title(), QStringLiteral("药代练习一"));
@@ -815,7 +901,7 @@ void TestDamagedBankStart::questionBankUnderTheLockShowsNoOldCounts()
     QTRY_VERIFY_WITH_TIMEOUT(practice->findChild<DataToUiThreadClass *>()->isFinished(), 20000);
     // Practised: the other question of the set answered wrongly.
     QCOMPARE(SqliteClass::instance()->recordAnswer(1019, QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("001")), 0);
-    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    SecondProgram holder(BankLockHolder::arguments(bankPath));
     QVERIFY(holder.waitForLine(QStringLiteral("held")));
     QTest::mouseClick(practice->findChild<QPushButton *>(QStringLiteral("pushButton_return")), Qt::LeftButton);
 
@@ -825,7 +911,7 @@ void TestDamagedBankStart::questionBankUnderTheLockShowsNoOldCounts()
     for (const char *ring : {"progressBar_learn_2", "progressBar_true_2"})
         QVERIFY2(!ringShowsFigure(set->findChild<CRoundProcessBar *>(QLatin1String(ring))), ring);
     QVERIFY(set->lastTimeText().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankBusyText(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankBusyRetryText(), 20000);
     set = firstSetRow(window);
     QVERIFY(!set || !ringShowsFigure(set->findChild<CRoundProcessBar *>(QStringLiteral("progressBar_learn_2"))));
 
@@ -839,10 +925,8 @@ void TestDamagedBankStart::questionBankUnderTheLockShowsNoOldCounts()
 
 int main(int argc, char *argv[])
 {
-    if (argc > 3 && qstrcmp(argv[1], holdArgument) == 0) {
-        QCoreApplication app(argc, argv);
-        return holdLock(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
-    }
+    if (BankLockHolder::isHolder(argc, argv))
+        return BankLockHolder::run(argc, argv);
     QTEST_MAIN_IMPL(TestDamagedBankStart)
 }
 #include "tst_damagedbankstart.moc"

@@ -242,17 +242,21 @@ void TestHomePageWidget::counts_data()
 {
     QTest::addColumn<int>("answered");
     QTest::addColumn<int>("right");
+    QTest::addColumn<int>("unjudged");   // of the answered, to questions without a stored answer
     QTest::addColumn<int>("rateMaximum");
     QTest::addColumn<int>("pageIndex");
     QTest::addColumn<QString>("state");
-    QTest::newRow("4 answered, 3 right") << 4 << 3 << 4 << 0 << "今天已经学习过了，真勤快!";
-    QTest::newRow("nothing answered") << 0 << 0 << 100 << 1 << "开启您的学习之旅吧!";
+    QTest::newRow("4 answered, 3 right") << 4 << 3 << 0 << 4 << 0 << "今天已经学习过了，真勤快!";
+    QTest::newRow("nothing answered") << 0 << 0 << 0 << 100 << 1 << "开启您的学习之旅吧!";
+    QTest::newRow("6 answered, 3 right, 2 neither") << 6 << 3 << 2 << 4 << 0 << "今天已经学习过了，真勤快!";
+    QTest::newRow("2 answered, neither") << 2 << 0 << 2 << 100 << 0 << "今天已经学习过了，真勤快!";
 }
 
 void TestHomePageWidget::counts()
 {
     QFETCH(int, answered);
     QFETCH(int, right);
+    QFETCH(int, unjudged);
     QFETCH(int, rateMaximum);
     QFETCH(int, pageIndex);
     QFETCH(QString, state);
@@ -260,7 +264,10 @@ void TestHomePageWidget::counts()
     // Ten questions in one set; a deleted one counts nowhere.
     QString sql = treeSql(1);
     for (int i = 0; i < 10; ++i) {
-        const QString status = i < right ? QStringLiteral("1") : i < answered ? QStringLiteral("2") : QStringLiteral("0");
+        const QString status = i < right                ? QStringLiteral("1")
+                               : i < right + unjudged ? QStringLiteral("3")
+                               : i < answered         ? QStringLiteral("2")
+                                                      : QStringLiteral("0");
         sql += questionSql(800 + i, 0, status, status == QLatin1String("0") ? QDateTime() : QDateTime::currentDateTime());
     }
     sql += QStringLiteral("INSERT INTO tQue (queId, cateListId, queText, IsDel, userStatus) VALUES (900, 700, '删', '1', '1');");
@@ -272,7 +279,7 @@ void TestHomePageWidget::counts()
              QStringLiteral("总题数: 10\t已做题数: %1\t正确题数: %2\t错误题数: <font color=\"#FF0000\">%3</font>")
                  .arg(answered)
                  .arg(right)
-                 .arg(answered - right));
+                 .arg(answered - right - unjudged));
     auto *study = child<QProgressBar>(&page, "progress_study_progress");
     QCOMPARE(study->minimum(), 0);
     QCOMPARE(study->maximum(), 10);

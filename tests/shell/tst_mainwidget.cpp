@@ -262,7 +262,7 @@ private slots:
     void unopenableBankToldWithTheCatalogue();
     void unopenableSubjectFetchedAgainIntoItsDirectory_data();
     void unopenableSubjectFetchedAgainIntoItsDirectory();
-    void unsavedAnswersToldOncePerStart();
+    void unsavedWorkToldAtEachFailure();
     void updaterStarted();
     void updaterNotStarted_data();
     void updaterNotStarted();
@@ -633,26 +633,52 @@ void TestMainWidget::unopenableSubjectFetchedAgainIntoItsDirectory()
     QVERIFY(!QFileInfo::exists(QStringLiteral("data/MedicalDB.db")));
 }
 
-void TestMainWidget::unsavedAnswersToldOncePerStart()
+// A full disk or a read-only bank: each write not kept is told, also after
+// kept ones, in a text that claims nothing of the writes to come.
+void TestMainWidget::unsavedWorkToldAtEachFailure()
 {
     QVERIFY(startedWindow());
     SqliteClass *store = SqliteClass::instance();
+    const QString told = QStringLiteral("记录无法保存(磁盘已满或题库只读),请腾出磁盘空间或取消题库的只读后再试.");
+    // What the boxes on screen say once the step is over.
+    const auto shownNotices = [] {
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (MyMessageBox *box : topLevels<MyMessageBox>())
+            if (box->isVisible())
+                texts << child<QLabel>(box, "label_message")->text();
+        return texts;
+    };
+    const auto closeNotices = [] {
+        for (MyMessageBox *box : topLevels<MyMessageBox>())
+            box->close();
+    };
     QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 1")), 0);
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
-    auto *notice = shownTopLevel<MyMessageBox>();
-    QVERIFY(notice);
-    QCOMPARE(child<QLabel>(notice, "label_message")->text(),
-             QStringLiteral("记录无法保存(磁盘已满或题库只读),之后的答题、笔记和收藏不会被记录."));
+    // Two writes of one step: one box.
+    QCOMPARE(store->recordAnswer(1001, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
+    QCOMPARE(shownNotices(), QStringList{told});
     QVERIFY(log->contains(QStringLiteral("readonly")));
-    notice->close();
+    closeNotices();
 
-    // Neither the next failures, of any write, nor a rebuilt window tells it again.
-    QCOMPARE(store->recordAnswer(1002, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
     QCOMPARE(store->setFavourite(1002, 1), -1);
-    window = std::make_unique<MainWidget>();
+    QCOMPARE(shownNotices(), QStringList{told});
+    closeNotices();
+
+    // Kept once the cause is gone, then told again when it comes back.
+    QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 0")), 0);
+    QCOMPARE(store->saveNote(1003, QStringLiteral("笔记")), 0);
+    QVERIFY(shownNotices().isEmpty());
+    QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 1")), 0);
     QCOMPARE(store->recordAnswer(1003, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
-    QCOMPARE(store->saveNote(1003, QStringLiteral("笔记")), -1);
-    QVERIFY(!shownTopLevel<MyMessageBox>());
+    QCOMPARE(shownNotices(), QStringList{told});
+    closeNotices();
+
+    // A rebuilt window tells it as well, once.
+    window = std::make_unique<MainWidget>();
+    QCOMPARE(store->saveNote(1003, QStringLiteral("笔记二")), -1);
+    QCOMPARE(shownNotices(), QStringList{told});
+    closeNotices();
     QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 0")), 0);
 }
 

@@ -286,7 +286,8 @@ private slots:
     {
         QTest::addColumn<QString>("why");
         QTest::addColumn<QString>("told");
-        const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
+        // The page reads the bank anew at the next visit: no restart.
+        const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后再试.");
         QTest::newRow("damaged page") << "select * from tCate:database disk image is malformed Unable to fetch row"
                                       << bankDamagedText();
         QTest::newRow("held by another program") << "select * from tCate:database is locked Unable to fetch row" << busy;
