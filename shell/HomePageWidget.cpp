@@ -136,7 +136,10 @@ int HomePageWidget::initData()
     int total, done, right, wrong;
     SqliteClass::instance()->studyCounts(total, done, right, wrong);
     if (total == -1) {
+        // No figures it could not read: the last ones may be out of date.
         ui->label_text->clear();
+        ui->progress_study_progress->reset();
+        ui->progress_right_rate->reset();
         showBankDamaged(this, skinColor, SqliteClass::instance()->lastErrorText());
     } else {
         showCounts(total, done, right, wrong);

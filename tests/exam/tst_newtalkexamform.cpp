@@ -3,6 +3,7 @@
 // question, and windows closed while their paper still loads.
 #include "NewTalkExamForm.h"
 
+#include "BankDamagedNotice.h"
 #include "ChineseDesktop.h"
 #include "DataToUiThreadClass.h"
 #include "DialogAnswerer.h"
@@ -18,6 +19,7 @@
 #include "QuestionTypeTipDialog.h"
 #include "Resources.h"
 #include "ScrollAreaCellForm.h"
+#include "ShownNotice.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
 #include "WaitingForm.h"
@@ -240,7 +242,7 @@ private slots:
     void shortcutsWaitForLoading_data();
     void shortcutsWaitForLoading();
     void cardWaitsForLoading();
-    void failedJobKeepsWhatCame();
+    void failedDrawTold();
     void clock_data();
     void clock();
     void clockStopsAtLimit();
@@ -622,7 +624,10 @@ void TestNewTalkExamForm::cardWaitsForLoading()
     delete window;
 }
 
-void TestNewTalkExamForm::failedJobKeepsWhatCame()
+// The draw of a later part fails after the first part came: the user
+// hears why, no part of the paper runs as if it were all of it, and the
+// window goes once the notice is read.
+void TestNewTalkExamForm::failedDrawTold()
 {
     // Options of the type-1 questions cannot be read: that draw fails and
     // ends the job after the X part arrived.
@@ -649,13 +654,15 @@ void TestNewTalkExamForm::failedJobKeepsWhatCame()
             Qt::DirectConnection);
     window->show();
     start(window, 1, 0, {{6, 5}, {1, 2}});
-    QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
-    QCOMPARE(titles(window), QStringList{"第6类"});
-    QCOMPARE(questionCounts(window), QList<int>{2});
-    QCOMPARE(child<QLabel>(window, "label_question_count")->text(), QStringLiteral("试题总数：2题      已答：0题"));
+    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankDamagedText(), loadWait);
     QVERIFY2(log.contains(QStringLiteral("integer overflow")), qPrintable(log.lines().join('\n')));
-    QCOMPARE(paperDialogs().size(), 1);
-    delete window;
+    // No empty paper and no clock behind it.
+    QVERIFY(window->isHidden());
+    QVERIFY(paperDialogs().isEmpty());
+    QVERIFY(!child<QTimer>(window, "clock")->isActive());
+    QTest::mouseClick(shownNoticeBox()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), loadWait);
+    QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
 }
 
 void TestNewTalkExamForm::clock_data()

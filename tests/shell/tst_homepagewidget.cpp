@@ -387,8 +387,10 @@ void TestHomePageWidget::damagedPageTold()
     QVERIFY(page.findChild<DataToUiThreadClass *>()->wait(generousWait));
     QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankDamagedText(), generousWait);
     QCoreApplication::processEvents();
-    // The counts show only when they were read.
+    // The counts show only when they were read, the bars too.
     QCOMPARE(child<QLabel>(&page, "label_text")->text().isEmpty(), !listFails);
+    for (const char *bar : {"progress_study_progress", "progress_right_rate"})
+        QCOMPARE(child<QProgressBar>(&page, bar)->text().isEmpty(), !listFails);
     if (listFails) {
         QCOMPARE(::table(page)->rowCount(), 0);
         QCOMPARE(child<QLabel>(&page, "label_studystate")->text(), QString());
