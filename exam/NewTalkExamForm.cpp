@@ -1,6 +1,7 @@
 #include "NewTalkExamForm.h"
 #include "ui_NewTalkExamForm.h"
 
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "ClockText.h"
 #include "DataToUiThreadClass.h"
@@ -143,12 +144,17 @@ void NewTalkExamForm::startManMachineExam(ManMachinePaperType type)
     answeredCount = 0;
 
     SqliteClass *store = SqliteClass::instance();
+    const int caseGroups = store->groupCountOfType(4);
+    if (caseGroups == -1) {
+        tellUnreadPaper(store->lastErrorText());
+        return;
+    }
     for (const ManMachinePart &fixed : manMachineParts(type)) {
         auto *part = new ExamSection;
         part->count = fixed.count;
         part->queTypeId = fixed.queTypeId;
         if (part->queTypeId == 0)
-            part->queTypeId = store->groupCountOfType(4) > 0 ? 4 : 3;
+            part->queTypeId = caseGroups > 0 ? 4 : 3;
         QueTypeData *record = nullptr;
         store->questionType(record, part->queTypeId);
         // A type the bank does not describe: an empty name in the pattern.
@@ -207,7 +213,11 @@ void NewTalkExamForm::startPredictionPaper(int paperId, ExamMode mode)
     NewTalkExamCellList.clear();
     showOverlay();
 
-    SqliteClass::instance()->paperQuestionTypes(ExamSectionList, paperId);
+    SqliteClass *store = SqliteClass::instance();
+    if (store->paperQuestionTypes(ExamSectionList, paperId) == -1) {
+        tellUnreadPaper(store->lastErrorText());
+        return;
+    }
     // The case parts go to the end by swapping with the last part.
     const int n = ExamSectionList.size();
     for (int i = 0; i + 1 < n; ++i) {
@@ -289,10 +299,13 @@ void NewTalkExamForm::receiveTalkError(int ret)
     // The worker keeps its error text once it has sent the result: read it
     // after the thread has ended.
     worker->wait();
-    if (ret == -1)
-        qDebug() << worker->lastErrorText();
+    const QString why = worker->lastErrorText();
     delete worker;
     worker = nullptr;
+    if (ret == -1) {
+        tellUnreadPaper(why);
+        return;
+    }
 
     TempExamSectionList.clear();
     TempNewTalkExamCellList.clear();
@@ -351,6 +364,17 @@ void NewTalkExamForm::receiveTalkError(int ret)
     paperDialog->setPartDescriptions(descriptions);
     showDialog(paperDialog);
     timer->start(1000);
+}
+
+void NewTalkExamForm::tellUnreadPaper(const QString &why)
+{
+    // Not a part of the paper as if it were all of it, nor "no questions":
+    // the user hears why over the page that opened the window; the window,
+    // with no figures of a paper, goes once that is read.
+    TempExamSectionList.clear();
+    MyMessageBox *notice = showBankDamaged(this, skinColor, why);
+    hide();
+    connect(notice, &QDialog::finished, this, &QWidget::close);
 }
 
 void NewTalkExamForm::showClock()

@@ -90,6 +90,8 @@ private:
     void showOverlay();
     void addCardSection(ExamSection *part, int stretch);
     QString nextNumberText(int type, const MainQuestion *question, const MainQuestion *before);
+    // A paper that could not be read: why, then the window closes.
+    void tellUnreadPaper(const QString &why);
     void showClock();
     // The buttons and their shortcuts wait for the end of loading: before,
     // no part or section they would address exists.

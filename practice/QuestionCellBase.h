@@ -41,7 +41,8 @@ public:
     ~QuestionCellBase() override;
 
     // Skin "r,g,b,a": the number and type labels take the colour, every
-    // button the outlined style. Callers call it before the fill.
+    // button its style in it (filled for a favourite or a note). A filled
+    // cell takes a new skin too.
     virtual void setStyle(const QString &skin);
     // The reading area's colour "r,g,b,a" behind the cell: on a dark one the
     // grey texts, the buttons and the band under the pointer turn light. The
@@ -107,6 +108,8 @@ protected:
     // Any bank text as HTML (analysis, answers), never painted.
     static QString textHtml(const QString &text);
     QString style(bool filled) const { return buttonStyle(filled, skinColor, filledHover, ground); }
+    // The buttons in the skin on the ground, filled for a favourite or a note.
+    void styleButtons();
     const ReadingGround &readingGround() const { return ground; }
     // What a cell restyles of its own when the reading ground changes.
     virtual void applyGround() {}

@@ -136,7 +136,10 @@ int HomePageWidget::initData()
     int total, done, right, wrong;
     SqliteClass::instance()->studyCounts(total, done, right, wrong);
     if (total == -1) {
+        // No figures it could not read: the last ones may be out of date.
         ui->label_text->clear();
+        ui->progress_study_progress->reset();
+        ui->progress_right_rate->reset();
         showBankDamaged(this, skinColor, SqliteClass::instance()->lastErrorText());
     } else {
         showCounts(total, done, right, wrong);
@@ -370,6 +373,9 @@ void HomePageWidget::setSkinColor(const QString &color)
                        "min-height:34px;font: 12pt \"微软雅黑\";background-color: rgb(%1);"
                        "color: rgb(255, 255, 255);}QPushButton:hover{background-color: rgb(%2);}")
             .arg(color, hover));
+    // The listed rows too, not only those of the next load.
+    for (HomePageTableCell *cell : ui->tableWidget->findChildren<HomePageTableCell *>())
+        cell->setSkinColor(color);
 }
 
 void HomePageWidget::releaseRecords()

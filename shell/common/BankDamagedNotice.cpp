@@ -54,7 +54,7 @@ QString backupQuestion(const QString &state, const QString &subjectName, const Q
     return QStringLiteral("%1,是否还原%2的备份?\n备份时间:%3").arg(state, whose, ChineseDesktop::textDate(backupTime));
 }
 
-void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)
+MyMessageBox *showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)
 {
     qWarning().noquote() << why;
     MyMessageBox *box = existingNotice();
@@ -75,4 +75,5 @@ void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why
     if (window->isVisible())
         box->move(window->frameGeometry().center() - box->rect().center());
     box->raise();
+    return box;
 }

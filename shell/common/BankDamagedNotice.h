@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class MyMessageBox;
 class QDateTime;
 class QWidget;
 
@@ -30,4 +31,5 @@ bool tellsOfDamage(const QString &why);
 // bankBusyRetryText instead, when why tells of a busy bank). There
 // is one such box at a time (several pages read the bank at start-up): a
 // page that finds one shows it again; else it makes one, which goes with it.
-void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why);
+// Returns the box, for a window that closes once it is read.
+MyMessageBox *showBankDamaged(QWidget *page, const QString &skinColor, const QString &why);

@@ -3,6 +3,7 @@
 // abandoned loads.
 #include "QuestionsForm.h"
 
+#include "BankDamagedNotice.h"
 #include "CellFixture.h"
 #include "DataToUiThreadClass.h"
 #include "LogCapture.h"
@@ -13,6 +14,7 @@
 #include "QuestionCellFactory.h"
 #include "QuestionCellForm.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "ShownText.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -234,7 +236,7 @@ private slots:
     void answerWithoutStoredAnswerIsNeither();
     void emptySets_data();
     void emptySets();
-    void failedLoadEmptiesTheTables();
+    void failedLoadTold();
     void secondStartDropsTheFirstLoad();
     void clock_data();
     void clock();
@@ -657,7 +659,7 @@ void TestQuestionsForm::emptySets()
     QCOMPARE(shownMessage(), QString());
 }
 
-void TestQuestionsForm::failedLoadEmptiesTheTables()
+void TestQuestionsForm::failedLoadTold()
 {
     openBank();
     Dialog dialog;
@@ -670,12 +672,15 @@ void TestQuestionsForm::failedLoadEmptiesTheTables()
     QVERIFY(dialog.load(112, QStringLiteral("呼吸练习二")));
     const QString error = form.findChild<DataToUiThreadClass *>()->lastErrorText();
     QVERIFY2(error.contains(QLatin1String("tQueOpt")), qPrintable(error));
-    QVERIFY2(log.lines().contains(QStringLiteral("receiveQuestion:") + error), qPrintable(log.lines().join('\n')));
+    QVERIFY2(log.contains(error), qPrintable(log.lines().join('\n')));
+    // The user hears why the set shows no questions.
+    QCOMPARE(shownNotice(), bankDamagedText());
     QCOMPARE(questionTable(form)->rowCount(), 0);
     QCOMPARE(sideList(form)->rowCount(), 0);
     QCOMPARE(questionTable(form)->horizontalHeaderItem(0)->text(), QStringLiteral("呼吸练习二"));
 
     // And a later load works again.
+    shownNoticeBox()->close();
     QCOMPARE(SqliteClass::instance()->execSql(QStringLiteral("alter table tQueOptGone rename to tQueOpt")), 0);
     QVERIFY(dialog.load(111));
     QCOMPARE(questionTable(form)->rowCount(), 8);

@@ -1,11 +1,16 @@
 // A start on a bank that cannot be opened, with the user's own backup beside
 // it: the backup is offered before the subject catalogue, and nothing of the
 // folder changes without the user's word.
+#include "BankDamagedNotice.h"
 #include "BankIntegrityCheck.h"
 #include "BankLockHolder.h"
 #include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
+#include "CRoundProcessBar.h"
 #include "DataRecoveryWidget.h"
+#include "DataToUiThreadClass.h"
+#include "ExamCellForm.h"
+#include "ExamQuestionsWidget.h"
 #include "FixtureBank.h"
 #include "HeldCheck.h"
 #include "HomePageWidget.h"
@@ -15,28 +20,35 @@
 #include "MainObject.h"
 #include "MainWidget.h"
 #include "MyMessageBox.h"
+#include "NavigationForm.h"
 #include "NoteDialog.h"
 #include "QuestionAnswerCellForm.h"
 #include "QuestionCellForm.h"
 #include "Resources.h"
 #include "SecondProgram.h"
 #include "SelectSubjectsDialog.h"
+#include "ShownNotice.h"
+#include "SingleQuestionModelFrom.h"
 #include "Skin.h"
 #include "SlowDisk.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 #include "TempWorkDir.h"
+#include "WelcomeWidget.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTextEdit>
 #include <QSqlDatabase>
+#include <QTableWidget>
 #include <QTextCodec>
+#include <QTimeLine>
 #include <QTimer>
 #include <QtTest>
 
@@ -44,6 +56,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -176,6 +189,65 @@ int watchCheckStart(sqlite3 *db, const char **, const sqlite3_api_routines *)
     return SQLITE_OK;
 }
 
+// Notes whether the bank was open when the welcome screen came up, and
+// whether the welcome screen was still up when the first message box came.
+class StartWatch : public QObject
+{
+public:
+    std::optional<bool> bankOpenAtWelcome;
+    std::optional<bool> welcomeUpAtNotice;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (qobject_cast<WelcomeWidget *>(watched) && !bankOpenAtWelcome)
+            bankOpenAtWelcome = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen();
+        if (qobject_cast<MyMessageBox *>(watched) && !welcomeUpAtNotice)
+            welcomeUpAtNotice = shown<WelcomeWidget>() != nullptr;
+        return false;
+    }
+};
+
+// Whether the ring shows a number: text's grey in its centre.
+bool ringShowsFigure(QWidget *ring)
+{
+    QImage image(ring->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    ring->render(&image);
+    const QRect centre(image.rect().center() - QPoint(8, 8), QSize(17, 17));
+    for (int y = centre.top(); y <= centre.bottom(); ++y)
+        for (int x = centre.left(); x <= centre.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 170)
+                return true;
+    return false;
+}
+
+// The first row of the question-bank page, once the window shows that page.
+ExamCellForm *firstSetRow(MainWidget *window)
+{
+    auto *page = window->findChild<ExamQuestionsWidget *>();
+    auto *table = page ? page->findChild<QTableWidget *>(QStringLiteral("tableWidget")) : nullptr;
+    return table ? qobject_cast<ExamCellForm *>(table->cellWidget(0, 0)) : nullptr;
+}
+
+// Opens the question-bank page as the user does, once the navigation bar
+// has slid in, and waits for its first section's sets.
+ExamCellForm *openQuestionBank(MainWidget *window)
+{
+    const QList<QTimeLine *> slides = window->findChild<NavigationForm *>()->findChildren<QTimeLine *>();
+    const auto sliding = [&slides] {
+        return std::any_of(slides.cbegin(), slides.cend(),
+                           [](QTimeLine *slide) { return slide->state() == QTimeLine::Running; });
+    };
+    if (!QTest::qWaitFor([&sliding] { return !sliding(); }, 20000))
+        return nullptr;
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_ExamQuestions")), Qt::LeftButton);
+    QTest::qWaitFor([window] { return firstSetRow(window) != nullptr; }, 20000);
+    return firstSetRow(window);
+}
+
 } // namespace
 
 class TestDamagedBankStart : public QObject
@@ -208,6 +280,9 @@ private slots:
     void writeOnABusyBankToldAsBusy();
     void unkeptWorkToldAfterAKeptWrite_data();
     void unkeptWorkToldAfterAKeptWrite();
+    void welcomeUpUntilTheBusyNotice();
+    void chapterOnADamagedPageAfterTheOfferDismissed();
+    void questionBankUnderTheLockShowsNoOldCounts();
 
 private:
     // "data" with its bank damaged as named: "settings" (the page of
@@ -856,6 +931,106 @@ void TestDamagedBankStart::unkeptWorkToldAfterAKeptWrite()
         else
             QCOMPARE(stored(), second ? QStringLiteral("C") : QStringLiteral("A"));
     }
+}
+
+// Another tool holds the bank's lock through the start: the welcome screen
+// is up all the while the start waits for it, and goes once the notice is up,
+// so that nothing hides the notice.
+void TestDamagedBankStart::welcomeUpUntilTheBusyNotice()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    SecondProgram holder(BankLockHolder::arguments(bankPath));
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+    StartWatch watch;
+    qApp->installEventFilter(&watch);
+
+    start();
+    qApp->removeEventFilter(&watch);
+    // Up before the open began to wait for the lock, and still up when the notice came.
+    QCOMPARE(watch.bankOpenAtWelcome, std::optional<bool>(false));
+    QCOMPARE(watch.welcomeUpAtNotice, std::optional<bool>(true));
+    auto *notice = shown<MyMessageBox>();
+    QVERIFY(notice);
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(), busy);
+    QVERIFY(!shown<WelcomeWidget>());
+    QVERIFY(!shown<MainWidget>());
+    QCOMPARE(holder.end(), 0);
+}
+
+// The whole-bank check's offer was closed; then the user opens a set whose
+// questions lie on a damaged page: the practice page says so, with the ways
+// out, rather than showing the set's total over no questions.
+void TestDamagedBankStart::chapterOnADamagedPageAfterTheOfferDismissed()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    FixtureBank damaged;
+    // The filler's questions join 药代练习一, the first set the page lists.
+    damaged.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQue")))
+        .addSql(QStringLiteral("INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) "
+                               "VALUES (9999, 211, 1, '', 3);"));
+    QVERIFY2(damaged.open() && damaged.damageMiddlePage(QStringLiteral("tQue")), qPrintable(damaged.error()));
+    QVERIFY(copyInto(damaged, bankPath));
+    installBackup(*userBackup);
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
+    QTest::mouseClick(offerInTheWindow()->findChild<QPushButton *>(QStringLiteral("pushButton_exit")), Qt::LeftButton);
+    MainWidget *window = shown<MainWidget>();
+    ExamCellForm *set = openQuestionBank(window);
+    QVERIFY(set);
+    QCOMPARE(set->title(), QStringLiteral("药代练习一"));
+    // The set's counts read: only its questions' own page is damaged.
+    QCOMPARE(set->totalText(), QStringLiteral("602"));
+    QVERIFY(shownNotice().isEmpty());
+
+    QTest::mouseClick(set->findChild<QPushButton *>(QStringLiteral("pushButton_learn")), Qt::LeftButton);
+    auto *practice = window->findChild<SingleQuestionModelFrom *>();
+    QVERIFY(practice);
+    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankDamagedText(), 20000);
+    QCOMPARE(practice->findChild<QLayout *>(QStringLiteral("verticalLayout_add"))->count(), 0);
+}
+
+// Back from practising a set while another tool holds the bank: the set's
+// row shows no counts from before the practice, the page tells of the busy
+// bank, and reads the counts again once the tool has let go.
+void TestDamagedBankStart::questionBankUnderTheLockShowsNoOldCounts()
+{
+    startOnASoundBank();
+    MainWidget *window = shown<MainWidget>();
+    ExamCellForm *set = openQuestionBank(window);
+    QVERIFY(set);
+    QCOMPARE(set->title(), QStringLiteral("药代练习一"));
+    QCOMPARE(set->doneCount(), 1);
+    QCOMPARE(set->rightCount(), 1);
+
+    QTest::mouseClick(set->findChild<QPushButton *>(QStringLiteral("pushButton_learn")), Qt::LeftButton);
+    auto *practice = window->findChild<SingleQuestionModelFrom *>();
+    QVERIFY(practice);
+    QTRY_VERIFY_WITH_TIMEOUT(practice->findChild<DataToUiThreadClass *>()->isFinished(), 20000);
+    // Practised: the other question of the set answered wrongly.
+    QCOMPARE(SqliteClass::instance()->recordAnswer(1019, QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("001")), 0);
+    SecondProgram holder(BankLockHolder::arguments(bankPath));
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+    QTest::mouseClick(practice->findChild<QPushButton *>(QStringLiteral("pushButton_return")), Qt::LeftButton);
+
+    // While the page waits for the bank, and once it gave up.
+    set = firstSetRow(window);
+    QVERIFY(set);
+    for (const char *ring : {"progressBar_learn_2", "progressBar_true_2"})
+        QVERIFY2(!ringShowsFigure(set->findChild<CRoundProcessBar *>(QLatin1String(ring))), ring);
+    QVERIFY(set->lastTimeText().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankBusyRetryText(), 20000);
+    set = firstSetRow(window);
+    QVERIFY(!set || !ringShowsFigure(set->findChild<CRoundProcessBar *>(QStringLiteral("progressBar_learn_2"))));
+
+    QCOMPARE(holder.end(), 0);
+    shownNoticeBox()->close();
+    set = openQuestionBank(window);
+    QVERIFY(set);
+    QTRY_COMPARE_WITH_TIMEOUT(set->doneCount(), 2, 20000);
+    QCOMPARE(set->rightCount(), 1);
 }
 
 int main(int argc, char *argv[])

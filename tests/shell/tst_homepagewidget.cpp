@@ -387,8 +387,10 @@ void TestHomePageWidget::damagedPageTold()
     QVERIFY(page.findChild<DataToUiThreadClass *>()->wait(generousWait));
     QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankDamagedText(), generousWait);
     QCoreApplication::processEvents();
-    // The counts show only when they were read.
+    // The counts show only when they were read, the bars too.
     QCOMPARE(child<QLabel>(&page, "label_text")->text().isEmpty(), !listFails);
+    for (const char *bar : {"progress_study_progress", "progress_right_rate"})
+        QCOMPARE(child<QProgressBar>(&page, bar)->text().isEmpty(), !listFails);
     if (listFails) {
         QCOMPARE(::table(page)->rowCount(), 0);
         QCOMPARE(child<QLabel>(&page, "label_studystate")->text(), QString());
@@ -837,13 +839,15 @@ void TestHomePageWidget::skinColor()
              QStringLiteral("QPushButton{border-radius:5px;max-height:34px;min-width:176px;max-width:176px;"
                             "min-height:34px;font: 12pt \"微软雅黑\";background-color: rgb(255,127,167,255);"
                             "color: rgb(255, 255, 255);}QPushButton:hover{background-color: rgb(255,147,167,255);}"));
-    // Rows already shown keep their colour; the next load's rows take the new one.
-    QCOMPARE(child<QPushButton>(cell(page, 0), "pushButton_learn")->styleSheet(), formRowSheet);
-    QVERIFY(load(page));
-    for (int row = 0; row < 2; ++row)
-        QVERIFY(child<QPushButton>(cell(page, row), "pushButton_learn")
-                    ->styleSheet()
-                    .contains(QStringLiteral("background-color: rgb(255,127,167,255);")));
+    // The rows on show take the new colour, and so do the next load's.
+    for (bool reloaded : {false, true}) {
+        if (reloaded)
+            QVERIFY(load(page));
+        for (int row = 0; row < 2; ++row)
+            QVERIFY(child<QPushButton>(cell(page, row), "pushButton_learn")
+                        ->styleSheet()
+                        .contains(QStringLiteral("background-color: rgb(255,127,167,255);")));
+    }
 }
 
 QTEST_MAIN(TestHomePageWidget)
