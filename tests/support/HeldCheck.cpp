@@ -2,21 +2,34 @@
 
 #include "SlowDisk.h"
 
+#include <QSemaphore>
+
+#include <atomic>
+
 namespace {
 
 const int holdMs = 20000;
 
 } // namespace
 
+struct HeldCheck::Hold
+{
+    QSemaphore holding;
+    QSemaphore go;
+    std::atomic<bool> held{false};
+    std::atomic<bool> timedOut{false};
+};
+
 HeldCheck::HeldCheck(int holdAt)
+    : hold(std::make_shared<Hold>())
 {
     const int from = SlowDisk::readOnlyReads();
-    SlowDisk::watchReadOnly([this, from, holdAt] {
+    SlowDisk::watchReadOnly([hold = hold, from, holdAt] {
         if (SlowDisk::readOnlyReads() - from != holdAt)
             return;
-        held = true;
-        holding.release();
-        timedOut = !go.tryAcquire(1, holdMs);
+        hold->held = true;
+        hold->holding.release();
+        hold->timedOut = !hold->go.tryAcquire(1, holdMs);
     });
 }
 
@@ -26,12 +39,22 @@ HeldCheck::~HeldCheck()
     letGo();
 }
 
+bool HeldCheck::isHeld() const
+{
+    return hold->held;
+}
+
 bool HeldCheck::waitUntilHeld()
 {
-    return holding.tryAcquire(1, holdMs);
+    return hold->holding.tryAcquire(1, holdMs);
 }
 
 void HeldCheck::letGo()
 {
-    go.release();
+    hold->go.release();
+}
+
+bool HeldCheck::heldUntilLetGo() const
+{
+    return !hold->timedOut;
 }

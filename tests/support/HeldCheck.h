@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QSemaphore>
-
-#include <atomic>
+#include <memory>
 
 // Holds the whole-bank check in the middle of its reading: before its page
 // read number holdAt, counted from now, of a file opened read-only, until
@@ -11,20 +9,20 @@ class HeldCheck
 {
 public:
     explicit HeldCheck(int holdAt);
+    // Lets it go.
     ~HeldCheck();
     HeldCheck(const HeldCheck &) = delete;
     HeldCheck &operator=(const HeldCheck &) = delete;
 
-    bool isHeld() const { return held; }
+    bool isHeld() const;
     // Waits up to 20 s.
     bool waitUntilHeld();
     void letGo();
     // Not let go yet, or let go by the test, not by the time.
-    bool heldUntilLetGo() const { return !timedOut; }
+    bool heldUntilLetGo() const;
 
 private:
-    QSemaphore holding;
-    QSemaphore go;
-    std::atomic<bool> held{false};
-    std::atomic<bool> timedOut{false};
+    struct Hold;
+    // Shared with the reading thread, which may still be in it.
+    std::shared_ptr<Hold> hold;
 };
