@@ -1,6 +1,7 @@
 #include "ChoiceDialog.h"
 #include "ui_ChoiceDialog.h"
 
+#include "DialogKeys.h"
 #include "Skin.h"
 
 ChoiceDialog::ChoiceDialog(QWidget *parent)
@@ -9,6 +10,7 @@ ChoiceDialog::ChoiceDialog(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     ui->label_message->setWordWrap(true);
+    setAnswerKeys(ui->pushButton_save, {ui->pushButton_save_2});
 }
 
 ChoiceDialog::~ChoiceDialog()

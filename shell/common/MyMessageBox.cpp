@@ -1,6 +1,7 @@
 #include "MyMessageBox.h"
 #include "ui_MyMessageBox.h"
 
+#include "DialogKeys.h"
 #include "Skin.h"
 
 MyMessageBox::MyMessageBox(QWidget *parent)
@@ -8,6 +9,7 @@ MyMessageBox::MyMessageBox(QWidget *parent)
 {
     ui->setupUi(this);
     ui->label_message->setWordWrap(true);
+    setAnswerKeys(ui->pushButton_save);
 }
 
 MyMessageBox::~MyMessageBox()
