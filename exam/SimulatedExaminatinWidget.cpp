@@ -121,6 +121,8 @@ void SimulatedExaminatinWidget::buildTypeTable()
 {
     QTableWidget *table = ui->tableWidget;
     table->setFocusPolicy(Qt::NoFocus);
+    // The table would keep Tab to itself, walking its cells round and round.
+    table->setTabKeyNavigation(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(false);
@@ -164,6 +166,15 @@ void SimulatedExaminatinWidget::buildTypeTable()
         countFields.append(field);
         table->setItem(row, 2, new QTableWidgetItem(QStringLiteral("题")));
     }
+    // Tab goes through the fields in their order, then to the start button.
+    QWidget *previous = nullptr;
+    for (QLineEdit *field : qAsConst(countFields)) {
+        if (previous)
+            setTabOrder(previous, field);
+        previous = field;
+    }
+    if (previous)
+        setTabOrder(previous, ui->pushButton_startExam);
 }
 
 void SimulatedExaminatinWidget::receiveAlltCate(int index, int towindex, int threeindex, QList<SqliteData *> datalist)
