@@ -9,6 +9,9 @@ NoteDialog::NoteDialog(QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
+    // Typing starts in the editor; Tab goes on to the buttons.
+    ui->textEdit->setTabChangesFocus(true);
+    ui->textEdit->setFocus();
 }
 
 NoteDialog::~NoteDialog()
