@@ -271,6 +271,7 @@ private slots:
     void noCalculator_data();
     void noCalculator();
     void wheelOverSharedOptionBoxScrolls();
+    void tabReachesTheSharedOptionBox();
     void closeOfAnAnsweredPaperAsks_data();
     void closeOfAnAnsweredPaperAsks();
     void cellsShowTheirNumberInThePaper();
@@ -1482,6 +1483,25 @@ void TestExamMoves::wheelOverSharedOptionBoxScrolls()
     QCOMPARE(view->answerState(), 0);
     QCOMPARE(count->text(), counted);
     QCOMPARE(tableRows(QStringLiteral("tQueLog")), log);
+    delete window;
+}
+
+// The keyboard reaches the shared-option box with Tab; an arrow key then
+// answers.
+void TestExamMoves::tabReachesTheSharedOptionBox()
+{
+    Session session;
+    QVERIFY(session.open(ExamBankSql().groups(7, {2}).text()));
+    QPointer<NewTalkExamForm> window = openPaper({{7, 1}});
+    auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->findChildren<QComboBox *>(QStringLiteral("comboBox_answer")).size(), 1, 20000);
+    QComboBox *box = view->findChild<QComboBox *>(QStringLiteral("comboBox_answer"));
+    for (int press = 0; press < 20 && QApplication::focusWidget() != box; ++press)
+        pressKey(window, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box);
+    pressKey(window, Qt::Key_Down);
+    QCOMPARE(box->currentIndex(), 1);
+    QVERIFY(view->answerState() != 0);
     delete window;
 }
 
