@@ -1,6 +1,7 @@
 #include "NoteDialog.h"
 #include "ui_NoteDialog.h"
 
+#include "DialogKeys.h"
 #include "Skin.h"
 
 NoteDialog::NoteDialog(QWidget *parent)
@@ -12,6 +13,7 @@ NoteDialog::NoteDialog(QWidget *parent)
     // Typing starts in the editor; Tab goes on to the buttons.
     ui->textEdit->setTabChangesFocus(true);
     ui->textEdit->setFocus();
+    showButtonFocus(this);
 }
 
 NoteDialog::~NoteDialog()

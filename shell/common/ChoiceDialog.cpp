@@ -11,6 +11,7 @@ ChoiceDialog::ChoiceDialog(QWidget *parent)
     ui->setupUi(this);
     ui->label_message->setWordWrap(true);
     setAnswerKeys(ui->pushButton_save, {ui->pushButton_save_2});
+    showButtonFocus(this);
 }
 
 ChoiceDialog::~ChoiceDialog()

@@ -17,3 +17,8 @@ void setAnswerKeys(QPushButton *defaultAnswer, std::initializer_list<QPushButton
     }
     defaultAnswer->setFocus();
 }
+
+void showButtonFocus(QWidget *dialog)
+{
+    dialog->setStyleSheet(dialog->styleSheet() + QStringLiteral("QPushButton:focus{border: 2px solid rgba(0, 0, 0, 110);}"));
+}

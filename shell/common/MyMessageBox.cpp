@@ -10,6 +10,7 @@ MyMessageBox::MyMessageBox(QWidget *parent)
     ui->setupUi(this);
     ui->label_message->setWordWrap(true);
     setAnswerKeys(ui->pushButton_save);
+    showButtonFocus(this);
 }
 
 MyMessageBox::~MyMessageBox()

@@ -201,6 +201,24 @@ private slots:
         QCOMPARE(cancelSpy.count(), cancels);
     }
 
+    // The answer with the focus has a darker rim than the other: Tab is seen.
+    void focusIsSeen()
+    {
+        QPointer<ChoiceDialog> dialog = new ChoiceDialog;
+        dialog->setSkinColor(QStringLiteral("80,153,2,255"));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QPushButton *ok = button(dialog, "pushButton_save");
+        QPushButton *cancel = button(dialog, "pushButton_save_2");
+        const auto rim = [](QPushButton *b) { return qGray(b->grab().toImage().pixel(1, b->height() / 2)); };
+        QVERIFY(ok->hasFocus());
+        QVERIFY2(rim(ok) + 30 < rim(cancel), qPrintable(QStringLiteral("%1 %2").arg(rim(ok)).arg(rim(cancel))));
+        pressKey(dialog, Qt::Key_Tab);
+        QVERIFY(cancel->hasFocus());
+        QVERIFY2(rim(cancel) + 30 < rim(ok), qPrintable(QStringLiteral("%1 %2").arg(rim(cancel)).arg(rim(ok))));
+        delete dialog;
+    }
+
     void messageBoxByKeys_data()
     {
         QTest::addColumn<int>("key");
