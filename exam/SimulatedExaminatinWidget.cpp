@@ -2,6 +2,7 @@
 
 #include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
+#include "DialogKeys.h"
 #include "ExamSection.h"
 #include "MyMessageBox.h"
 #include "NewTalkExamForm.h"
@@ -62,6 +63,7 @@ SimulatedExaminatinWidget::SimulatedExaminatinWidget(QWidget *parent)
     ui->setupUi(this);
     tickedMark = QStringLiteral(":/QuestionCell/images/QuestionCell/checkboxon.png");
     untickedMark = QStringLiteral(":/QuestionCell/images/QuestionCell/checkbox.png");
+    showButtonFocus(this);
     connect(ui->treeWidget, &QTreeWidget::itemClicked, this, &SimulatedExaminatinWidget::receiveItemClicked);
 }
 

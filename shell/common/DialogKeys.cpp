@@ -18,7 +18,7 @@ void setAnswerKeys(QPushButton *defaultAnswer, std::initializer_list<QPushButton
     defaultAnswer->setFocus();
 }
 
-void showButtonFocus(QWidget *dialog)
+void showButtonFocus(QWidget *holder)
 {
-    dialog->setStyleSheet(dialog->styleSheet() + QStringLiteral("QPushButton:focus{border: 2px solid rgba(0, 0, 0, 110);}"));
+    holder->setStyleSheet(holder->styleSheet() + QStringLiteral("QPushButton:focus{border: 2px solid rgba(0, 0, 0, 110);}"));
 }

@@ -11,6 +11,7 @@ class QWidget;
 // answer with the focus. Esc is the dialog's own: it closes without an
 // answer, as the close button does.
 void setAnswerKeys(QPushButton *defaultAnswer, std::initializer_list<QPushButton *> otherAnswers = {});
-// Buttons drawn by their style sheets show no focus of their own: the
-// dialog's button with the focus gets a dark rim, so that Tab is seen.
-void showButtonFocus(QWidget *dialog);
+// Buttons drawn by their style sheets show no focus of their own: of the
+// buttons in holder (a dialog, a page), the one with the focus gets a dark
+// rim, so that Tab is seen.
+void showButtonFocus(QWidget *holder);
