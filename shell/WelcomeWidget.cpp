@@ -108,14 +108,6 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
     qDebug().noquote() << QStringLiteral("filePath:") + filePath;
     makeWritable(filePath);
 
-    SqliteClass *store = SqliteClass::instance();
-    const int opened = store->openDatabase(bankDirectory, QString::fromLatin1(builtinPassphrase), 0);
-    if (opened != 2)
-        return opened == 3 ? -2 : -1;
-    // Without its types no question of the bank can be shown.
-    if (store->loadQuestionTypes() != 0)
-        return readFailed();
-
     // Its size known first, the one-line texts are cut to the room they get.
     WindowPlacement::centreOnScreen(this);
     spreadPieces();
@@ -125,13 +117,8 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
         skinColorText = QString::fromLatin1(defaultSkinColor);
     showLogo();
 
-    QString memo;
-    QString goodsMemo;
-    if (store->readSysConfig(QStringLiteral("sysTypeISN"), isn, memo) != 0
-        || store->readSysConfig(QStringLiteral("sysTypeGoods"), goods, goodsMemo) != 0)
-        return readFailed();
-    setFittedText(ui->label_title, memo);
-
+    // On screen before the bank is opened: a bank another program holds
+    // keeps the open waiting for a while.
     show();
     if (!movie) {
         movie = new QMovie(QStringLiteral(":/Welcome/images/Welcome/waiting.gif"));
@@ -140,6 +127,22 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
     }
     ui->label_gif->show();
     ui->label_text->show();
+    paintBeforeEventLoop(this);
+
+    SqliteClass *store = SqliteClass::instance();
+    const int opened = store->openDatabase(bankDirectory, QString::fromLatin1(builtinPassphrase), 0);
+    if (opened != 2)
+        return opened == 3 ? -2 : -1;
+    // Without its types no question of the bank can be shown.
+    if (store->loadQuestionTypes() != 0)
+        return readFailed();
+
+    QString memo;
+    QString goodsMemo;
+    if (store->readSysConfig(QStringLiteral("sysTypeISN"), isn, memo) != 0
+        || store->readSysConfig(QStringLiteral("sysTypeGoods"), goods, goodsMemo) != 0)
+        return readFailed();
+    setFittedText(ui->label_title, memo);
     paintBeforeEventLoop(this);
 
     if (store->postOfflineQueue() != 0)

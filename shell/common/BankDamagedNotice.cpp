@@ -31,6 +31,11 @@ QString bankBusyText()
     return QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
 }
 
+QString bankBusyRetryText()
+{
+    return QStringLiteral("题库正被其他程序使用,请关闭该程序后再试.");
+}
+
 bool tellsOfBusy(const QString &why)
 {
     return why.contains(QLatin1String("database is locked")) || why.contains(QLatin1String("database table is locked"));
@@ -49,7 +54,7 @@ QString backupQuestion(const QString &state, const QString &subjectName, const Q
     return QStringLiteral("%1,是否还原%2的备份?\n备份时间:%3").arg(state, whose, ChineseDesktop::textDate(backupTime));
 }
 
-void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)
+MyMessageBox *showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)
 {
     qWarning().noquote() << why;
     MyMessageBox *box = existingNotice();
@@ -62,8 +67,7 @@ void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why
         box->setSkinColor(skinColor);
         QObject::connect(page, &QObject::destroyed, box, [box] { delete box; });
     }
-    box->setMessage(tellsOfBusy(why) ? bankBusyText()
-                                     : bankDamagedText());
+    box->setMessage(tellsOfBusy(why) ? bankBusyRetryText() : bankDamagedText());
     box->show();
     // Over the page's window when that is on screen; else (a page built at
     // start-up) in the middle of the screen, where the main window comes up.
@@ -71,4 +75,5 @@ void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why
     if (window->isVisible())
         box->move(window->frameGeometry().center() - box->rect().center());
     box->raise();
+    return box;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class MyMessageBox;
 class QDateTime;
 class QWidget;
 
@@ -9,8 +10,11 @@ class QWidget;
 // of the file): the user is told, and the page shows none of the rows, never
 // a shorter list as if it were all.
 QString bankDamagedText();
-// What the user is told of a bank another program holds.
+// What the user is told of a bank another program holds at the start: the
+// program must start again once that program let go.
 QString bankBusyText();
+// The same of a running page, which reads the bank anew at the next try.
+QString bankBusyRetryText();
 
 // The offer of the backup beside a bank that cannot be used: state says
 // why, subjectName whose backup it is when that is not known to be the
@@ -23,8 +27,9 @@ bool tellsOfBusy(const QString &why);
 // Whether a failure's text is the engine's word for a damaged page.
 bool tellsOfDamage(const QString &why);
 
-// Writes why to the log and shows the message box of bankDamagedText (of a
-// busy bank instead, when why tells of one). There
+// Writes why to the log and shows the message box of bankDamagedText (of
+// bankBusyRetryText instead, when why tells of a busy bank). There
 // is one such box at a time (several pages read the bank at start-up): a
 // page that finds one shows it again; else it makes one, which goes with it.
-void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why);
+// Returns the box, for a window that closes once it is read.
+MyMessageBox *showBankDamaged(QWidget *page, const QString &skinColor, const QString &why);

@@ -2,6 +2,7 @@
 #include "ui_ChoiceDialog.h"
 
 #include "DialogKeys.h"
+#include "MessageFit.h"
 #include "Skin.h"
 
 ChoiceDialog::ChoiceDialog(QWidget *parent)
@@ -27,6 +28,7 @@ void ChoiceDialog::setTitle(const QString &title)
 void ChoiceDialog::setMessage(const QString &message)
 {
     ui->label_message->setText(message);
+    fitMessage(ui->label_message);
 }
 
 void ChoiceDialog::setSkinColor(const QString &color)

@@ -2,6 +2,7 @@
 #include "ui_MyMessageBox.h"
 
 #include "DialogKeys.h"
+#include "MessageFit.h"
 #include "Skin.h"
 
 MyMessageBox::MyMessageBox(QWidget *parent)
@@ -26,6 +27,7 @@ void MyMessageBox::setTitle(const QString &title)
 void MyMessageBox::setMessage(const QString &message)
 {
     ui->label_message->setText(message);
+    fitMessage(ui->label_message);
 }
 
 void MyMessageBox::setSkinColor(const QString &color)
