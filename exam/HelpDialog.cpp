@@ -1,6 +1,7 @@
 #include "HelpDialog.h"
 #include "ui_HelpDialog.h"
 
+#include "DialogKeys.h"
 #include "ExamDialogSetup.h"
 
 HelpDialog::HelpDialog(QWidget *parent)
@@ -9,6 +10,7 @@ HelpDialog::HelpDialog(QWidget *parent)
     ui->setupUi(this);
     setUpExamDialog(this, Qt::WindowStaysOnTopHint);
     setExamDialogIcon(this);
+    setAnswerKeys(ui->btn_confirm);
 }
 
 HelpDialog::~HelpDialog()

@@ -1,6 +1,7 @@
 #include "QuestionTypeTipDialog.h"
 #include "ui_QuestionTypeTipDialog.h"
 
+#include "DialogKeys.h"
 #include "ExamDialogSetup.h"
 
 QuestionTypeTipDialog::QuestionTypeTipDialog(QWidget *parent)
@@ -11,6 +12,7 @@ QuestionTypeTipDialog::QuestionTypeTipDialog(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setExamDialogIcon(this);
     connect(ui->btn_confirm, SIGNAL(clicked()), this, SLOT(clickConfirm()));
+    setAnswerKeys(ui->btn_confirm);
 }
 
 QuestionTypeTipDialog::~QuestionTypeTipDialog()

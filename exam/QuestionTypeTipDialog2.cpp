@@ -1,6 +1,7 @@
 #include "QuestionTypeTipDialog2.h"
 #include "ui_QuestionTypeTipDialog2.h"
 
+#include "DialogKeys.h"
 #include "ExamDialogSetup.h"
 
 QuestionTypeTipDialog2::QuestionTypeTipDialog2(QWidget *parent)
@@ -11,6 +12,7 @@ QuestionTypeTipDialog2::QuestionTypeTipDialog2(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->btn_confirm, SIGNAL(clicked()), this, SLOT(clickConfirm()));
     connect(ui->btn_cancel, SIGNAL(clicked()), this, SLOT(clickCancel()));
+    setAnswerKeys(ui->btn_confirm, {ui->btn_cancel});
 }
 
 QuestionTypeTipDialog2::~QuestionTypeTipDialog2()

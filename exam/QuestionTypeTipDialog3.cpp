@@ -1,6 +1,7 @@
 #include "QuestionTypeTipDialog3.h"
 #include "ui_QuestionTypeTipDialog3.h"
 
+#include "DialogKeys.h"
 #include "ExamDialogSetup.h"
 
 QuestionTypeTipDialog3::QuestionTypeTipDialog3(QWidget *parent)
@@ -15,6 +16,7 @@ QuestionTypeTipDialog3::QuestionTypeTipDialog3(QWidget *parent)
     ui->question->hide();
     connect(ui->btn_confirm, SIGNAL(clicked()), this, SLOT(clickConfirm()));
     connect(ui->btn_cancel, SIGNAL(clicked()), this, SLOT(clickCancel()));
+    setAnswerKeys(ui->btn_confirm, {ui->btn_cancel});
 }
 
 QuestionTypeTipDialog3::~QuestionTypeTipDialog3()

@@ -1,6 +1,7 @@
 #include "QuestionTypeTipDialog4.h"
 #include "ui_QuestionTypeTipDialog4.h"
 
+#include "DialogKeys.h"
 #include "ExamDialogSetup.h"
 
 QuestionTypeTipDialog4::QuestionTypeTipDialog4(QWidget *parent)
@@ -11,6 +12,7 @@ QuestionTypeTipDialog4::QuestionTypeTipDialog4(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->btn_confirm, SIGNAL(clicked()), this, SLOT(clickConfirm()));
     connect(ui->btn_cancel, SIGNAL(clicked()), this, SLOT(clickCancel()));
+    setAnswerKeys(ui->btn_confirm, {ui->btn_cancel});
 }
 
 QuestionTypeTipDialog4::~QuestionTypeTipDialog4()

@@ -1,6 +1,7 @@
 #include "QuestionTypeTipDialog5.h"
 #include "ui_QuestionTypeTipDialog5.h"
 
+#include "DialogKeys.h"
 #include "ExamDialogSetup.h"
 
 QuestionTypeTipDialog5::QuestionTypeTipDialog5(QWidget *parent)
@@ -10,6 +11,7 @@ QuestionTypeTipDialog5::QuestionTypeTipDialog5(QWidget *parent)
     setUpExamDialog(this, Qt::WindowSystemMenuHint);
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->btn_confirm, SIGNAL(clicked()), this, SLOT(clickConfirm()));
+    setAnswerKeys(ui->btn_confirm);
 }
 
 QuestionTypeTipDialog5::~QuestionTypeTipDialog5()

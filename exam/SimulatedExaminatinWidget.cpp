@@ -2,6 +2,7 @@
 
 #include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
+#include "DialogKeys.h"
 #include "ExamSection.h"
 #include "MyMessageBox.h"
 #include "NewTalkExamForm.h"
@@ -62,6 +63,7 @@ SimulatedExaminatinWidget::SimulatedExaminatinWidget(QWidget *parent)
     ui->setupUi(this);
     tickedMark = QStringLiteral(":/QuestionCell/images/QuestionCell/checkboxon.png");
     untickedMark = QStringLiteral(":/QuestionCell/images/QuestionCell/checkbox.png");
+    showButtonFocus(this);
     connect(ui->treeWidget, &QTreeWidget::itemClicked, this, &SimulatedExaminatinWidget::receiveItemClicked);
 }
 
@@ -121,6 +123,8 @@ void SimulatedExaminatinWidget::buildTypeTable()
 {
     QTableWidget *table = ui->tableWidget;
     table->setFocusPolicy(Qt::NoFocus);
+    // The table would keep Tab to itself, walking its cells round and round.
+    table->setTabKeyNavigation(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(false);
@@ -164,6 +168,15 @@ void SimulatedExaminatinWidget::buildTypeTable()
         countFields.append(field);
         table->setItem(row, 2, new QTableWidgetItem(QStringLiteral("题")));
     }
+    // Tab goes through the fields in their order, then to the start button.
+    QWidget *previous = nullptr;
+    for (QLineEdit *field : qAsConst(countFields)) {
+        if (previous)
+            setTabOrder(previous, field);
+        previous = field;
+    }
+    if (previous)
+        setTabOrder(previous, ui->pushButton_startExam);
 }
 
 void SimulatedExaminatinWidget::receiveAlltCate(int index, int towindex, int threeindex, QList<SqliteData *> datalist)

@@ -1,6 +1,7 @@
 #include "NoteDialog.h"
 #include "ui_NoteDialog.h"
 
+#include "DialogKeys.h"
 #include "Skin.h"
 
 NoteDialog::NoteDialog(QWidget *parent)
@@ -9,6 +10,10 @@ NoteDialog::NoteDialog(QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
+    // Typing starts in the editor; Tab goes on to the buttons.
+    ui->textEdit->setTabChangesFocus(true);
+    ui->textEdit->setFocus();
+    showButtonFocus(this);
 }
 
 NoteDialog::~NoteDialog()

@@ -392,8 +392,11 @@ void PlainCellBase::attachPlainWidgets(const PlainWidgets &widgets)
     // These cells send no error reports: the button never shows.
     for (QWidget *hidden : std::initializer_list<QWidget *>{plain.rightAnswer, plain.prompt, plain.error})
         hidden->hide();
-    if (plain.answerBox)
+    if (plain.answerBox) {
         connect(plain.answerBox, &QTextEdit::textChanged, this, &PlainCellBase::receiveTypedChange);
+        // An answer holds no tab: Tab goes on to the buttons.
+        plain.answerBox->setTabChangesFocus(true);
+    }
 }
 
 // The platform's round marks vanish on a dark ground: the choice cell's
@@ -509,6 +512,12 @@ void PlainCellBase::setInputOpen(bool open)
     for (QWidget *input : qAsConst(plain.inputs))
         input->setEnabled(open);
     plain.showAnswer->setEnabled(open);
+}
+
+void PlainCellBase::focusAnswerBox()
+{
+    if (filledQuestion && plain.answerBox && !plain.answerBox->isReadOnly())
+        plain.answerBox->setFocus(Qt::OtherFocusReason);
 }
 
 // In the exam a typed answer counts once given: the exam window keeps it in

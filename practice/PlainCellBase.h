@@ -41,6 +41,8 @@ public:
     void putTypedAnswer(const QString &text);
     // Opens or closes the answer: its inputs and "显示答案", which records.
     void setInputOpen(bool open);
+    // The keyboard into the answer box, where there is one open to answers.
+    void focusAnswerBox();
 
     // Whether a typed answer reads as the stored one, in order. Blanks (of
     // any width), commas, semicolons, the enumeration comma and a final full

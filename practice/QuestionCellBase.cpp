@@ -200,17 +200,22 @@ void QuestionCellBase::receiveNoteButton(bool)
     connect(noteDialog.data(), &NoteDialog::sendSaveNote, this, &QuestionCellBase::receiveSaveNote);
     if (store()->readNote(queId, note) != 0)
         logStoreError();
-    noteDialog->show();
     placeNoteDialog();
+    noteDialog->show();
     if (!note.isEmpty())
         noteDialog->setText(note);
 }
 
-// Just above and left of the pointer; moved inside the screen only where
-// that place would leave it.
+// Clicked, just above and left of the pointer, moved inside the screen only
+// where that place would leave it; opened from the keyboard, with the
+// pointer anywhere, over the window the user works in.
 void QuestionCellBase::placeNoteDialog()
 {
     const QPoint cursor = QCursor::pos();
+    if (!widgets.note->rect().contains(widgets.note->mapFromGlobal(cursor))) {
+        WindowPlacement::centreOn(noteDialog, window());
+        return;
+    }
     WindowPlacement::moveInside(noteDialog,
                                 QPoint(cursor.x() - noteDialog->width(), cursor.y() - noteDialog->height() - 10));
 }

@@ -95,3 +95,9 @@ void QuestionCellFactory::showAnswer(QWidget *cell)
     else if (auto *group = qobject_cast<B1CellForm *>(cell))
         group->showAllAnswers();
 }
+
+void QuestionCellFactory::focusAnswerBox(QWidget *cell)
+{
+    if (auto *plain = qobject_cast<PlainCellBase *>(cell))
+        plain->focusAnswerBox();
+}

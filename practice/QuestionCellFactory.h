@@ -36,6 +36,9 @@ public:
     static int answerState(const QWidget *cell);
     // Reveals the answer: every sub-question of a shared-option group.
     static void showAnswer(QWidget *cell);
+    // For a cell shown alone: the keyboard goes into its answer box, where
+    // it has one open to answers.
+    static void focusAnswerBox(QWidget *cell);
 
     QuestionCellFactory() = delete;
 };

@@ -140,6 +140,7 @@ void ScrollAreaCellForm::showQuestion(MainQuestion *group, int index, int cellMo
     } else if (auto *plain = qobject_cast<PlainCellBase *>(cell)) {
         plain->setData(number, group, cellMode);
     }
+    QuestionCellFactory::focusAnswerBox(cell);
 }
 
 void ScrollAreaCellForm::showExamQuestion(MainQuestion *group, int index, const QString &numberText,
@@ -164,6 +165,7 @@ void ScrollAreaCellForm::showExamQuestion(MainQuestion *group, int index, const 
     }
     if (showAnswerNow)
         showAnswer();
+    QuestionCellFactory::focusAnswerBox(cell);
 }
 
 // Before any question there is no answer to reveal, and no later question

@@ -235,9 +235,12 @@ void SingleQuestionModelFrom::receiveQuestionBycateIdBycount(QList<MainQuestion 
         addQuestionCell(record, number, QString::number(number), record->queTypeId);
     }
     // The keyboard belongs to the questions from the start: the letter keys
-    // answer at once, whatever held the focus before the set was opened.
+    // answer at once, whatever held the focus before the set was opened. A
+    // question alone on the page takes it into its answer box.
     if (firstPage)
         setFocus(Qt::OtherFocusReason);
+    if (ui->verticalLayout_add->count() == 1)
+        QuestionCellFactory::focusAnswerBox(ui->verticalLayout_add->itemAt(0)->widget());
 }
 
 void SingleQuestionModelFrom::receivePageEnd(int result)

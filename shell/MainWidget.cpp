@@ -45,6 +45,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,6 +86,20 @@ bool installsInto(const QString &packageAddress, const QString &directory)
     const QDir here = QDir::current();
     return !target.isEmpty() && !directory.isEmpty()
         && QDir::cleanPath(here.absoluteFilePath(target)) == QDir::cleanPath(here.absoluteFilePath(directory));
+}
+
+// The field the user types into, if the focus is in one: a widget that
+// takes the input method's text.
+QWidget *typingField()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus->testAttribute(Qt::WA_InputMethodEnabled) ? focus : nullptr;
+}
+
+bool isEscape(const QEvent *event)
+{
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
 }
 
 } // namespace
@@ -400,6 +415,28 @@ void MainWidget::mouseMoveEvent(QMouseEvent *event)
 {
     if (dragging)
         move(dragStartPos + (event->globalPos() - pressGlobalPos));
+}
+
+// An Esc typed in a field ends the typing there: the field lets the
+// keyboard go (an editor of a table closes on its own first). Only elsewhere
+// is it the window's quit key.
+bool MainWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isEscape(event) && typingField()) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MainWidget::keyPressEvent(QKeyEvent *event)
+{
+    QWidget *field = typingField();
+    if (field && isEscape(event)) {
+        field->clearFocus();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainWidget::resizeEvent(QResizeEvent *event)

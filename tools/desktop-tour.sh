@@ -5,8 +5,9 @@
 # the start frame by frame, visits every page through the navigation bar, the
 # main dialogs and the separate windows (the memorisation listing, the three
 # kinds of exam with their dialogs and the close of an answered paper, the
-# computer-based exam's screens, a restore over the home page), and
-# writes one screenshot of the whole screen per step into OUTDIR (default
+# computer-based exam's screens, a restore over the home page), goes the
+# keyboard's ways (a simulated exam, a fill-in and a note, the exit question),
+# and writes one screenshot of the whole screen per step into OUTDIR (default
 # tour-shots, tour-shots-composited with --compositor). Look at each of them.
 #
 #   bash tools/desktop-tour.sh [--compositor] [--screen WxH] [--scale FACTOR] [OUTDIR]
@@ -331,6 +332,25 @@ click 917 73
 shot 32-font-picker 1
 click 357 343
 shot 33-font-picker-closed 1
+# On to the first fill-in, the fifteenth question: its box has the keyboard.
+# Then the note editor opened from the keyboard with the pointer outside the
+# window: over the window, typing into its text box; Tab goes on to 保存,
+# Esc closes it unsaved.
+for _ in $(seq 5); do
+  click 666 "$(from_bottom 648)"
+  sleep 0.7
+done
+xdotool key --delay 150 0 period 7
+shot 34-fill-in-typed 1
+xdotool mousemove 0 0
+xdotool key --delay 200 Tab Tab Tab space
+sleep 1
+xdotool key --delay 150 a b c
+shot 35-note-by-keys 1
+xdotool key Tab
+shot 35b-note-tab 1
+xdotool key Escape
+sleep 1
 click 975 73
 sleep 1
 
@@ -371,6 +391,55 @@ shot 43-exam-submit 1.5
 tip_ok
 shot 44-exam-result 1.5
 tip_ok
+sleep 0.7
+exam_window '^模拟考场$'
+close_focused
+
+# The same by the keyboard alone, on a short paper: two A1 questions, one
+# A2, one B1. A count typed and left with Esc (which asks nothing), Tab
+# through the counts on to 开始考试 and Space; the dialogs answered with
+# Enter, Space, Tab and Esc, the B1 box reached with Tab and answered with
+# an arrow key.
+nav 6
+sleep 2
+click 890 144
+xdotool key ctrl+a 9 Escape
+shot 41a-count-escape 1
+click 890 144
+xdotool key --delay 150 ctrl+a 2 Tab 1 Tab 0 Tab 0 Tab 1 Tab 0 Tab
+shot 41b-start-focused 1
+xdotool key space
+sleep 4
+exam_window '^模拟考场$'
+xdotool key Return
+shot 41c-paper-description-enter 1
+xdotool key space
+sleep 0.7
+exam_window '^模拟考场$'
+xdotool key --delay 700 a Right a Right
+shot 41d-part-change 1.5
+xdotool key Escape
+sleep 0.7
+exam_window '^模拟考场$'
+xdotool key Right
+shot 41e-part-change-again 1.5
+xdotool key Return
+sleep 0.7
+exam_window '^模拟考场$'
+xdotool key --delay 700 a Right
+sleep 1
+xdotool key Tab
+shot 41f-part-change-tab 1
+xdotool key Tab space
+sleep 0.7
+exam_window '^模拟考场$'
+xdotool key shift+Tab Down
+shot 41g-b1-by-keys 1.5
+xdotool key 4
+sleep 1
+xdotool key Return
+shot 41h-result-by-keys 1.5
+xdotool key Return
 sleep 0.7
 exam_window '^模拟考场$'
 close_focused
@@ -438,6 +507,15 @@ close_focused
 
 # The backup taken at the start restored with the home page shown: the
 # figures are the backup's at once, under the dialog's message.
+# Esc asks to quit; Tab goes on to 取消, which Space takes.
+xdotool windowactivate "$window" 2>/dev/null || true
+xdotool key Escape
+shot 59-exit-question 1.5
+xdotool key Tab
+shot 59b-exit-question-tab 1
+xdotool key space
+sleep 1
+
 nav 0
 shot 60-home-before-restore 2
 nav 12

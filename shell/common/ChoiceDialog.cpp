@@ -1,6 +1,7 @@
 #include "ChoiceDialog.h"
 #include "ui_ChoiceDialog.h"
 
+#include "DialogKeys.h"
 #include "MessageFit.h"
 #include "Skin.h"
 
@@ -10,6 +11,8 @@ ChoiceDialog::ChoiceDialog(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     ui->label_message->setWordWrap(true);
+    setAnswerKeys(ui->pushButton_save, {ui->pushButton_save_2});
+    showButtonFocus(this);
 }
 
 ChoiceDialog::~ChoiceDialog()

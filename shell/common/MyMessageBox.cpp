@@ -1,6 +1,7 @@
 #include "MyMessageBox.h"
 #include "ui_MyMessageBox.h"
 
+#include "DialogKeys.h"
 #include "MessageFit.h"
 #include "Skin.h"
 
@@ -9,6 +10,8 @@ MyMessageBox::MyMessageBox(QWidget *parent)
 {
     ui->setupUi(this);
     ui->label_message->setWordWrap(true);
+    setAnswerKeys(ui->pushButton_save);
+    showButtonFocus(this);
 }
 
 MyMessageBox::~MyMessageBox()

@@ -18,6 +18,7 @@
 #include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "PaperDriving.h"
+#include "PressKey.h"
 #include "QuestionAnswerCellForm.h"
 #include "QuestionTypeTipDialog.h"
 #include "QuestionTypeTipDialog2.h"
@@ -268,6 +269,9 @@ private slots:
     void forwardOnlyLaterPart();
     void partEntryRefused();
     void partEntryConfirmed();
+    void partEntryByKeys_data();
+    void partEntryByKeys();
+    void paperDescriptionByKeys();
     void submitListsUnanswered();
     void submitQuestionInView_data();
     void submitQuestionInView();
@@ -306,6 +310,7 @@ private slots:
     void noCalculator_data();
     void noCalculator();
     void wheelOverSharedOptionBoxScrolls();
+    void tabReachesTheSharedOptionBox();
     void closeOfAnAnsweredPaperAsks_data();
     void closeOfAnAnsweredPaperAsks();
     void cellsShowTheirNumberInThePaper();
@@ -436,6 +441,71 @@ void TestExamMoves::partEntryConfirmed()
     QCOMPARE(states(card.at(1)), QList<int>({1, 0}));
     window->on_btn_next_clicked();
     QCOMPARE(states(card.at(1)), QList<int>({0, 1}));
+    delete window;
+}
+
+void TestExamMoves::partEntryByKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("entered");
+    QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << true;
+    QTest::newRow("Space") << QList<int>{Qt::Key_Space} << true;
+    QTest::newRow("Tab, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << false;
+    QTest::newRow("Tab, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << false;
+    QTest::newRow("Esc") << QList<int>{Qt::Key_Escape} << false;
+}
+
+// The keyboard alone goes past the first part: → asks, the keys answer; a
+// cancelled question comes back with the next →.
+void TestExamMoves::partEntryByKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, entered);
+    Session session;
+    QVERIFY(session.open(ExamBankSql().singles(1, 1).singles(2, 2).text()));
+    QPointer<NewTalkExamForm> window = openPaper({{1, 1}, {2, 2}});
+    const QList<NewTalkExamCell *> card = sections(window);
+    QVERIFY(chooseA(window));
+    for (int ask = 0; ask < 2; ++ask) {
+        pressKey(window, Qt::Key_Right);
+        QuestionTypeTipDialog2 *dialog = shownWindow<QuestionTypeTipDialog2>(20000);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (const int key : ask == 0 ? keys : QList<int>{Qt::Key_Return})
+            pressKey(dialog, Qt::Key(key));
+        QVERIFY(visible<QuestionTypeTipDialog2>().isEmpty());
+        QCOMPARE(takeNotice(), QString());
+        QCOMPARE(states(card.at(1)), ask == 0 && !entered ? QList<int>({0, 0}) : QList<int>({1, 0}));
+        if (states(card.at(1)).first() == 1)
+            break;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QCOMPARE(states(card.at(0)), QList<int>({2}));
+    delete window;
+}
+
+// The paper's description, the first thing the exam shows, answers Enter.
+void TestExamMoves::paperDescriptionByKeys()
+{
+    Session session;
+    QVERIFY(session.open(ExamBankSql().singles(1, 2).text()));
+    QPointer<NewTalkExamForm> window = new NewTalkExamForm;
+    window->show();
+    auto *part = new ExamSection;
+    part->queTypeId = 1;
+    part->count = 2;
+    part->name = QStringLiteral("第1类");
+    window->startSimulatedExam({part});
+    delete part;
+    QuestionTypeTipDialog *paper = shownWindow<QuestionTypeTipDialog>(loadWait);
+    QVERIFY(paper);
+    QVERIFY(QTest::qWaitForWindowActive(paper));
+    pressKey(paper, Qt::Key_Return);
+    QVERIFY(paper->isVisible());
+    pressKey(paper, Qt::Key_Return);
+    QVERIFY(visible<QuestionTypeTipDialog>().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
     delete window;
 }
 
@@ -1570,6 +1640,25 @@ void TestExamMoves::wheelOverSharedOptionBoxScrolls()
     QCOMPARE(view->answerState(), 0);
     QCOMPARE(count->text(), counted);
     QCOMPARE(tableRows(QStringLiteral("tQueLog")), log);
+    delete window;
+}
+
+// The keyboard reaches the shared-option box with Tab; an arrow key then
+// answers.
+void TestExamMoves::tabReachesTheSharedOptionBox()
+{
+    Session session;
+    QVERIFY(session.open(ExamBankSql().groups(7, {2}).text()));
+    QPointer<NewTalkExamForm> window = openPaper({{7, 1}});
+    auto *view = window->findChild<ScrollAreaCellForm *>(QStringLiteral("widget_cellform"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->findChildren<QComboBox *>(QStringLiteral("comboBox_answer")).size(), 1, 20000);
+    QComboBox *box = view->findChild<QComboBox *>(QStringLiteral("comboBox_answer"));
+    for (int press = 0; press < 20 && QApplication::focusWidget() != box; ++press)
+        pressKey(window, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box);
+    pressKey(window, Qt::Key_Down);
+    QCOMPARE(box->currentIndex(), 1);
+    QVERIFY(view->answerState() != 0);
     delete window;
 }
 

@@ -7,6 +7,7 @@
 #include "FixtureBank.h"
 #include "LogCapture.h"
 #include "MyMessageBox.h"
+#include "PressKey.h"
 #include "NewTalkExamForm.h"
 #include "ShownNotice.h"
 #include "ShownText.h"
@@ -159,6 +160,7 @@ private slots:
     void start();
     void startWhileExamOpen();
     void startOpensExam();
+    void tabGoesOnToTheStartButton();
     void failedChapterQuery();
     void damagedPageTold_data();
     void damagedPageTold();
@@ -507,6 +509,34 @@ void TestSimulatedExaminatinWidget::startOpensExam()
     // A second start while it is open is refused.
     QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(messageText().contains(QStringLiteral("不能同时打开两个考试窗口.")), 20000);
+}
+
+// From a count field Tab goes through the others, in their order, and on
+// to 开始考试, which Space then presses.
+void TestSimulatedExaminatinWidget::tabGoesOnToTheStartButton()
+{
+    Session s;
+    QVERIFY(s.open());
+    Page p;
+    QVERIFY(loaded(p.page.get()));
+    QVERIFY(QTest::qWaitForWindowActive(p.page.get()));
+    QTableWidget *t = table(p.page.get());
+    QVERIFY(t->rowCount() >= 2);
+    QList<QWidget *> expected;
+    for (int row = 0; row < t->rowCount(); ++row)
+        expected << t->cellWidget(row, 1);
+    auto *start = p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam"));
+    expected << start;
+    QTest::mouseClick(expected.first(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), expected.first());
+    QList<QWidget *> reached{QApplication::focusWidget()};
+    while (reached.size() < expected.size()) {
+        pressKey(p.page.get(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    QCOMPARE(reached, expected);
+    pressKey(p.page.get(), Qt::Key_Space);
+    QVERIFY(examWindow());
 }
 
 void TestSimulatedExaminatinWidget::failedChapterQuery()

@@ -7,6 +7,7 @@
 #include "QuestionTypeTipDialog4.h"
 #include "QuestionTypeTipDialog5.h"
 
+#include "PressKey.h"
 #include "Resources.h"
 #include "ShownText.h"
 
@@ -147,8 +148,6 @@ private slots:
         QCOMPARE(dialog->testAttribute(Qt::WA_DeleteOnClose), deleteOnClose);
         QCOMPARE(texts<QPushButton>(dialog.get()), buttons);
         QCOMPARE(texts<QLabel>(dialog.get()), sorted(labels));
-        for (QPushButton *b : dialog->findChildren<QPushButton *>())
-            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
         if (hasIcon)
             QCOMPARE(asImage(dialog->windowIcon().pixmap(64, 64)), asImage(QPixmap(icon)));
         else
@@ -340,6 +339,93 @@ private slots:
         }
         QVERIFY(!dialog->isVisible());
         QVERIFY(!QApplication::activeModalWidget());
+        flushDeletes();
+        QVERIFY(dialog.isNull());
+    }
+
+    // The focus starts on 确定: Enter or Space take the answer with the
+    // focus, Tab goes on to 取消, Esc closes without an answer.
+    void answersByKeys_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<int>("reports");
+        const QByteArray next = SIGNAL(sendNextSignal(int));
+        const QByteArray send = SIGNAL(sendSignal(int));
+        const QList<int> enter{Qt::Key_Return};
+        const QList<int> space{Qt::Key_Space};
+        const QList<int> tabEnter{Qt::Key_Tab, Qt::Key_Return};
+        const QList<int> tabSpace{Qt::Key_Tab, Qt::Key_Space};
+        const QList<int> tabTwiceEnter{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return};
+        const QList<int> escape{Qt::Key_Escape};
+        QTest::newRow("next part, Enter") << "QuestionTypeTipDialog2" << enter << next << 1;
+        QTest::newRow("next part, Space") << "QuestionTypeTipDialog2" << space << next << 1;
+        QTest::newRow("next part, Tab, Enter") << "QuestionTypeTipDialog2" << tabEnter << next << 0;
+        QTest::newRow("next part, Tab, Space") << "QuestionTypeTipDialog2" << tabSpace << next << 0;
+        QTest::newRow("next part, Tab twice, Enter") << "QuestionTypeTipDialog2" << tabTwiceEnter << next << 1;
+        QTest::newRow("next part, Esc") << "QuestionTypeTipDialog2" << escape << next << 0;
+        QTest::newRow("submit, Enter") << "QuestionTypeTipDialog3" << enter << send << 1;
+        QTest::newRow("submit, Space") << "QuestionTypeTipDialog3" << space << send << 1;
+        QTest::newRow("submit, Tab, Enter") << "QuestionTypeTipDialog3" << tabEnter << send << 0;
+        QTest::newRow("submit, Esc") << "QuestionTypeTipDialog3" << escape << send << 0;
+        QTest::newRow("result, Enter") << "QuestionTypeTipDialog4" << enter << send << 0;
+        QTest::newRow("result, Tab, Space") << "QuestionTypeTipDialog4" << tabSpace << send << 0;
+        QTest::newRow("result, Esc") << "QuestionTypeTipDialog4" << escape << send << 0;
+        QTest::newRow("notice, Enter") << "QuestionTypeTipDialog5" << enter << send << 0;
+        QTest::newRow("notice, Space") << "QuestionTypeTipDialog5" << space << send << 0;
+        QTest::newRow("notice, Esc") << "QuestionTypeTipDialog5" << escape << send << 0;
+        QTest::newRow("help, Enter") << "HelpDialog" << enter << QByteArray() << 0;
+        QTest::newRow("help, Space") << "HelpDialog" << space << QByteArray() << 0;
+        QTest::newRow("help, Esc") << "HelpDialog" << escape << QByteArray() << 0;
+    }
+    void answersByKeys()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<int>, keys);
+        QFETCH(QByteArray, signal);
+        QFETCH(int, reports);
+        QPointer<QDialog> dialog = makeDialog(name);
+        std::unique_ptr<QSignalSpy> spy;
+        if (!signal.isEmpty())
+            spy = std::make_unique<QSignalSpy>(dialog.data(), signal.constData());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (const int key : keys)
+            pressKey(dialog, Qt::Key(key));
+        QVERIFY(dialog.isNull() || !dialog->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        if (spy)
+            QCOMPARE(spy->count(), reports);
+        delete dialog;   // the help only hides
+    }
+
+    // Each key first shows the first part's description, then closes; Esc
+    // closes at once.
+    void paperDescriptionByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("twoSteps");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+    }
+    void paperDescriptionByKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, twoSteps);
+        QPointer<QuestionTypeTipDialog> dialog = new QuestionTypeTipDialog;
+        dialog->setPartNames({"单项选择题(A1型题)", "多选题(X型题)"});
+        dialog->setPartDescriptions({"每题一个最佳答案。", "多选。"});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        pressKey(dialog, Qt::Key(key));
+        if (twoSteps) {
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(label(dialog, "title")->text(), QStringLiteral("题型描述"));
+            QCOMPARE(label(dialog, "content")->text(), QStringLiteral("每题一个最佳答案。\n\n"));
+            pressKey(dialog, Qt::Key(key));
+        }
         flushDeletes();
         QVERIFY(dialog.isNull());
     }

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "MainQuestion.h"
 #include "NoteEditors.h"
+#include "PressKey.h"
 #include "QuestionData.h"
 #include "Resources.h"
 #include "SqlRow.h"
@@ -165,6 +166,8 @@ private slots:
     void optionRowsFitTheirTexts_data();
     void optionRowsFitTheirTexts();
     void groupWithoutQuestions();
+    void tabReachesTheAnswerBoxes_data();
+    void tabReachesTheAnswerBoxes();
     void firstQuestionWithoutOptions();
 };
 
@@ -677,6 +680,42 @@ void TestB1CellForm::optionRowsFitTheirTexts()
     const QWidget *picture = options->cellWidget(4, 0);
     QVERIFY(picture->height() >= 100);
     QVERIFY(options->rowHeight(2) > options->rowHeight(0));
+}
+
+void TestB1CellForm::tabReachesTheAnswerBoxes_data()
+{
+    QTest::addColumn<int>("fillMode");
+    QTest::newRow("practice") << 0;
+    QTest::newRow("exam") << 1;
+}
+
+// Tab reaches the boxes in the sub-questions' order; an arrow key then
+// answers the one with the focus.
+void TestB1CellForm::tabReachesTheAnswerBoxes()
+{
+    QFETCH(int, fillMode);
+    Page page;
+    QVERIFY2(page.open(fillMode), qPrintable(page.bank.error()));
+    QApplication::setActiveWindow(&page.window);
+    QVERIFY(QTest::qWaitForWindowActive(&page.window));
+    QList<QWidget *> boxes;
+    for (B1CellOptionForm *sub : subQuestions(page.cell))
+        boxes << box(sub);
+    QList<QWidget *> reached;
+    for (int press = 0; press < 30; ++press) {
+        QWidget *focus = QApplication::focusWidget();
+        if (qobject_cast<QComboBox *>(focus) && !reached.contains(focus))
+            reached << focus;
+        if (reached.size() == boxes.size())
+            break;
+        pressKey(&page.window, Qt::Key_Tab);
+    }
+    QCOMPARE(reached, boxes);
+    B1CellOptionForm *last = subQuestions(page.cell).last();
+    QSignalSpy answers(last, &B1CellOptionForm::sendAnswerState);
+    pressKey(&page.window, Qt::Key_Down);
+    QCOMPARE(box(last)->currentText(), QStringLiteral("A"));
+    QCOMPARE(answers.count(), 1);
 }
 
 void TestB1CellForm::groupWithoutQuestions()

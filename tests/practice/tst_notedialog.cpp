@@ -2,6 +2,7 @@
 #include "NoteDialog.h"
 
 #include "MouseEvents.h"
+#include "PressKey.h"
 #include "Resources.h"
 
 #include <QPointer>
@@ -113,6 +114,30 @@ private slots:
         QCOMPARE(spy.count(), saves);
         if (saves)
             QCOMPARE(spy.at(0).at(0).toString(), typed);
+    }
+
+    // Opened, the editor has the keyboard: nothing typed is lost. Tab goes
+    // on to the buttons, save first; it puts no tab into the note.
+    void keyboardStartsInTheEditor()
+    {
+        QPointer<NoteDialog> dialog = new NoteDialog;
+        QSignalSpy spy(dialog.data(), &NoteDialog::sendSaveNote);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C})
+            pressKey(dialog, key);
+        QCOMPARE(editor(dialog)->toPlainText(), QStringLiteral("abc"));
+        pressKey(dialog, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button(dialog, "pushButton_save"));
+        pressKey(dialog, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button(dialog, "pushButton_exit"));
+        pressKey(dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(editor(dialog)->toPlainText(), QStringLiteral("abc"));
+        pressKey(dialog, Qt::Key_Space);
+        flushDeletes();
+        QVERIFY(dialog.isNull());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("abc"));
     }
 
     // A note its receiver could not save stays in the editor, which closes

@@ -6,6 +6,7 @@
 #include "MainQuestion.h"
 #include "NoteDialog.h"
 #include "NoteEditors.h"
+#include "PressKey.h"
 #include "QuestionAnswerCellForm.h"
 #include "QuestionData.h"
 #include "Resources.h"
@@ -13,6 +14,7 @@
 #include "SqliteClass.h"
 
 #include <QCursor>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
@@ -201,6 +203,7 @@ private slots:
     void noteSaveFails();
     void noteEditorStaysOnScreen_data();
     void noteEditorStaysOnScreen();
+    void noteEditorOpenedFromTheKeyboard();
     void letterKeyOneCell();
     void letterKeysOfTwoCellsAreAmbiguous();
     void fourteenOptionsBindThirteenKeys();
@@ -767,15 +770,52 @@ void TestQuestionCellForm::noteEditorStaysOnScreen()
     QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
     Page page;
     QuestionCellForm *cell = page.add(bank.group(102), 0);
-    QCursor::setPos(cursor);
-    QCOMPARE(QCursor::pos(), cursor);
-    button(cell, "pushButton_note")->click();
+    QVERIFY(page.showActive());
+    // The window goes where its note button lies under the pointer, about there.
+    QPushButton *noteButton = button(cell, "pushButton_note");
+    page.window.setGeometry(QRect(cursor - noteButton->mapTo(&page.window, noteButton->rect().center()),
+                                  page.window.size()));
+    const QPoint pointer = noteButton->mapToGlobal(noteButton->rect().center());
+    QVERIFY((pointer - cursor).manhattanLength() <= 10);
+    QCursor::setPos(pointer);
+    QCOMPARE(QCursor::pos(), pointer);
+    QTest::mouseClick(noteButton, Qt::LeftButton);
     NoteDialog *editor = noteEditors().first();
-    const QPoint placed(cursor.x() - editor->width(), cursor.y() - editor->height() - 10);
+    const QPoint placed(pointer.x() - editor->width(), pointer.y() - editor->height() - 10);
     QCOMPARE(editor->pos() == placed, asPlaced);
     QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(editor->geometry()));
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Opened with Space on its button, whatever the pointer: over the window
+// the user works in, with the keyboard in the editor.
+void TestQuestionCellForm::noteEditorOpenedFromTheKeyboard()
+{
+    CellFixture bank;
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    Page page;
+    QuestionCellForm *cell = page.add(bank.group(102), 0);
+    page.window.setGeometry(50, 20, 700, 560);
+    page.window.show();
+    QApplication::setActiveWindow(&page.window);
+    QVERIFY(QTest::qWaitForWindowActive(&page.window));
+    QCursor::setPos(QPoint(0, 0));   // at the screen's top left, outside the window
+    QPushButton *noteButton = button(cell, "pushButton_note");
+    noteButton->setFocus(Qt::TabFocusReason);
+    pressKey(&page.window, Qt::Key_Space);
+    NoteDialog *editor = noteEditors().value(0);
+    QVERIFY(editor);
+    QCOMPARE(editor->geometry().center(), page.window.geometry().center());
+    auto closeEditor = qScopeGuard([editor] {
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    auto *text = editor->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    const QString stored = text->toPlainText();
+    pressKey(editor, Qt::Key_A);
+    QCOMPARE(text->toPlainText(), QStringLiteral("a") + stored);
 }
 
 void TestQuestionCellForm::letterKeyOneCell()

@@ -5,6 +5,7 @@
 #include "CellFixture.h"
 #include "InkContrast.h"
 #include "LogCapture.h"
+#include "PressKey.h"
 #include "QuestionData.h"
 #include "Resources.h"
 #include "SqlRow.h"
@@ -14,6 +15,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -116,6 +119,8 @@ private slots:
     void answerNowShowsEveryType_data();
     void answerNowShowsEveryType();
     void cellSpansTheWidth();
+    void answerBoxTakesTheKeyboard_data();
+    void answerBoxTakesTheKeyboard();
     void clickBeforeTheNextQuestion();
 
 private:
@@ -513,6 +518,49 @@ void TestScrollAreaCellForm::cellSpansTheWidth()
         QVERIFY2(free >= 0 && free <= 30, qPrintable(QStringLiteral("group %1: %2").arg(id).arg(free)));
         QVERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(QString::number(id)));
     }
+}
+
+void TestScrollAreaCellForm::answerBoxTakesTheKeyboard_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<Show>("how");
+    QTest::addColumn<bool>("answerNow");
+    QTest::addColumn<bool>("typedIn");
+    QTest::newRow("fill-in, practice") << 10 << Show::Practice << false << true;
+    QTest::newRow("fill-in, exam") << 10 << Show::Exam << false << true;
+    QTest::newRow("case, browse") << 12 << Show::Browse << false << true;
+    QTest::newRow("case, exam") << 16 << Show::Exam << false << true;
+    QTest::newRow("fill-in, exam with the answer shown") << 10 << Show::Exam << true << false;
+}
+
+// The question the view shows alone has the keyboard in its answer box, where
+// the box takes answers; Tab goes on out of it.
+void TestScrollAreaCellForm::answerBoxTakesTheKeyboard()
+{
+    QFETCH(int, type);
+    QFETCH(Show, how);
+    QFETCH(bool, answerNow);
+    QFETCH(bool, typedIn);
+    QWidget page;
+    auto *view = new ScrollAreaCellForm(&page);
+    (new QVBoxLayout(&page))->addWidget(view);
+    view->setStyle(skin, 0);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    auto group = recordOfType(type);
+    show(*view, group.get(), how, answerNow);
+    auto *box = viewCell(*view)->findChild<QTextEdit *>(QStringLiteral("textEdit_answer"));
+    QVERIFY(box);
+    const QString before = box->toPlainText();
+    pressKey(&page, Qt::Key_A);
+    pressKey(&page, Qt::Key_B);
+    QCOMPARE(box->toPlainText(), typedIn ? QStringLiteral("ab") + before : before);
+    if (!typedIn)
+        return;
+    pressKey(&page, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != box);
+    QCOMPARE(box->toPlainText(), QStringLiteral("ab") + before);
 }
 
 // An option clicked just before the view moves on (both taken in one turn

@@ -15,6 +15,7 @@
 #include "LogCapture.h"
 #include "MouseEvents.h"
 #include "MyMessageBox.h"
+#include "PressKey.h"
 #include "ReturnQuestionsDialog.h"
 #include "ShownNotice.h"
 #include "ShownText.h"
@@ -533,6 +534,42 @@ private slots:
         QVERIFY(boxOf());
         QCOMPARE(boxOf()->toPlainText(), typed);
         QCOMPARE(sqlRow(recordedRow, {queId}), recorded);
+    }
+
+    // A fill-in or case question alone on the page has the keyboard in its
+    // answer box, from the set's first page on; Tab goes on out of it. With
+    // another question beside it the keyboard stays with the page.
+    void answerBoxAloneTakesTheKeyboard_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("typedIn");
+        QTest::newRow("fill-in alone") << 1 << 2 << true;
+        QTest::newRow("case alone") << 1 << 4 << true;
+        QTest::newRow("fill-in beside another") << 2 << 2 << false;
+    }
+    void answerBoxAloneTakesTheKeyboard()
+    {
+        QFETCH(int, perPage);
+        QFETCH(int, number);
+        QFETCH(bool, typedIn);
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), perPage);
+        Page page(112, 0, number);
+        page->show();
+        QApplication::setActiveWindow(page.page.get());
+        QVERIFY(QTest::qWaitForWindowActive(page.page.get()));
+        QVERIFY(finishLoad(*page));
+        auto *box = cellWidgets(*page).first()->findChild<QTextEdit *>(QStringLiteral("textEdit_answer"));
+        QVERIFY(box);
+        const QString before = box->toPlainText();
+        pressKey(page.page.get(), Qt::Key_A);
+        pressKey(page.page.get(), Qt::Key_B);
+        QCOMPARE(box->toPlainText(), typedIn ? QStringLiteral("ab") + before : before);
+        if (!typedIn)
+            return;
+        pressKey(page.page.get(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != box);
+        QCOMPARE(box->toPlainText(), QStringLiteral("ab") + before);
     }
 
     // Once the count is applied the arrow keys page again, whether or not

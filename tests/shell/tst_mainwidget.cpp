@@ -20,6 +20,7 @@
 #include "LocalWebService.h"
 #include "LogCapture.h"
 #include "PageDriving.h"
+#include "PressKey.h"
 #include "LearnReportWidget.h"
 #include "YaTiWidget.h"
 #include "YtRadioExamForm.h"
@@ -347,6 +348,7 @@ private slots:
     void titleBarDoubleClick();
     void navigationWidthAndHeight();
     void exitConfirmation();
+    void escapeInAFieldEndsTheTyping();
 
     void bankSwitchAndRepairAskForANewWindow();
     void aboutBoxMadeOnceAndRefilled();
@@ -1172,6 +1174,39 @@ void TestMainWidget::exitConfirmation()
     auto *second = qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget());
     QTest::mouseClick(child<QPushButton>(second, "pushButton_save"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
+}
+
+// The Esc that ends typing in the simulated exam's count table is not the
+// quit key; the next Esc is.
+void TestMainWidget::escapeInAFieldEndsTheTyping()
+{
+    QVERIFY(startedWindow());
+    window->receiveButtonSlot(5);
+    auto *page = window->findChild<SimulatedExaminatinWidget *>();
+    QVERIFY(QTest::qWaitFor([page] { return page->findChild<QWidget *>(QStringLiteral("WaitingForm"))
+                                            && page->findChild<QWidget *>(QStringLiteral("WaitingForm"))->isHidden(); },
+                            20000));
+    QApplication::setActiveWindow(window.get());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 20000);
+    auto *field = qobject_cast<QLineEdit *>(child<QTableWidget>(page, "tableWidget")->cellWidget(0, 1));
+    QTest::mouseClick(field, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), field);
+    field->selectAll();
+    pressKey(window.get(), Qt::Key_8);
+    // The exit button's shortcut presses it at once and clicks it a moment later.
+    QSignalSpy exitPresses(child<QPushButton>(window.get(), "pushButton_exit"), &QPushButton::pressed);
+    pressKey(window.get(), Qt::Key_Escape);
+    QCOMPARE(exitPresses.count(), 0);
+    QVERIFY(!field->hasFocus());
+    QCOMPARE(field->text(), QStringLiteral("8"));
+
+    pressKey(window.get(), Qt::Key_Escape);
+    QCOMPARE(exitPresses.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget()), 20000);
+    auto *question = qobject_cast<ChoiceDialog *>(QApplication::activeModalWidget());
+    QCOMPARE(child<QLabel>(question, "label_message")->text(), QStringLiteral("确定要退出程序吗？"));
+    pressKey(question, Qt::Key_Escape);
+    QVERIFY(window->isVisible());
 }
 
 // ---- Dialogs ------------------------------------------------------------------

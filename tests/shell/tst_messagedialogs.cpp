@@ -5,6 +5,7 @@
 
 #include "DialogAnswerer.h"
 #include "LogCapture.h"
+#include "PressKey.h"
 #include "Resources.h"
 #include "ShownNotice.h"
 
@@ -173,6 +174,79 @@ private slots:
         flushDeletes();
         QVERIFY(dialog.isNull());
         QCOMPARE(spy.count(), 0);
+    }
+
+    // Enter or Space take the answer with the focus, which starts on OK; Tab
+    // goes on to cancel; Esc closes without an answer.
+    void choiceByKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("oks");
+        QTest::addColumn<int>("cancels");
+        QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << 1 << 0;
+        QTest::newRow("keypad Enter") << QList<int>{Qt::Key_Enter} << 1 << 0;
+        QTest::newRow("Space") << QList<int>{Qt::Key_Space} << 1 << 0;
+        QTest::newRow("Tab, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << 0 << 1;
+        QTest::newRow("Tab, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << 0 << 1;
+        QTest::newRow("Tab twice, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << 1 << 0;
+        QTest::newRow("Esc") << QList<int>{Qt::Key_Escape} << 0 << 0;
+    }
+    void choiceByKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, oks);
+        QFETCH(int, cancels);
+        QPointer<ChoiceDialog> dialog = new ChoiceDialog;
+        dialog->setMessage(QStringLiteral("确定要退出程序吗？"));
+        QSignalSpy okSpy(dialog, &ChoiceDialog::sendOk);
+        QSignalSpy cancelSpy(dialog, &ChoiceDialog::sendCancel);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (const int key : keys)
+            pressKey(dialog, Qt::Key(key));
+        flushDeletes();
+        QVERIFY(dialog.isNull());
+        QCOMPARE(okSpy.count(), oks);
+        QCOMPARE(cancelSpy.count(), cancels);
+    }
+
+    // The answer with the focus has a darker rim than the other: Tab is seen.
+    void focusIsSeen()
+    {
+        QPointer<ChoiceDialog> dialog = new ChoiceDialog;
+        dialog->setSkinColor(QStringLiteral("80,153,2,255"));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QPushButton *ok = button(dialog, "pushButton_save");
+        QPushButton *cancel = button(dialog, "pushButton_save_2");
+        const auto rim = [](QPushButton *b) { return qGray(b->grab().toImage().pixel(1, b->height() / 2)); };
+        QVERIFY(ok->hasFocus());
+        QVERIFY2(rim(ok) + 30 < rim(cancel), qPrintable(QStringLiteral("%1 %2").arg(rim(ok)).arg(rim(cancel))));
+        pressKey(dialog, Qt::Key_Tab);
+        QVERIFY(cancel->hasFocus());
+        QVERIFY2(rim(cancel) + 30 < rim(ok), qPrintable(QStringLiteral("%1 %2").arg(rim(cancel)).arg(rim(ok))));
+        delete dialog;
+    }
+
+    void messageBoxByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    // Shown again, the box answers the keys again.
+    void messageBoxByKeys()
+    {
+        QFETCH(int, key);
+        MyMessageBox box;
+        box.setMessage(QStringLiteral("本组试题已做完"));
+        for (int round = 0; round < 2; ++round) {
+            box.show();
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+            pressKey(&box, Qt::Key(key));
+            QVERIFY(!box.isVisible());
+        }
     }
 
     void messageBoxOnlyHides_data()

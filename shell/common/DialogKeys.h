@@ -1,0 +1,17 @@
+#pragma once
+
+#include <initializer_list>
+
+class QPushButton;
+class QWidget;
+
+// The keys of a dialog that asks or tells something, given its answer
+// buttons: the focus starts on the default answer, Tab goes from answer to
+// answer and no other button takes the focus, and Enter or Space take the
+// answer with the focus. Esc is the dialog's own: it closes without an
+// answer, as the close button does.
+void setAnswerKeys(QPushButton *defaultAnswer, std::initializer_list<QPushButton *> otherAnswers = {});
+// Buttons drawn by their style sheets show no focus of their own: of the
+// buttons in holder (a dialog, a page), the one with the focus gets a dark
+// rim, so that Tab is seen.
+void showButtonFocus(QWidget *holder);
