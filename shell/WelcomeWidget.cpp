@@ -6,6 +6,7 @@
 #include "DownLoadQThread.h"
 #include "FileAttributes.h"
 #include "PlainToolTip.h"
+#include "ProgramLock.h"
 #include "PublicData.h"
 #include "ServiceReply.h"
 #include "ServiceUrl.h"
@@ -106,6 +107,10 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
 {
     const QString filePath = bankDirectory + QStringLiteral("/MedicalDB.db");
     qDebug().noquote() << QStringLiteral("filePath:") + filePath;
+    if (!ProgramLock::holdBank(filePath)) {
+        qWarning().noquote() << QStringLiteral("[%1]已在另一个程序中打开.").arg(filePath);
+        return -3;
+    }
     makeWritable(filePath);
 
     SqliteClass *store = SqliteClass::instance();

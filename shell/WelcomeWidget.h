@@ -36,7 +36,8 @@ public:
     // The bank directory without a trailing "/". 1: the bank is open and the
     // splash visible; -1: nothing shown (no such bank, a wrong key, or its
     // question types or settings unreadable); -2: nothing shown, another
-    // program holds the bank's lock.
+    // program holds the bank's lock; -3: nothing shown or touched, another
+    // program like this one has the bank open (ProgramLock::holdBank).
     int initWelcome(const QString &bankDirectory);
 
     QString skinColor() const;

@@ -17,6 +17,9 @@ namespace {
 // moment of a busy bank does not hide damage met later.
 bool damageTold = false;
 bool noticeTold = false;
+// A bank file replaced under the program, apart as well: no write is kept
+// after it, whatever was told before.
+bool replacedTold = false;
 
 const QString notKeptOpening = QStringLiteral("记录未能保存.");
 
@@ -89,11 +92,14 @@ void DamagedBankOffer::receiveNotKept(QString reason)
 {
     qWarning().noquote() << reason;
     if (!tellsOfDamage(reason)) {
-        if (noticeTold)
+        bool &told = tellsOfReplaced(reason) ? replacedTold : noticeTold;
+        if (told)
             return;
-        noticeTold = true;
+        told = true;
         showNotice(tellsOfBusy(reason)
                        ? QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.")
+                   : tellsOfReplaced(reason)
+                       ? QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序.")
                        : QStringLiteral("记录无法保存(磁盘已满或题库只读),之后的答题、笔记和收藏不会被记录."));
         return;
     }

@@ -66,6 +66,10 @@ int main(int argc, char *argv[])
     save(&box, dir, QStringLiteral("MyMessageBox_bank_busy"));
     box.setMessage(QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试."));
     save(&box, dir, QStringLiteral("MyMessageBox_write_busy"));
+    box.setMessage(bankInUseText());
+    save(&box, dir, QStringLiteral("MyMessageBox_bank_in_use"));
+    box.setMessage(QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序."));
+    save(&box, dir, QStringLiteral("MyMessageBox_write_bank_replaced"));
 
     // The longest offer of a running window on a damaged bank.
     choice = new ChoiceDialog;

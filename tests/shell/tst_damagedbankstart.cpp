@@ -13,6 +13,8 @@
 #include "MainObject.h"
 #include "MainWidget.h"
 #include "MyMessageBox.h"
+#include "ProgramLock.h"
+#include "PublicData.h"
 #include "Resources.h"
 #include "SQLiteCipherDriver.h"
 #include "SecondProgram.h"
@@ -35,6 +37,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 #include <sqlite3.h>
@@ -47,6 +50,11 @@ const QString memo = QStringLiteral("临床执业医师（测试）");
 const QString unopened = QStringLiteral("题库无法打开,请重新下载科目.");
 const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
 const char holdArgument[] = "--hold-lock";
+// The second program holds a bank as a program of another folder does.
+const char holdBankArgument[] = "--hold-bank";
+// Another subject's directory.
+const QString subjectDir = QStringLiteral("data/installnew_blx");
+const QString subjectBank = subjectDir + QStringLiteral("/MedicalDB.db");
 // The backup's time as the file system keeps it.
 const QDateTime backupTime(QDate(2024, 3, 5), QTime(14, 20, 30));
 
@@ -114,6 +122,22 @@ int holdLock(const QString &file, int holdMs)
     return 0;
 }
 
+int holdBank(const QString &bankFile)
+{
+    SecondProgram::report(ProgramLock::holdBank(bankFile) ? QStringLiteral("held") : QStringLiteral("refused"));
+    SecondProgram::waitForEnd();
+    return 0;
+}
+
+// What the second program says of a bank: "held" when it could hold it.
+QString heldBySecond(const QString &bankFile)
+{
+    SecondProgram second({QLatin1String(holdBankArgument), QFileInfo(bankFile).absoluteFilePath()});
+    const QString said = second.nextLine();
+    second.end();
+    return said;
+}
+
 // Another program takes the bank's lock the moment the start's first
 // statement that reads from takeLockBefore begins, after the bank opened.
 QString takeLockBefore;
@@ -165,6 +189,10 @@ private slots:
     void damageFoundAfterTheStart();
     void writeOnADamagedPageToldOnce();
     void writeOnABusyBankToldAsBusy();
+    void bankOpenInAnotherFolderIsRefused_data();
+    void bankOpenInAnotherFolderIsRefused();
+    void subjectSwitchMovesTheBankLock();
+    void writeAfterTheBankFileWasReplacedToldSo();
 
 private:
     // "data" with its bank damaged as named: "settings" (the page of
@@ -181,6 +209,8 @@ private:
     // The catalogue with the notice above it, and no window.
     void catalogueShown();
 
+    // The text of the shown message box, empty without one.
+    static QString noticeShown();
     std::unique_ptr<FixtureBank> userBackup;
     std::unique_ptr<FixtureBank> otherSubject;
     std::unique_ptr<LocalWebService> service;
@@ -656,8 +686,122 @@ void TestDamagedBankStart::writeOnABusyBankToldAsBusy()
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), 0);
 }
 
+QString TestDamagedBankStart::noticeShown()
+{
+    auto *box = shown<MyMessageBox>();
+    return box ? box->findChild<QLabel *>(QStringLiteral("label_message"))->text() : QString();
+}
+
+void TestDamagedBankStart::bankOpenInAnotherFolderIsRefused_data()
+{
+    QTest::addColumn<bool>("linked"); // else Data/DBPath names the other folder's bank
+    QTest::newRow("data folder linked to the other program's") << true;
+    QTest::newRow("Data/DBPath naming the other program's") << false;
+}
+
+// The bank is open in the program of another folder: this start is refused
+// and touches nothing of it.
+void TestDamagedBankStart::bankOpenInAnotherFolderIsRefused()
+{
+    QFETCH(bool, linked);
+    QTemporaryDir otherFolder;
+    QVERIFY(QDir(otherFolder.path()).mkpath(QStringLiteral("data")));
+    const QString bankFolder = otherFolder.filePath(QStringLiteral("data"));
+    QVERIFY(copyInto(*userBackup, bankFolder + QStringLiteral("/MedicalDB.db")));
+    if (linked) {
+        QVERIFY(QFile::link(bankFolder, QStringLiteral("data")));
+    } else {
+        // Its own data folder is there as well.
+        QVERIFY(QDir().mkpath(QStringLiteral("data")));
+        workDir->writeConfig(QStringLiteral("[AppModel]\nmodel=1\n[Data]\nDBPath=%1\n").arg(bankFolder).toUtf8());
+    }
+    SecondProgram other({QLatin1String(holdBankArgument), bankFolder + QStringLiteral("/MedicalDB.db")});
+    QVERIFY(other.waitForLine(QStringLiteral("held")));
+    const QByteArray bankBytes = bytesOf(bankFolder + QStringLiteral("/MedicalDB.db"));
+    const QStringList files = QDir(bankFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    start();
+    QCOMPARE(noticeShown(), QStringLiteral("该科目的题库已在另一个程序中打开,请使用已打开的窗口."));
+    QVERIFY(!shown<MainWidget>());
+    QVERIFY(!offer());
+    QVERIFY(!shown<SelectSubjectsDialog>());
+    QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+    QCOMPARE(bytesOf(bankFolder + QStringLiteral("/MedicalDB.db")), bankBytes);
+    QCOMPARE(QDir(bankFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
+    QCOMPARE(other.end(), 0);
+}
+
+// Another subject chosen in the running program: the new bank is held from
+// then on, the old one let go; a bank that another folder's program has
+// open is refused.
+void TestDamagedBankStart::subjectSwitchMovesTheBankLock()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    QVERIFY(QDir().mkpath(subjectDir));
+    QVERIFY(copyInto(*otherSubject, subjectBank));
+    start();
+    QVERIFY(shown<MainWidget>());
+    QCOMPARE(heldBySecond(bankPath), QStringLiteral("refused"));
+
+    PublicData::setValue(QStringLiteral("Data/DBPath"), subjectDir);
+    QVERIFY(QMetaObject::invokeMethod(shown<MainWidget>(), "receiveCurrentDBPath", Q_ARG(QString, subjectDir)));
+    QTRY_COMPARE_WITH_TIMEOUT(shown<MainWidget>()->findChild<QLabel *>(QStringLiteral("label_title"))->text(),
+                              QStringLiteral("内科学"), 20000);
+    QCOMPARE(heldBySecond(subjectBank), QStringLiteral("refused"));
+    QCOMPARE(heldBySecond(bankPath), QStringLiteral("held"));
+
+    // Back to the first bank while another folder's program has it open.
+    SecondProgram other({QLatin1String(holdBankArgument), QFileInfo(bankPath).absoluteFilePath()});
+    QVERIFY(other.waitForLine(QStringLiteral("held")));
+    const QByteArray bankBytes = bytesOf(bankPath);
+    PublicData::setValue(QStringLiteral("Data/DBPath"), QStringLiteral("data"));
+    QVERIFY(QMetaObject::invokeMethod(shown<MainWidget>(), "receiveCurrentDBPath", Q_ARG(QString, QStringLiteral("data"))));
+    QTRY_COMPARE_WITH_TIMEOUT(noticeShown(), QStringLiteral("该科目的题库已在另一个程序中打开,请使用已打开的窗口."), 20000);
+    QVERIFY(!shown<MainWidget>());
+    QCOMPARE(bytesOf(bankPath), bankBytes);
+    QCOMPARE(other.end(), 0);
+    // The bank still held is the one it had.
+    QCOMPARE(heldBySecond(subjectBank), QStringLiteral("refused"));
+}
+
+// Another program puts a file in the open bank's place (a restore of its
+// own): the program's writes go nowhere, and the user hears why, once, also
+// after a busy bank was told of.
+void TestDamagedBankStart::writeAfterTheBankFileWasReplacedToldSo()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    // The home page's reads are over before the file goes.
+    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
+    const int boxes = shownAll<MyMessageBox>();
+
+    QVERIFY(copyInto(*userBackup, QStringLiteral("data/restored.db")));
+    QCOMPARE(std::rename("data/restored.db", "data/MedicalDB.db"), 0);
+    SqliteClass *store = SqliteClass::instance();
+    QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
+    QCOMPARE(shownAll<MyMessageBox>(), boxes + 1);
+    bool told = false;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<MyMessageBox *>(widget) && widget->isVisible())
+            told = told
+                || textOf(widget, "label_message")
+                    == QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序.");
+    QVERIFY(told);
+    // Told once: every later write fails as well.
+    QCOMPARE(store->setFavourite(1001, 0), -1);
+    QCOMPARE(shownAll<MyMessageBox>(), boxes + 1);
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc > 2 && qstrcmp(argv[1], holdBankArgument) == 0) {
+        QCoreApplication app(argc, argv);
+        return holdBank(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc > 3 && qstrcmp(argv[1], holdArgument) == 0) {
         QCoreApplication app(argc, argv);
         return holdLock(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
