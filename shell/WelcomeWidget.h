@@ -61,7 +61,11 @@ private slots:
     void receiveSubmitFinish(QString str);
 
 private:
-    // What initWelcome returns when a read of the open bank failed.
+    // Opens the bank and reads its question types and the settings the
+    // start needs (memo: the subject's name): 0, -2 busy, -1 unreadable, or
+    // readFailedOnMedium (WelcomeWidget.cpp).
+    int readBank(const QString &bankDirectory, QString &memo);
+    // What readBank gives when a read of the open bank failed.
     static int readFailed();
     void spreadPieces();
     void readSettings();

@@ -22,6 +22,7 @@
 #include "Skin.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
+#include "SubjectPackage.h"
 #include "TempWorkDir.h"
 
 #include <QDateTime>
@@ -38,6 +39,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <sqlite3.h>
@@ -52,9 +54,10 @@ const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该
 const char holdArgument[] = "--hold-lock";
 // The second program holds a bank as a program of another folder does.
 const char holdBankArgument[] = "--hold-bank";
-// Another subject's directory.
+// The subject fetched again when its bank cannot be opened, and where it lives.
 const QString subjectDir = QStringLiteral("data/installnew_blx");
 const QString subjectBank = subjectDir + QStringLiteral("/MedicalDB.db");
+const QString packagePath = QStringLiteral("/pkg/installnew_blx.zip");
 // The backup's time as the file system keeps it.
 const QDateTime backupTime(QDate(2024, 3, 5), QTime(14, 20, 30));
 
@@ -122,6 +125,83 @@ int holdLock(const QString &file, int holdMs)
     return 0;
 }
 
+// A disk or network share whose read of a file fails now and then: below
+// the codec, the flakyRead-th read from now of the main database file whose
+// path ends in flakyFile fails, after which the file reads as ever.
+struct FlakyFile
+{
+    sqlite3_file base;
+    sqlite3_file *real;
+    char path[1024];
+};
+sqlite3_vfs flakyVfs;
+sqlite3_vfs *unixVfs = nullptr;
+QByteArray flakyFile;
+int flakyRead = 0;
+int flakyFailures = 0;
+
+sqlite3_file *realOf(sqlite3_file *file)
+{
+    return reinterpret_cast<FlakyFile *>(file)->real;
+}
+
+int readFlakily(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
+{
+    if (!flakyFile.isEmpty() && QByteArray(reinterpret_cast<FlakyFile *>(file)->path).endsWith(flakyFile)
+        && --flakyRead == 0) {
+        flakyFile.clear();
+        ++flakyFailures;
+        return SQLITE_IOERR_READ;
+    }
+    return realOf(file)->pMethods->xRead(realOf(file), data, amount, offset);
+}
+int flakyClose(sqlite3_file *f)
+{
+    sqlite3_file *real = realOf(f);
+    return real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+}
+int flakyWrite(sqlite3_file *f, const void *d, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xWrite(realOf(f), d, n, o); }
+int flakyTruncate(sqlite3_file *f, sqlite3_int64 s) { return realOf(f)->pMethods->xTruncate(realOf(f), s); }
+int flakySync(sqlite3_file *f, int fl) { return realOf(f)->pMethods->xSync(realOf(f), fl); }
+int flakyFileSize(sqlite3_file *f, sqlite3_int64 *s) { return realOf(f)->pMethods->xFileSize(realOf(f), s); }
+int flakyLock(sqlite3_file *f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); }
+int flakyUnlock(sqlite3_file *f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); }
+int flakyCheck(sqlite3_file *f, int *o) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), o); }
+int flakyControl(sqlite3_file *f, int op, void *a) { return realOf(f)->pMethods->xFileControl(realOf(f), op, a); }
+int flakySector(sqlite3_file *f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
+int flakyDevice(sqlite3_file *f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
+
+const sqlite3_io_methods flakyMethods = {
+    1, flakyClose, readFlakily, flakyWrite, flakyTruncate, flakySync, flakyFileSize, flakyLock, flakyUnlock,
+    flakyCheck, flakyControl, flakySector, flakyDevice, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+int flakyOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    if (!(flags & SQLITE_OPEN_MAIN_DB))
+        return unixVfs->xOpen(unixVfs, name, file, flags, outFlags);
+    auto *flaky = reinterpret_cast<FlakyFile *>(file);
+    std::memset(flaky, 0, sizeof *flaky);
+    flaky->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(flaky)
+                                                   + ((sizeof(FlakyFile) + 7) & ~size_t(7)));
+    std::snprintf(flaky->path, sizeof flaky->path, "%s", name ? name : "");
+    const int rc = unixVfs->xOpen(unixVfs, name, flaky->real, flags, outFlags);
+    file->pMethods = rc == SQLITE_OK ? &flakyMethods : nullptr;
+    return rc;
+}
+
+// Before the codec's file layer is made: it wraps the default one.
+void registerFlakyVfs()
+{
+    unixVfs = sqlite3_vfs_find("unix");
+    flakyVfs = *unixVfs;
+    flakyVfs.zName = "flaky";
+    flakyVfs.szOsFile = int((sizeof(FlakyFile) + 7) & ~size_t(7)) + unixVfs->szOsFile;
+    flakyVfs.xOpen = flakyOpen;
+    flakyVfs.pNext = nullptr;
+    sqlite3_vfs_register(&flakyVfs, 1);
+}
+
 int holdBank(const QString &bankFile)
 {
     SecondProgram::report(ProgramLock::holdBank(bankFile) ? QStringLiteral("held") : QStringLiteral("refused"));
@@ -136,6 +216,24 @@ QString heldBySecond(const QString &bankFile)
     const QString said = second.nextLine();
     second.end();
     return said;
+}
+
+// A count on the bank file, read on a connection of its own.
+int countIn(const QString &file, const QString &sql)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, QStringLiteral("counter"));
+        db.setDatabaseName(file);
+        db.setPassword(QString::fromLatin1(FixtureBank::builtinPhrase()));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(sql) && query.next())
+            count = query.value(0).toInt();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("counter"));
+    return count;
 }
 
 // Another program takes the bank's lock the moment the start's first
@@ -189,6 +287,10 @@ private slots:
     void damageFoundAfterTheStart();
     void writeOnADamagedPageToldOnce();
     void writeOnABusyBankToldAsBusy();
+    void unreadableBankFetchedAgainKeepsTheUserWork_data();
+    void unreadableBankFetchedAgainKeepsTheUserWork();
+    void readFailingOnceIsTriedAgain_data();
+    void readFailingOnceIsTriedAgain();
     void bankOpenInAnotherFolderIsRefused_data();
     void bankOpenInAnotherFolderIsRefused();
     void subjectSwitchMovesTheBankLock();
@@ -211,8 +313,20 @@ private:
 
     // The text of the shown message box, empty without one.
     static QString noticeShown();
+    // The shown message box whose text matches, or none.
+    static MyMessageBox *boxShowing(const QRegularExpression &pattern);
+    // Config.ini of a program whose subject is fetched again from the
+    // service when its bank cannot be opened.
+    void configureRefetchedSubject();
+    // The home page's counts of the window on screen.
+    static QString studyCounts();
+
     std::unique_ptr<FixtureBank> userBackup;
     std::unique_ptr<FixtureBank> otherSubject;
+    // The package of the subject as the service delivers it: no work of a user.
+    std::unique_ptr<FixtureBank> delivered;
+    QTemporaryDir packages;
+    QString packageZip;
     std::unique_ptr<LocalWebService> service;
     std::unique_ptr<TempWorkDir> workDir;
     std::unique_ptr<LogCapture> log;
@@ -221,6 +335,7 @@ private:
 
 void TestDamagedBankStart::initTestCase()
 {
+    registerFlakyVfs();
     initResources();
     userBackup = std::make_unique<FixtureBank>();
     // The user's own answer, not the one of the bank as delivered.
@@ -229,6 +344,14 @@ void TestDamagedBankStart::initTestCase()
     otherSubject = std::make_unique<FixtureBank>();
     otherSubject->addSql(QStringLiteral("UPDATE sysConfig SET value = '2202', memo = '内科学' WHERE key = 'sysTypeISN';"));
     QVERIFY2(otherSubject->open(), qPrintable(otherSubject->error()));
+    delivered = std::make_unique<FixtureBank>();
+    delivered->addSql(QStringLiteral("UPDATE tQue SET userStatus = '0', userAnswer = NULL, userTime = NULL, userFav = '0',"
+                                     " userNote = NULL; DELETE FROM tQueLog; DELETE FROM ConfigTable;"
+                                     " UPDATE sysConfig SET value = 'pkg' WHERE key = 'bankVersion';"));
+    QVERIFY2(delivered->open(), qPrintable(delivered->error()));
+    packageZip = packages.filePath(QStringLiteral("blx.zip"));
+    QString error;
+    QVERIFY2(makeSubjectPackage(delivered->path(), packageZip, &error), qPrintable(error));
 }
 
 void TestDamagedBankStart::init()
@@ -690,6 +813,151 @@ QString TestDamagedBankStart::noticeShown()
 {
     auto *box = shown<MyMessageBox>();
     return box ? box->findChild<QLabel *>(QStringLiteral("label_message"))->text() : QString();
+}
+
+MyMessageBox *TestDamagedBankStart::boxShowing(const QRegularExpression &pattern)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<MyMessageBox *>(widget);
+        if (box && box->isVisible() && pattern.match(textOf(box, "label_message")).hasMatch())
+            return box;
+    }
+    return nullptr;
+}
+
+void TestDamagedBankStart::configureRefetchedSubject()
+{
+    service->addPackage(QStringLiteral("blx"), packageZip, QStringLiteral("病理学"));
+    workDir->writeConfig(QTextCodec::codecForName("GB2312")->fromUnicode(
+        QStringLiteral("[AppModel]\nmodel=1\n[Data]\nDBPath=%1\n[DownLoadUrl]\nUrl=%2\n")
+            .arg(subjectDir, service->packageUrl(QStringLiteral("blx")))));
+}
+
+QString TestDamagedBankStart::studyCounts()
+{
+    MainWidget *window = shown<MainWidget>();
+    auto *home = window ? window->findChild<HomePageWidget *>() : nullptr;
+    return home ? home->findChild<QLabel *>(QStringLiteral("label_text"))->text() : QString();
+}
+
+void TestDamagedBankStart::unreadableBankFetchedAgainKeepsTheUserWork_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("backupDeclined");
+    QTest::addColumn<QString>("told"); // a pattern; KEPT stands for the name the old bank was kept under
+    QTest::addColumn<int>("answered"); // what the window counts then
+    QTest::newRow("settings damaged") << "settings" << false
+                                      << "^科目已重新下载,原题库中的记录已全部转入\\(已做题5道\\)\\.$" << 5;
+    QTest::newRow("settings damaged, the backup declined")
+        << "settings" << true << "^科目已重新下载,原题库中的记录已全部转入\\(已做题5道\\)\\.$" << 5;
+    QTest::newRow("settings and a page of the exam records damaged")
+        << "settings and records" << false
+        << "^科目已重新下载,原题库中有(\\d+)条记录无法读取,其余已转入\\.原题库已另存在科目文件夹中\\.$" << 5;
+    QTest::newRow("nothing readable") << "garbage" << false << "^科目已重新下载\\.原题库无法读取,已另存为“KEPT”\\.$" << 0;
+}
+
+// The start cannot open the bank; the subject's package is fetched again,
+// and what can be read of the user's work goes into it, as a repair would
+// carry it. The user reads what was carried before the window opens on it.
+void TestDamagedBankStart::unreadableBankFetchedAgainKeepsTheUserWork()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, backupDeclined);
+    QFETCH(QString, told);
+    QFETCH(int, answered);
+    configureRefetchedSubject();
+    QVERIFY(QDir().mkpath(subjectDir));
+    int records = 0;
+    if (damage == QLatin1String("garbage")) {
+        QFile garbage(subjectBank);
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(16384, 'g')) == 16384);
+    } else {
+        // Five questions answered; the first one as no delivered bank has it.
+        FixtureBank users;
+        users.addSql(QStringLiteral("UPDATE tQue SET userStatus = '0';"
+                                    " UPDATE tQue SET userStatus = '2', userAnswer = 'E' WHERE queId IN (1001, 1002, 1003, 1004, 1005);"));
+        users.addSql(FixtureBank::pageFillingSql(QStringLiteral("sysConfig")));
+        users.addSql(FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")));
+        QVERIFY2(users.open(), qPrintable(users.error()));
+        records = countIn(users.filePath(), QStringLiteral("select count(*) from ConfigTable"));
+        QVERIFY2(users.damageLastPages(QStringLiteral("sysConfig")), qPrintable(users.error()));
+        if (damage == QLatin1String("settings and records"))
+            QVERIFY2(users.damageMiddlePage(QStringLiteral("ConfigTable")), qPrintable(users.error()));
+        QVERIFY(copyInto(users, subjectBank));
+    }
+    if (backupDeclined)
+        QVERIFY(copyInto(*userBackup, subjectDir + QStringLiteral("/BKMedicalDB.db")));
+    const QByteArray userBytes = bytesOf(subjectBank);
+
+    start();
+    if (backupDeclined) {
+        QVERIFY(offer());
+        QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save_2")), Qt::LeftButton);
+    }
+    // Fetched, carried, put in place; then the user is told.
+    const QRegularExpression pattern(QString(told).replace(
+        QStringLiteral("KEPT"), QStringLiteral("MedicalDB\\.db\\.\\d{8}-\\d{6}(?:-\\d+)?\\.bak")));
+    QTRY_VERIFY_WITH_TIMEOUT(boxShowing(pattern), 60000);
+    MyMessageBox *report = boxShowing(pattern);
+    const QString reportText = textOf(report, "label_message");
+    QCOMPARE(service->requests(packagePath).size(), 1);
+    QVERIFY(!shown<MainWidget>());
+    // The old bank kept aside as it was, and named when the message names one.
+    const QStringList aside = QDir(subjectDir).entryList({QStringLiteral("MedicalDB.db.*.bak")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(bytesOf(subjectDir + QLatin1Char('/') + aside.first()), userBytes);
+    if (told.contains(QLatin1String("KEPT")))
+        QVERIFY(reportText.contains(QStringLiteral("“%1”").arg(aside.first())));
+    const QRegularExpressionMatch lost = pattern.match(reportText);
+
+    QTest::mouseClick(report->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(studyCounts().contains(QStringLiteral("已做题数: %1\t").arg(answered)),
+                              qPrintable(studyCounts()), 20000);
+    QCOMPARE(sqlRow(QStringLiteral("select value from sysConfig where key = 'bankVersion'")).value(0),
+             QStringLiteral("pkg"));
+    if (answered > 0)
+        QCOMPARE(answerOf1001(), QStringLiteral("E"));
+    if (lost.lastCapturedIndex() == 1) {
+        // Every record carried but those told as lost.
+        const int carried = sqlRow(QStringLiteral("select count(*) from ConfigTable")).value(0).toInt();
+        QVERIFY(lost.captured(1).toInt() > 0);
+        QCOMPARE(carried + lost.captured(1).toInt(), records);
+    }
+}
+
+void TestDamagedBankStart::readFailingOnceIsTriedAgain_data()
+{
+    QTest::addColumn<int>("read"); // the start's read of the bank that fails
+    QTest::addColumn<QString>("failure");
+    // The engine reads the file's header as it opens it.
+    QTest::newRow("on opening") << 1 << "打开[data/installnew_blx]数据库失败.";
+    QTest::newRow("its first statement") << 2 << "[data/installnew_blx/MedicalDB.db]读取失败:disk I/O error";
+}
+
+// A read of the bank fails once at the start, as on a flaky disk or network
+// share: tried again, the bank opens as ever; nothing is offered, fetched or
+// put aside.
+void TestDamagedBankStart::readFailingOnceIsTriedAgain()
+{
+    QFETCH(int, read);
+    QFETCH(QString, failure);
+    configureRefetchedSubject();
+    QVERIFY(QDir().mkpath(subjectDir));
+    QVERIFY(copyInto(*userBackup, subjectBank));
+    flakyFailures = 0;
+    flakyRead = read;
+    flakyFile = subjectBank.toUtf8();
+
+    start();
+    QCOMPARE(flakyFailures, 1);
+    QVERIFY2(shown<MainWidget>(), qPrintable(log->lines().join('\n')));
+    QVERIFY(!offer());
+    QVERIFY(!shown<SelectSubjectsDialog>());
+    QVERIFY(log->contains(QStringLiteral("读取题库失败,再试一次:[Error:]") + failure));
+    QCOMPARE(answerOf1001(), QStringLiteral("E"));
+    QVERIFY(service->requests(packagePath).isEmpty());
+    QCOMPARE(QDir(subjectDir).entryList(QDir::Files), QStringList{QStringLiteral("MedicalDB.db")});
 }
 
 void TestDamagedBankStart::bankOpenInAnotherFolderIsRefused_data()
