@@ -149,6 +149,8 @@ private:
     void userData();
     // The package served: the bank of the fixture and an images.zip of these.
     void serveWithImages(const QList<TestZipEntry> &images);
+    // The package's subject installed already, with a long answer log.
+    void largeBankInPlace();
 
     std::unique_ptr<TempWorkDir> workDir;
     std::unique_ptr<LocalWebService> service;
@@ -319,15 +321,19 @@ void TestSubjectInstall::carriesTheOldBanksRecordsAndReopensTheStore()
     QCOMPARE(entries(QStringLiteral("IniFilePath")), QStringList());
 }
 
+void TestSubjectInstall::largeBankInPlace()
+{
+    FixtureBank old;
+    old.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQueLog")));
+    QVERIFY(old.open());
+    writeFile(QStringLiteral("data/installnew_blx/MedicalDB.db"), bytesOf(old.filePath()));
+}
+
 // The records of a large bank are carried on a worker: the dialog shows
 // how far it is while the carrying runs.
 void TestSubjectInstall::carryingShowsItsProgress()
 {
-    const QString subjectDir = QStringLiteral("data/installnew_blx");
-    FixtureBank old;
-    old.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQueLog")));
-    QVERIFY(old.open());
-    writeFile(subjectDir + QStringLiteral("/MedicalDB.db"), bytesOf(old.filePath()));
+    largeBankInPlace();
     start(1);
     auto *bar = dialog->findChild<QProgressBar *>();
     auto *title = dialog->findChild<QLabel *>(QStringLiteral("label_title"));
@@ -345,11 +351,7 @@ void TestSubjectInstall::carryingShowsItsProgress()
 // the work files go.
 void TestSubjectInstall::closingWhileCarrying()
 {
-    const QString subjectDir = QStringLiteral("data/installnew_blx");
-    FixtureBank old;
-    old.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQueLog")));
-    QVERIFY(old.open());
-    writeFile(subjectDir + QStringLiteral("/MedicalDB.db"), bytesOf(old.filePath()));
+    largeBankInPlace();
     const QStringList before = hashTree(QStringLiteral("data"));
     start(1);
     bool closed = false;
