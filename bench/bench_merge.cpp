@@ -25,8 +25,9 @@
 //
 // The salvage of a damaged bank before such a merge: the fixture bank with
 // fifty answer log rows per question of the large bank (a million), every
-// 40th page of the log damaged. A salvage that does not carry over every
-// row that can be read is an error.
+// 40th leaf page of the log damaged, and then one of the pages above the
+// leaves. A salvage that does not carry over every row of the leaves that
+// are whole is an error.
 
 namespace {
 
@@ -132,7 +133,7 @@ void BM_SalvageDamagedLog(benchmark::State &state)
         const bool carried = countIn(salvagedBank, QStringLiteral("select count(*) from tQueLog")) == readableLog;
         state.ResumeTiming();
         if (!carried) {
-            state.SkipWithError("the salvaged bank lacks rows of the answer log that can be read");
+            state.SkipWithError("the salvaged bank lacks rows of the answer log's whole leaves");
             return;
         }
     }
@@ -141,8 +142,9 @@ void BM_SalvageDamagedLog(benchmark::State &state)
 }
 BENCHMARK(BM_SalvageDamagedLog)->Unit(benchmark::kMillisecond)->Iterations(benchsize::iterations(3));
 
-// The fixture bank with log rows after its five, every 40th page of the log
-// damaged; false, with the reason on stderr, when it cannot be written.
+// The fixture bank with log rows after its five, every 40th leaf page of
+// the log damaged; false, with the reason on stderr, when it cannot be
+// written.
 bool writeDamagedLog(FixtureBank &bank, int rows)
 {
     bank.addSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -152,6 +154,17 @@ bool writeDamagedLog(FixtureBank &bank, int rows)
     if (bank.open() && bank.damageLeaves(QStringLiteral("tQueLog"), [](int leaf, int) { return leaf % 40 == 20; }))
         return true;
     std::fprintf(stderr, "%s\n", qPrintable(bank.error()));
+    return false;
+}
+
+// Damages the middle one of the log's pages above its leaves: the leaves
+// under it can no longer be reached from the log's first page.
+bool damageLogInterior(FixtureBank &bank)
+{
+    const QList<int> interior = bank.btreePages(QStringLiteral("tQueLog"), FixtureBank::PageKind::Interior);
+    if (interior.size() > 2 && bank.damagePages({interior.at(interior.size() / 2)}))
+        return true;
+    std::fprintf(stderr, "no page above the log's leaves to damage: %s\n", qPrintable(bank.error()));
     return false;
 }
 
@@ -175,7 +188,11 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     damagedBank = damaged.filePath();
     salvagedBank = dir.filePath(QStringLiteral("salvaged.db"));
+    // While the pages above the leaves are whole, the engine reads every
+    // row of the leaves that are.
     readableLog = readableLogRows(damagedBank, logRows + 5);
+    if (!damageLogInterior(damaged))
+        return EXIT_FAILURE;
     CheckedReporter reporter;
     const bool measured = reporter.run();
     benchmark::Shutdown();

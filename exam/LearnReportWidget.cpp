@@ -66,6 +66,7 @@ void LearnReportWidget::setSkinColor(const QString &color)
 {
     skinColor = color;
     ui->widget_view->setComboSkinColor(color);
+    styleTabs(firstTabSelected);
 }
 
 void LearnReportWidget::reload()
@@ -75,6 +76,7 @@ void LearnReportWidget::reload()
 
 void LearnReportWidget::styleTabs(bool firstSelected)
 {
+    firstTabSelected = firstSelected;
     const QString selected = QString::fromUtf8(selectedTabStyle).arg(skinColor);
     const QString other = QString::fromUtf8(otherTabStyle);
     ui->pushButton_talk->setStyleSheet(firstSelected ? selected : other);

@@ -53,6 +53,8 @@ private:
     Ui::LearnReportWidget *ui;
     int pendingRow = -1;
     QString skinColor;
+    // The tab in the skin colour: the computer-based exams' or the simulated ones'.
+    bool firstTabSelected = true;
     // The dialog deletes itself when it closes.
     QPointer<ChoiceDialog> choiceDialog;
     int pendingId = -1;

@@ -1,6 +1,7 @@
 #include "NewTalkExamForm.h"
 #include "ui_NewTalkExamForm.h"
 
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "ClockText.h"
 #include "DataToUiThreadClass.h"
@@ -143,12 +144,17 @@ void NewTalkExamForm::startManMachineExam(ManMachinePaperType type)
     answeredCount = 0;
 
     SqliteClass *store = SqliteClass::instance();
+    const int caseGroups = store->groupCountOfType(4);
+    if (caseGroups == -1) {
+        tellUnreadPaper(store->lastErrorText());
+        return;
+    }
     for (const ManMachinePart &fixed : manMachineParts(type)) {
         auto *part = new ExamSection;
         part->count = fixed.count;
         part->queTypeId = fixed.queTypeId;
         if (part->queTypeId == 0)
-            part->queTypeId = store->groupCountOfType(4) > 0 ? 4 : 3;
+            part->queTypeId = caseGroups > 0 ? 4 : 3;
         QueTypeData *record = nullptr;
         store->questionType(record, part->queTypeId);
         // A type the bank does not describe: an empty name in the pattern.
@@ -207,7 +213,11 @@ void NewTalkExamForm::startPredictionPaper(int paperId, ExamMode mode)
     NewTalkExamCellList.clear();
     showOverlay();
 
-    SqliteClass::instance()->paperQuestionTypes(ExamSectionList, paperId);
+    SqliteClass *store = SqliteClass::instance();
+    if (store->paperQuestionTypes(ExamSectionList, paperId) == -1) {
+        tellUnreadPaper(store->lastErrorText());
+        return;
+    }
     // The case parts go to the end by swapping with the last part.
     const int n = ExamSectionList.size();
     for (int i = 0; i + 1 < n; ++i) {
@@ -289,10 +299,13 @@ void NewTalkExamForm::receiveTalkError(int ret)
     // The worker keeps its error text once it has sent the result: read it
     // after the thread has ended.
     worker->wait();
-    if (ret == -1)
-        qDebug() << worker->lastErrorText();
+    const QString why = worker->lastErrorText();
     delete worker;
     worker = nullptr;
+    if (ret == -1) {
+        tellUnreadPaper(why);
+        return;
+    }
 
     TempExamSectionList.clear();
     TempNewTalkExamCellList.clear();
@@ -351,6 +364,17 @@ void NewTalkExamForm::receiveTalkError(int ret)
     paperDialog->setPartDescriptions(descriptions);
     showDialog(paperDialog);
     timer->start(1000);
+}
+
+void NewTalkExamForm::tellUnreadPaper(const QString &why)
+{
+    // Not a part of the paper as if it were all of it, nor "no questions":
+    // the user hears why over the page that opened the window; the window,
+    // with no figures of a paper, goes once that is read.
+    TempExamSectionList.clear();
+    MyMessageBox *notice = showBankDamaged(this, skinColor, why);
+    hide();
+    connect(notice, &QDialog::finished, this, &QWidget::close);
 }
 
 void NewTalkExamForm::showClock()
@@ -540,7 +564,7 @@ void NewTalkExamForm::receiveDialog3(int index)
     // The record first: the result box must not read as if it were kept.
     if (!reportView)
         reportView = new ViewReport;
-    const bool recordKept = reportView->buildExamReport(TempExamSectionList, examMode) == 0;
+    recordUnsaved = reportView->buildExamReport(TempExamSectionList, examMode) != 0;
 
     resultDialog = new QuestionTypeTipDialog4;
     resultDialog->setText(QStringLiteral("本次共[%1]题\n正确: %2题  错误: %3题  未答: %4题")
@@ -548,7 +572,7 @@ void NewTalkExamForm::receiveDialog3(int index)
                               .arg(right)
                               .arg(wrong)
                               .arg(unanswered)
-                          + (recordKept ? QString() : QStringLiteral("\n考试记录未能保存.")));
+                          + (recordUnsaved ? QStringLiteral("\n考试记录未能保存,可稍后再按“交卷”保存.") : QString()));
     showDialog(resultDialog);
 }
 
@@ -633,7 +657,10 @@ void NewTalkExamForm::on_btn_submit_clicked()
         return;
     ui->widget_cellform->deliverPendingClicks();
     if (submitted) {
-        showAlreadySubmitted();
+        if (!recordUnsaved)
+            showAlreadySubmitted();
+        else if (!saveUnsavedRecord())
+            showNotice(QStringLiteral("考试记录仍未能保存,可稍后再按“交卷”保存."));
         return;
     }
     // The current question's button is orange, which keeps it out of the
@@ -682,6 +709,15 @@ void NewTalkExamForm::showDialog(QWidget *dialog)
 {
     WindowPlacement::centreOn(dialog, this);
     dialog->show();
+}
+
+bool NewTalkExamForm::saveUnsavedRecord()
+{
+    // The viewer still holds the report and its counts.
+    recordUnsaved = reportView->saveExamRecord(examMode) != 0;
+    if (!recordUnsaved)
+        showNotice(QStringLiteral("考试记录已保存."));
+    return !recordUnsaved;
 }
 
 // The platform's about box, as QMessageBox::about makes it, put over this window.
@@ -737,16 +773,32 @@ void NewTalkExamForm::closeEvent(QCloseEvent *event)
 {
     // A click just before the close is an answer of the paper too.
     ui->widget_cellform->deliverPendingClicks();
-    if (!submitted && answeredCount > 0 && !closeConfirmed) {
-        event->ignore();
-        askBeforeClosing();
-        return;
+    if (!closeConfirmed) {
+        // The bank may take now the record it could not take before; once
+        // asked, the question stands.
+        if (recordUnsaved && !closeQuestion)
+            saveUnsavedRecord();
+        const QString loss = lossOnClosing();
+        if (!loss.isEmpty()) {
+            event->ignore();
+            askBeforeClosing(loss);
+            return;
+        }
     }
     SqliteClass::instance()->setExamWindowOpen(false);
     event->accept();
 }
 
-void NewTalkExamForm::askBeforeClosing()
+QString NewTalkExamForm::lossOnClosing() const
+{
+    if (!submitted && answeredCount > 0)
+        return QStringLiteral("试卷还没有提交,关闭后已答的答案将全部丢失。确定要关闭吗？");
+    if (recordUnsaved)
+        return QStringLiteral("考试记录未能保存,关闭后将丢失。\n确定要关闭吗？");
+    return QString();
+}
+
+void NewTalkExamForm::askBeforeClosing(const QString &loss)
 {
     if (closeQuestion) {
         closeQuestion->raise();
@@ -756,7 +808,7 @@ void NewTalkExamForm::askBeforeClosing()
     closeQuestion = new ChoiceDialog;
     closeQuestion->setSkinColor(skinColor);
     closeQuestion->setTitle(QStringLiteral("提示"));
-    closeQuestion->setMessage(QStringLiteral("试卷还没有提交,关闭后已答的答案将全部丢失。确定要关闭吗？"));
+    closeQuestion->setMessage(loss);
     connect(closeQuestion, &ChoiceDialog::sendOk, this, [this] {
         closeConfirmed = true;
         close();

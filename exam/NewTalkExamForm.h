@@ -72,8 +72,13 @@ protected:
 
 private:
     void showDialog(QWidget *dialog);
-    // Closing a paper that holds answers not yet submitted would lose them.
-    void askBeforeClosing();
+    // What closing the window would lose: answers not yet submitted, or a
+    // record the bank did not take; empty for nothing.
+    QString lossOnClosing() const;
+    void askBeforeClosing(const QString &loss);
+    // Tries the record again that the bank did not take at the submission;
+    // tells the user when it is kept now. False while it is not.
+    bool saveUnsavedRecord();
     void showAlreadySubmitted();
     void showNotice(const QString &text);
     void requestNextSection(int index);
@@ -85,6 +90,8 @@ private:
     void showOverlay();
     void addCardSection(ExamSection *part, int stretch);
     QString nextNumberText(int type, const MainQuestion *question, const MainQuestion *before);
+    // A paper that could not be read: why, then the window closes.
+    void tellUnreadPaper(const QString &why);
     void showClock();
     // The buttons and their shortcuts wait for the end of loading: before,
     // no part or section they would address exists.
@@ -119,6 +126,8 @@ private:
     int answeredCount = 0;
     int totalCount = 0;
     bool submitted = false;
+    // The submitted paper's record is not in the bank yet.
+    bool recordUnsaved = false;
     WaitingForm *waitingForm = nullptr;
     ExamMode examMode = 0;
     ManMachinePaperType paperType = 0;

@@ -2,6 +2,7 @@
 #include "ui_ViewReport.h"
 
 #include "BLANKCellForm.h"
+#include "BankDamagedNotice.h"
 #include "ChoiceAnswer.h"
 #include "ConfigIni.h"
 #include "DataToUiThreadClass.h"
@@ -18,7 +19,6 @@
 #include "YNCellForm.h"
 
 #include <QColorDialog>
-#include <QDebug>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -293,8 +293,14 @@ void ViewReport::receiveSqliteClass(int ret)
         busyOverlay->close();
     if (worker) {
         worker->wait();
-        if (ret == -1)
-            qDebug().noquote() << worker->lastErrorText();
+        if (ret == -1) {
+            // None of the chapter rather than a part of it under its count.
+            ui->textEdit->clear();
+            questionCount = 0;
+            ui->label->clear();
+            showBankDamaged(this, skinColor, worker->lastErrorText());
+            return;
+        }
     }
     showTextOverlay(0);
     ui->label->setText(QStringLiteral("\t总题：%1题  ").arg(questionCount));

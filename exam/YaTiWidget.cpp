@@ -1,6 +1,7 @@
 #include "YaTiWidget.h"
 #include "ui_YaTiWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "ConfigIni.h"
 #include "MyMessageBox.h"
@@ -12,7 +13,6 @@
 #include "YaTiCell.h"
 #include "YtRadioExamForm.h"
 
-#include <QDebug>
 #include <QHeaderView>
 
 namespace {
@@ -46,6 +46,9 @@ YaTiWidget::~YaTiWidget()
 void YaTiWidget::setSkinColor(const QString &color)
 {
     skinColor = color;
+    // The listed papers too, not only those of the next list.
+    for (YaTiCell *cell : ui->tableWidget->findChildren<YaTiCell *>())
+        cell->setSkinColor(color);
 }
 
 void YaTiWidget::initPage()
@@ -55,8 +58,9 @@ void YaTiWidget::initPage()
     QString code;
     QString memo;
     if (store->readSysConfig(QStringLiteral("sysTypeGoods"), code, memo) == -1) {
-        qDebug().noquote() << store->lastErrorText();
-        code.clear();
+        // Which papers the subject has is not known: none rather than another kind's.
+        showUnreadPapers(store->lastErrorText());
+        return;
     }
     if (code != ProductCodes::predictionVariantCode()) {
         buildPaperList(0);
@@ -101,9 +105,7 @@ void YaTiWidget::buildPaperList(int paperVariant)
     papers.clear();
     SqliteClass *store = SqliteClass::instance();
     if (store->paperChapters(papers, 0, paperVariant) == -1) {
-        qDebug().noquote() << store->lastErrorText();
-        qDeleteAll(papers);
-        papers.clear();
+        showUnreadPapers(store->lastErrorText());
         return;
     }
     QTableWidget *table = ui->tableWidget;
@@ -118,6 +120,15 @@ void YaTiWidget::buildPaperList(int paperVariant)
         table->setCellWidget(i, 0, cell);
         table->setRowHeight(i, 50);
     }
+}
+
+void YaTiWidget::showUnreadPapers(const QString &why)
+{
+    qDeleteAll(papers);
+    papers.clear();
+    ui->tableWidget->clear();
+    ui->tableWidget->setRowCount(0);
+    showBankDamaged(this, skinColor, why);
 }
 
 void YaTiWidget::on_tableWidget_activated(QModelIndex index)

@@ -41,6 +41,8 @@ public slots:
 
 private:
     void openPaper(int paperId, const QString &busyMessage);
+    // No list rather than a stale or partial one, and why.
+    void showUnreadPapers(const QString &why);
 
     Ui::YaTiWidget *ui;
     QString skinColor;

@@ -44,6 +44,8 @@ void B1CellForm::setStyle(const QString &skin)
 {
     QuestionCellBase::styleHeading(ui->label_id, ui->label_typename, skin);
     skinColor = skin;
+    for (B1CellOptionForm *sub : findChildren<B1CellOptionForm *>())
+        sub->setStyle(skin);
 }
 
 void B1CellForm::setKeyword(const QString &word)

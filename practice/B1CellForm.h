@@ -19,8 +19,8 @@ public:
     explicit B1CellForm(QWidget *parent = nullptr);
     ~B1CellForm() override;
 
-    // Skin "r,g,b,a" for the number and type labels and the sub-questions;
-    // called before setData.
+    // Skin "r,g,b,a" for the number and type labels and the sub-questions,
+    // those already made and those setData makes.
     void setStyle(const QString &skin);
     // The search keyword painted in fill mode 2.
     void setKeyword(const QString &keyword);

@@ -38,14 +38,14 @@ void BLANKCellForm::takeAnswers(const QuestionData &question)
 }
 
 // Every press records the text, also when browsing a search hit; an empty
-// box counts as a wrong answer.
+// box counts as a wrong answer where there is a stored answer.
 void BLANKCellForm::on_pushButton_showanswer_clicked()
 {
     if (!hasQuestion())
         return;
     showAnswer();
     const QString text = typedAnswer();
-    const int state = typedAnswerIsRight(text, answer) ? 1 : 2;
+    const int state = judgedState(typedAnswerIsRight(text, answer));
     recordAnswer(text, state, Recording::PracticeAndBrowse);
     reportAnswer(state, text);
 }

@@ -8,8 +8,9 @@ class BLANKCellForm;
 
 // One fill-in question (type 10): the user types an answer and presses
 // "显示答案", which shows the stored answer and records the text, right when
-// it reads as the stored answer, else wrong. Filled with setData or
-// setExamData; the saved text comes back in the box.
+// it reads as the stored answer, else wrong; neither where the stored answer
+// is blank. Filled with setData or setExamData; the saved text comes back in
+// the box.
 class BLANKCellForm : public PlainCellBase
 {
     Q_OBJECT

@@ -6,13 +6,20 @@
 
 namespace {
 
-QString withoutBlanks(const QString &text)
+// A true/false text as it is compared: without blanks, the emoji selector
+// a sign may carry ("✔️") and a final full stop or exclamation mark
+// ("正确。").
+QString bareText(const QString &text)
 {
     QString bare;
     for (const QChar c : text) {
-        if (!c.isSpace())
+        const bool selector = c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F;
+        if (!c.isSpace() && !selector)
             bare += c;
     }
+    static const QString finalStops = QStringLiteral("\u3002.\uFF0E!\uFF01");
+    while (!bare.isEmpty() && finalStops.contains(bare.back()))
+        bare.chop(1);
     return bare;
 }
 
@@ -23,21 +30,23 @@ int truthOf(const QString &text)
 {
     static const QStringList trueTexts = {QStringLiteral("正确"), QStringLiteral("对"), QStringLiteral("是"),
                                           QStringLiteral("√"),    QStringLiteral("✓"), QStringLiteral("✔"),
-                                          QStringLiteral("t"),    QStringLiteral("true"), QStringLiteral("y")};
+                                          QStringLiteral("t"),    QStringLiteral("true"), QStringLiteral("y"),
+                                          QStringLiteral("yes")};
     static const QStringList falseTexts = {QStringLiteral("错误"), QStringLiteral("错"), QStringLiteral("否"),
                                            QStringLiteral("×"),    QStringLiteral("✗"), QStringLiteral("✘"),
                                            QStringLiteral("✕"),    QStringLiteral("✖"), QStringLiteral("x"),
-                                           QStringLiteral("f"),    QStringLiteral("false"), QStringLiteral("n")};
+                                           QStringLiteral("f"),    QStringLiteral("false"), QStringLiteral("n"),
+                                           QStringLiteral("no")};
     const QString folded = text.normalized(QString::NormalizationForm_KC).toLower();
     if (trueTexts.contains(folded))
         return 1;
     return falseTexts.contains(folded) ? -1 : 0;
 }
 
-// The option's name and its text, without blanks.
+// The option's name and its text, read as a stored answer is.
 QStringList ownTexts(const OptionData &option)
 {
-    return {withoutBlanks(option.optName), withoutBlanks(option.optText)};
+    return {bareText(option.optName), bareText(option.optText)};
 }
 
 } // namespace
@@ -82,7 +91,7 @@ QString optionLetters(const QList<OptionData *> &options)
 
 QString trueFalseLetters(const QString &stored, const QList<OptionData *> &options)
 {
-    const QString text = withoutBlanks(stored);
+    const QString text = bareText(stored);
     if (text.isEmpty())
         return QString();
     const QString own = optionLetters(options);

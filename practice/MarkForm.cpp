@@ -39,7 +39,7 @@ void MarkForm::setStateIcon(int state)
         sheet = QStringLiteral("border-image: url(:/corvel/images/corvel/right_icon.png);");
     else if (state == 2)
         sheet = QStringLiteral("border-image: url(:/corvel/images/corvel/wrong_icon.png);");
-    else
+    else if (state != 3)
         state = 0;
     answerState = state;
     ui->label_questionstate->setStyleSheet(sheet);

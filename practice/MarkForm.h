@@ -19,7 +19,8 @@ public:
 
     void setFavoriteIcon(bool on);
     void setNoteIcon(bool on);
-    // 1 right, 2 wrong; any other value is kept as 0 and clears the mark.
+    // 1 right, 2 wrong, 3 answered but neither (no mark); any other value
+    // is kept as 0 and clears the mark.
     void setStateIcon(int state);
     // The whole text goes to the tooltip; the label shows what fits, cut
     // with an ellipsis.

@@ -26,10 +26,17 @@ void NoteDialog::setText(const QString &note)
     ui->textEdit->setPlainText(note);
 }
 
+void NoteDialog::saveFailed()
+{
+    notSaved = true;
+}
+
 void NoteDialog::on_pushButton_save_clicked()
 {
+    notSaved = false;
     emit sendSaveNote(ui->textEdit->toPlainText());
-    close();
+    if (!notSaved)
+        close();
 }
 
 void NoteDialog::on_pushButton_exit_clicked()

@@ -6,9 +6,10 @@ namespace Ui {
 class NoteDialog;
 }
 
-// Edits the note of one question. Save emits the text and closes; the close
-// button and Escape only close. Modal for the whole program, it deletes
-// itself when closed, so a cell opens a new one for every click.
+// Edits the note of one question. Save emits the text and closes, unless
+// the receiver could not save it; the close button and Escape only close.
+// Modal for the whole program, it deletes itself when closed, so a cell
+// opens a new one for every click.
 class NoteDialog : public FramelessDialog
 {
     Q_OBJECT
@@ -19,6 +20,9 @@ public:
     void setSkinColor(const QString &skin);
     // Notes are plain text: markup the user typed stays markup.
     void setText(const QString &note);
+    // For the receiver of sendSaveNote that could not save the note: the
+    // editor stays open with the text, to be saved again.
+    void saveFailed();
 
 signals:
     void sendSaveNote(QString str);
@@ -29,4 +33,5 @@ private slots:
 
 private:
     Ui::NoteDialog *ui;
+    bool notSaved = false;
 };

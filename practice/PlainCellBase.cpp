@@ -2,6 +2,7 @@
 
 #include "MainQuestion.h"
 #include "QueTypeData.h"
+#include "QuestionKind.h"
 #include "QuestionData.h"
 
 #include <QAbstractButton>
@@ -11,11 +12,132 @@
 #include <QSignalBlocker>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isSign(QChar c)
+{
+    switch (c.unicode()) {
+    case '+':
+    case '-':
+    case 0x2212:   // the minus sign
+    case 0x207A:   // superscript plus and minus
+    case 0x207B:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTilde(QChar c)
+{
+    return c == QLatin1Char('~') || c.unicode() == 0x223C || c.unicode() == 0x301C;
+}
+
+// Whether the superscript run or the run after a caret that starts at start
+// ends in a plus or minus sign: an ion's charge ("SO4²⁻", "HCO3^-"), which
+// reads on the line, where one ending in a digit is an exponent ("10⁻³").
+bool chargeAt(const QString &text, int start)
+{
+    int end = start;
+    const bool caret = text.at(start) == QLatin1Char('^');
+    if (caret)
+        ++end;
+    while (end < text.size()) {
+        const QChar c = text.at(end);
+        const bool inRun = caret ? isDigit(c) || isSign(c) : c.decompositionTag() == QChar::Super;
+        if (!inRun)
+            break;
+        ++end;
+    }
+    return end > start + (caret ? 1 : 0) && isSign(text.at(end - 1));
+}
+
+// The number of a Roman numeral sign, Ⅰ to Ⅻ or ⅰ to ⅻ; 0 for any other.
+int numeralSignValue(QChar c)
+{
+    const ushort code = c.unicode();
+    if (code >= 0x2160 && code <= 0x216B)
+        return code - 0x2160 + 1;
+    if (code >= 0x2170 && code <= 0x217B)
+        return code - 0x2170 + 1;
+    return 0;
+}
+
+// The number the letters I, V and X write as a Roman numeral, any case; 0
+// for letters that write none ("HIV", "IIII").
+int romanValue(const QString &letters)
+{
+    static const QRegularExpression numeral(QStringLiteral("^x{0,3}(?:ix|iv|v?i{0,3})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!numeral.match(letters).hasMatch())
+        return 0;
+    int value = 0;
+    for (int i = 0; i < letters.size(); ++i) {
+        const auto worth = [&letters](int at) {
+            const QChar c = letters.at(at).toLower();
+            return c == QLatin1Char('x') ? 10 : c == QLatin1Char('v') ? 5 : 1;
+        };
+        const int own = worth(i);
+        value += i + 1 < letters.size() && worth(i + 1) > own ? -own : own;
+    }
+    return value;
+}
+
+bool isLatinLetter(QChar c)
+{
+    return c.isLetter() && c.script() == QChar::Script_Latin;
+}
+
+// The nearest character that is not a blank, before start (step -1) or
+// from start on (step 1); a null one past either end.
+QChar besideBlanks(const QString &text, int start, int step)
+{
+    for (int i = start; i >= 0 && i < text.size(); i += step) {
+        if (!text.at(i).isSpace())
+            return text.at(i);
+    }
+    return QChar();
+}
+
+// Whether the word text[start, end) is part of a number: a unit or a lead
+// it touches ("5V", "V1"), or the letter x typed for the times sign between
+// two numbers ("4 x 10").
+bool inNumber(const QString &text, int start, int end)
+{
+    if ((start > 0 && isDigit(text.at(start - 1))) || (end < text.size() && isDigit(text.at(end))))
+        return true;
+    return end - start == 1 && text.at(start).toLower() == QLatin1Char('x')
+        && isDigit(besideBlanks(text, start - 1, -1)) && isDigit(besideBlanks(text, end, 1));
+}
+
+// A word of the letters I, V and X standing alone reads as the number it
+// writes ("II型" as 2型), but not where it is part of a number (inNumber).
+QString romanLettersAsNumbers(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    int i = 0;
+    while (i < text.size()) {
+        int end = i;
+        while (end < text.size() && isLatinLetter(text.at(end)))
+            ++end;
+        if (end == i) {
+            result += text.at(i++);
+            continue;
+        }
+        const QString word = text.mid(i, end - i);
+        const int value = romanValue(word);
+        result += value > 0 && !inNumber(text, i, end) ? QString::number(value) : word;
+        i = end;
+    }
+    return result;
 }
 
 // The sign typed for c on a keyboard or by an input method, where c has no
@@ -27,6 +149,8 @@ QChar typedSign(QChar c)
         return QLatin1Char(':');
     case 0x00D7:   // the times sign, typed as the letter x
         return QLatin1Char('x');
+    case 0x2044:   // the fraction slash, also of "½"
+        return QLatin1Char('/');
     case 0x2018:   // the input method's quotes and the prime, as in "5'端"
     case 0x2019:
     case 0x2032:
@@ -50,15 +174,48 @@ QChar typedSign(QChar c)
     }
 }
 
+// Whether a sign written after the folded text so far opens its piece:
+// nothing but blanks before it, or a separator or an opening bracket.
+bool opensPiece(const QString &folded)
+{
+    const QChar before = besideBlanks(folded, folded.size() - 1, -1);
+    return before.isNull() || QStringLiteral(",;\u3001|(").contains(before);
+}
+
+// Rewrites of the folded text that read alike what a user writes either
+// way: a decimal point typed as the input method's full stop ("0。70"), a
+// plus sign before a number ("+3"; not the charge of "Na+"), brackets
+// around a range before a factor ("(4-10)x10^9"), and a unit written once
+// after a range ("50-70%" for "50%-70%").
+QString readAlike(QString folded)
+{
+    static const QRegularExpression fullStop(QStringLiteral("(?<=[0-9])\u3002(?=[0-9])"));
+    static const QRegularExpression plus(QStringLiteral("(?<![^\\s,;\u3001|(~-])\\+(?=[0-9.])"));
+    static const QRegularExpression bracketedRange(
+        QStringLiteral("\\(\\s*(-?[0-9.]+\\s*-\\s*-?[0-9.]+)\\s*\\)(?=\\s*x)"));
+    static const QRegularExpression unitTwice(
+        QStringLiteral("(?<![0-9.])([0-9]+(?:\\.[0-9]+)?)\\s*([^0-9.\\s,;\u3001|~'-]+)\\s*-\\s*([0-9]+(?:\\.[0-9]+)?)\\2"
+                       "(?![a-z0-9])"));
+    folded.replace(QLatin1String("<="), QString(QChar(0x2264)));
+    folded.replace(QLatin1String(">="), QString(QChar(0x2265)));
+    folded.replace(fullStop, QStringLiteral("."));
+    folded.remove(plus);
+    folded.replace(bracketedRange, QStringLiteral("\\1"));
+    folded.replace(unitTwice, QStringLiteral("\\1-\\3\\2"));
+    return folded;
+}
+
 // A typed text as it is compared: what a user cannot tell apart on screen,
 // or types by habit of keyboard or input method, counts as the same. The
-// compatibility forms read as what they stand for (full-width ASCII, "Ⅳ" as
-// IV, "₂" as 2, "℃" as °C), other signs as typed for them ("×" as x, "≥" as
-// >=), and the signs of a range ("60~100", "60—100", the input method's
-// "60——100") as one. An exponent of a number keeps its caret ("10⁹" as
-// 10^9): its digits are no more digits of the number; after a letter it reads
-// on the line ("m²" and "m^2" as m2). Invisible format signs (a zero-width
-// space or soft hyphen left in a pasted text) are not there at all.
+// compatibility forms read as what they stand for (full-width ASCII, "₂" as
+// 2, "℃" as °C, "½" as 1/2), other signs as typed for them ("×" as x, "≥" as
+// >=), a Roman numeral as its number ("Ⅳ" and "IV" as 4), and the signs of a
+// range ("60~100", "60—100", the input method's "60——100") as one; a tilde
+// that opens an answer says "about" ("~2.5") and stays a tilde. An exponent
+// of a number keeps its caret ("10⁹" as 10^9): its digits are no more digits
+// of the number; after a letter it reads on the line ("m²" and "m^2" as m2),
+// and so does an ion's charge ("SO4²⁻" as SO42-). Invisible format signs (a
+// zero-width space or soft hyphen left in a pasted text) are not there at all.
 QString comparable(const QString &text)
 {
     QString marked;
@@ -66,28 +223,36 @@ QString comparable(const QString &text)
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const bool afterDigit = i > 0 && text.at(i - 1).isDigit();
-        if (c.category() == QChar::Other_Format || (c == QLatin1Char('^') && !afterDigit))
+        if (c.category() == QChar::Other_Format || (c == QLatin1Char('^') && (!afterDigit || chargeAt(text, i))))
             continue;
-        if (afterDigit && c.decompositionTag() == QChar::Super)
+        if (afterDigit && c.decompositionTag() == QChar::Super && !chargeAt(text, i))
             marked += QLatin1Char('^');
-        marked += c;
+        // "1½" is one and a half, not 11/2.
+        if (afterDigit && c.decompositionTag() == QChar::Fraction)
+            marked += QLatin1Char(' ');
+        if (const int value = numeralSignValue(c))
+            marked += QString::number(value);
+        else
+            marked += c;
     }
     QString folded;
     folded.reserve(marked.size());
     bool afterDash = false;
-    for (QChar c : marked.normalized(QString::NormalizationForm_KC)) {
+    for (QChar c : romanLettersAsNumbers(marked.normalized(QString::NormalizationForm_KC))) {
         const bool dash = c.unicode() == 0x2014 || c.unicode() == 0x2015;
         if (dash && afterDash)
             continue;
         afterDash = dash;
+        if (isTilde(c) && opensPiece(folded)) {
+            folded += QLatin1Char('~');
+            continue;
+        }
         c = typedSign(c);
         if (c.script() == QChar::Script_Latin)
             c = c.toLower();
         folded += c;
     }
-    folded.replace(QLatin1String("<="), QString(QChar(0x2264)));
-    folded.replace(QLatin1String(">="), QString(QChar(0x2265)));
-    return folded.simplified();
+    return readAlike(folded).simplified();
 }
 
 // Decimal numbers by value: "0.70", "0.7" and ".70" read alike, "1.0" as 1.
@@ -116,27 +281,35 @@ QString byValue(const QString &piece)
     return result + piece.mid(done);
 }
 
-// Whether the separator text[start, end) parts two numbers: digits on both
-// sides ("1,5" is not 15, "2,3-DPG" not "23-DPG"), except a comma before a
-// group of exactly three digits ("1,500").
-bool partsNumbers(const QString &text, int start, int end)
+// How the piece after a separator joins the one before it.
+enum class Join {
+    Together,   // run together: "维生素 B12" is 维生素B12
+    AsKey,      // a comma before three digits: a thousands comma ("1,500")
+                // or two numbers ("180,110"), as the key has it there
+    Apart,      // two numbers: "1,5" is not 15, "2,3-DPG" not "23-DPG"
+};
+
+// How the separator text[start, end) joins what stands on either side:
+// between two digits it parts two numbers, but a single comma before a
+// group of exactly three digits may be a thousands comma.
+Join joinAt(const QString &text, int start, int end)
 {
     if (start == 0 || end >= text.size() || !isDigit(text.at(start - 1)) || !isDigit(text.at(end)))
-        return false;
+        return Join::Together;
     if (end - start != 1 || text.at(start) != QLatin1Char(','))
-        return true;
+        return Join::Apart;
     int digits = 0;
     while (end + digits < text.size() && isDigit(text.at(end + digits)))
         ++digits;
-    return digits != 3;
+    return digits == 3 ? Join::AsKey : Join::Apart;
 }
 
-// One piece of an answer between separators; apart when it may not run
-// together with the piece before it.
+// One piece of an answer between separators, and how it joins the piece
+// before it.
 struct Piece
 {
     QString text;
-    bool apart;
+    Join join;
 };
 
 // The pieces of an answer between the separators a user types (commas,
@@ -149,7 +322,7 @@ QList<Piece> answerPieces(const QString &text)
     static const QRegularExpression separators(QStringLiteral("(?:\\|\\||[,;\u3001 ])+"));
     const QString folded = comparable(text);
     QList<Piece> pieces;
-    bool apart = false;
+    Join join = Join::Together;
     int start = 0;
     const auto take = [&](int end) {
         QString piece = folded.mid(start, end - start);
@@ -157,30 +330,32 @@ QList<Piece> answerPieces(const QString &text)
             piece.chop(1);
         if (piece.isEmpty())
             return;
-        pieces.append({byValue(piece), apart});
-        apart = false;
+        pieces.append({byValue(piece), join});
+        join = Join::Together;
     };
     QRegularExpressionMatchIterator matches = separators.globalMatch(folded);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         take(match.capturedStart());
-        apart = apart || partsNumbers(folded, match.capturedStart(), match.capturedEnd());
+        join = std::max(join, joinAt(folded, match.capturedStart(), match.capturedEnd()));
         start = match.capturedEnd();
     }
     take(folded.size());
     return pieces;
 }
 
-// Pieces run together, but for a comma between two that stay apart.
-void appendPiece(QString &joined, const Piece &piece)
+// Pieces run together, but for a comma between two numbers that stay
+// apart: always, or where the key, as far as it is given, has one.
+void appendPiece(QString &joined, const Piece &piece, const QString &key = QString())
 {
-    if (piece.apart && !joined.isEmpty())
+    const bool keyParts = joined.size() < key.size() && key.at(joined.size()) == QLatin1Char(',');
+    if (!joined.isEmpty() && (piece.join == Join::Apart || (piece.join == Join::AsKey && keyParts)))
         joined += QLatin1Char(',');
     joined += piece.text;
 }
 
 // The blanks of a stored answer, where the answer line parts them, each as
-// its pieces run together.
+// its pieces run together; a thousands comma of the key is one.
 QStringList storedBlanks(const QString &stored)
 {
     QStringList blanks;
@@ -266,6 +441,7 @@ void PlainCellBase::fill(int number, const MainQuestion *group, WorkMode workMod
     plain.stem->setText(textHtml(stemText(*group)));
     plain.title->setText(questionHtml(question->queText));
     takeQuestion(*question);
+    keyed = QuestionKind::hasAnswerKey(*question);
     plain.prompt->setText(QStringLiteral("解析:%1").arg(textHtml(analysis)));
     if (mode != ExamMode)
         takeUserMarks(*question);
@@ -315,7 +491,7 @@ bool PlainCellBase::typedAnswerIsRight(const QString &typed, const QString &stor
     for (const QString &blank : storedBlanks(stored)) {
         QString joined;
         while (joined.size() < blank.size() && next < given.size())
-            appendPiece(joined, given.at(next++));
+            appendPiece(joined, given.at(next++), blank);
         if (joined != blank)
             return false;
     }
@@ -358,7 +534,14 @@ int PlainCellBase::typedAnswerState(const QString &text) const
 {
     if (text.isEmpty())
         return 0;
-    return typedAnswerIsRight(text, answer) ? 1 : 2;
+    return judgedState(typedAnswerIsRight(text, answer));
+}
+
+int PlainCellBase::judgedState(bool right) const
+{
+    if (!keyed)
+        return 3;
+    return right ? 1 : 2;
 }
 
 void PlainCellBase::reportAnswer(int state, const QString &text)

@@ -16,7 +16,8 @@ class QTextEdit;
 //
 // Answer states: true/false 0, 1, 2 from the choice; a typed answer 1 when it
 // reads as the stored answer (typedAnswerIsRight), else 2 once given, and 0
-// while the exam's text box is empty.
+// while the exam's text box is empty. A question whose stored answer is
+// blank judges no answer: one given is kept, in state 3.
 class PlainCellBase : public QuestionCellBase
 {
     Q_OBJECT
@@ -46,13 +47,21 @@ public:
     // stop do not count: "维生素B12" is "维生素 B12", "呼气" is "呼气。",
     // "46XY" is "46,XY"; but a separator between two digits does ("1,5" is
     // not 15, "2,3-DPG" not "23-DPG"), unless it is a comma before three
-    // digits ("10000" is "10,000"). A '.' inside a number counts ("0,70" is
-    // not "0.70"), a decimal by its value ("0.7" is "0.70"). Compatibility
-    // forms read as what they stand for ("IV" is "Ⅳ", "PaCO2" "PaCO₂",
-    // "37°C" "37℃", "2:1" "2∶1"), the range signs ~ ～ - – — as one, Latin
-    // letters without case. The blanks of the stored answer are its parts
-    // (answerParts) and want a separator between them: for "a||b" "a,b",
-    // "a、b" or "a b", not "ab". An empty answer is never right.
+    // digits, which reads as the stored answer has it there ("10000" is
+    // "10,000", "180,110" is "180、110"). A '.' inside a number counts ("0,70"
+    // is not "0.70"; the input method's "0。70" is), a decimal by its value
+    // ("0.7" is "0.70"). Compatibility forms read as what they stand for
+    // ("PaCO2" is "PaCO₂", "37°C" "37℃", "2:1" "2∶1", "1/2" "½"), a Roman
+    // numeral standing alone as its number ("2型" is "Ⅱ型" and "II型"), an
+    // ion's charge on the line ("HCO3-" is "HCO3⁻"; an exponent is not:
+    // "10-3" is not "10⁻³"), the range signs ~ ～ - – — as one, but for a
+    // tilde opening the answer ("about"), Latin letters without case. A plus
+    // before a number may be left out ("3" is "+3"; not "Na+"), so may a
+    // unit's first writing in a range ("50~70%" is "50%～70%") and brackets
+    // around a range before a factor ("4~10×10^9/L" is "(4～10)×10⁹/L").
+    // The blanks of the stored answer are its parts (answerParts) and want a
+    // separator between them: for "a||b" "a,b", "a、b" or "a b", not "ab".
+    // An empty answer is never right.
     static bool typedAnswerIsRight(const QString &typed, const QString &stored);
     // The blanks of a stored answer, as the fill-in cell's answer line shows
     // them and the judge takes them: parted at "||", or, where it holds none,
@@ -120,8 +129,11 @@ protected:
 
     // The saved text back in the box, exactly as typed; no signal.
     void restoreTypedAnswer(const QuestionData &question);
-    // 0 for an empty text, else 1 right or 2 wrong against the stored answer.
+    // 0 for an empty text, else judgedState against the stored answer.
     int typedAnswerState(const QString &text) const;
+    // 1 right or 2 wrong; 3, neither, where the question has no stored
+    // answer to judge by.
+    int judgedState(bool right) const;
     void reportAnswer(int state, const QString &text);
 
 private slots:
@@ -135,4 +147,5 @@ private:
     PlainWidgets plain;
     QString choiceStyle;   // the form's style of the options to choose from
     bool filledQuestion = false;
+    bool keyed = false;   // the question has a stored answer to judge by
 };

@@ -87,17 +87,21 @@ void QuestionCellBase::setStyle(const QString &skin)
 {
     skinColor = skin;
     styleHeading(widgets.number, widgets.typeName, skin);
-    for (QPushButton *button : qAsConst(widgets.outlined))
-        button->setStyleSheet(style(false));
+    styleButtons();
+}
+
+void QuestionCellBase::styleButtons()
+{
+    for (QPushButton *button : qAsConst(widgets.outlined)) {
+        const bool filled = (button == widgets.mark && favourite) || (button == widgets.note && noted);
+        button->setStyleSheet(style(filled));
+    }
 }
 
 void QuestionCellBase::setReadingColour(const QString &colour)
 {
     ground = ReadingGround(colour);
-    for (QPushButton *button : qAsConst(widgets.outlined)) {
-        const bool filled = (button == widgets.mark && favourite) || (button == widgets.note && noted);
-        button->setStyleSheet(style(filled));
-    }
+    styleButtons();
     for (QLabel *text : qAsConst(widgets.greyTexts))
         styleGreyText(text, ground);
     applyGround();
@@ -215,6 +219,9 @@ void QuestionCellBase::receiveSaveNote(QString str)
 {
     if (store()->saveNote(queId, str) != 0) {
         logStoreError();
+        // The user's text is not lost with the editor.
+        if (auto *editor = qobject_cast<NoteDialog *>(sender()))
+            editor->saveFailed();
         return;
     }
     showNoteState(!str.isEmpty());

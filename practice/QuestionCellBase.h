@@ -41,7 +41,8 @@ public:
     ~QuestionCellBase() override;
 
     // Skin "r,g,b,a": the number and type labels take the colour, every
-    // button the outlined style. Callers call it before the fill.
+    // button its style in it (filled for a favourite or a note). A filled
+    // cell takes a new skin too.
     virtual void setStyle(const QString &skin);
     // The reading area's colour "r,g,b,a" behind the cell: on a dark one the
     // grey texts, the buttons and the band under the pointer turn light. The
@@ -49,7 +50,8 @@ public:
     void setReadingColour(const QString &colour);
     void setKeyword(const QString &keyword);
     void setShowAnswerAtOnce(bool on);
-    // 0 not answered, 1 right, 2 wrong.
+    // 0 not answered, 1 right, 2 wrong, 3 answered where no stored answer
+    // judges it (QuestionData::userStatus).
     int answerState() const { return userStatus; }
     int workMode() const { return mode; }
 
@@ -66,7 +68,8 @@ public:
     static void styleGreyText(QLabel *text, const ReadingGround &ground);
 
 public slots:
-    // Saves the note written in the editor; the note button shows the outcome.
+    // Saves the note written in the editor; the note button shows the
+    // outcome, and an editor whose note was not saved stays open.
     void receiveSaveNote(QString str);
 
 signals:
@@ -105,6 +108,8 @@ protected:
     // Any bank text as HTML (analysis, answers), never painted.
     static QString textHtml(const QString &text);
     QString style(bool filled) const { return buttonStyle(filled, skinColor, filledHover, ground); }
+    // The buttons in the skin on the ground, filled for a favourite or a note.
+    void styleButtons();
     const ReadingGround &readingGround() const { return ground; }
     // What a cell restyles of its own when the reading ground changes.
     virtual void applyGround() {}

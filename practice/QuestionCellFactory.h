@@ -32,7 +32,7 @@ public:
     static void setKeyword(QWidget *cell, const QString &keyword);
     // The reading area's colour "r,g,b,a" behind the cell.
     static void setReadingColour(QWidget *cell, const QString &colour);
-    // 0 none, 1 right, 2 wrong.
+    // 0 none, 1 right, 2 wrong, 3 neither (QuestionCellBase::answerState).
     static int answerState(const QWidget *cell);
     // Reveals the answer: every sub-question of a shared-option group.
     static void showAnswer(QWidget *cell);

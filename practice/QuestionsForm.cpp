@@ -1,6 +1,7 @@
 #include "QuestionsForm.h"
 #include "ui_QuestionsForm.h"
 
+#include "BankDamagedNotice.h"
 #include "ClockText.h"
 #include "DataToUiThreadClass.h"
 #include "MainQuestion.h"
@@ -13,7 +14,6 @@
 #include "SqliteData.h"
 
 #include <QCloseEvent>
-#include <QDebug>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -145,9 +145,9 @@ void QuestionsForm::receiveQuestion(int ret, QList<MainQuestion *> questions)
     qDeleteAll(records);
     records.clear();
     if (ret == -1) {
-        qDebug().noquote() << QStringLiteral("receiveQuestion:") + worker->lastErrorText();
         qDeleteAll(questions); // groups read before the failure
         fillTables({});        // the previous set must not stand under the new name
+        showBankDamaged(this, skinColor, worker->lastErrorText());
         return;
     }
     records = questions;

@@ -69,6 +69,9 @@ void ScrollAreaCellForm::setStyle(const QString &skin, int mode)
                                           .arg(questionColor, questionFont)
                                       + ReadingGround(questionColor).textStyle());
     groundColour = mode == 0 ? questionColor : QString();
+    // The question on show takes the skin too.
+    if (QWidget *cell = shownCell())
+        QuestionCellFactory::setStyle(cell, skinColor);
 }
 
 void ScrollAreaCellForm::setKeyword(const QString &word)

@@ -40,7 +40,8 @@ public:
     // Reveals the shown cell's answer; from then on every choice question of
     // showExamQuestion opens its answer at once.
     void showAnswer();
-    // The shown cell's answer state: 0 none (or no cell), 1 right, 2 wrong.
+    // The shown cell's answer state: 0 none (or no cell), 1 right, 2 wrong,
+    // 3 neither (QuestionCellBase::answerState).
     int answerState() const;
     // Hands the shown cell the option clicks still on their way: a caller
     // about to move on calls it first, so that a click is never lost or

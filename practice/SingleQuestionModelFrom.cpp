@@ -2,6 +2,7 @@
 #include "ui_SingleQuestionModelFrom.h"
 
 #include "B1CellForm.h"
+#include "BankDamagedNotice.h"
 #include "CellBk.h"
 #include "ClockText.h"
 #include "ConfigIni.h"
@@ -120,6 +121,9 @@ void SingleQuestionModelFrom::setSkinColor(const QString &color)
     for (QPushButton *button : {ui->pushButton_return, ui->pushButton_up, ui->pushButton_down,
                                 ui->pushButton_cellcount})
         button->setStyleSheet(style);
+    // The questions on the page take it too.
+    for (int i = 0; i < ui->verticalLayout_add->count(); ++i)
+        QuestionCellFactory::setStyle(ui->verticalLayout_add->itemAt(i)->widget(), color);
 }
 
 void SingleQuestionModelFrom::startPractice(SqliteData *set, int type, const QString &name)
@@ -156,6 +160,7 @@ void SingleQuestionModelFrom::startPractice(SqliteData *set, int type, const QSt
         // what its own worker's job emits.
         worker->connectOwnRows(store, &SqliteClass::sendQuestionBycateIdBycount, this,
                                &SingleQuestionModelFrom::receiveQuestionBycateIdBycount);
+        connect(worker, &DataToUiThreadClass::sendSqliteClass, this, &SingleQuestionModelFrom::receivePageEnd);
     }
     if (!timer) {
         timer = new QTimer;
@@ -233,6 +238,17 @@ void SingleQuestionModelFrom::receiveQuestionBycateIdBycount(QList<MainQuestion 
     // answer at once, whatever held the focus before the set was opened.
     if (firstPage)
         setFocus(Qt::OtherFocusReason);
+}
+
+void SingleQuestionModelFrom::receivePageEnd(int result)
+{
+    if (!worker || arrivingGeneration != worker->generation())
+        return;
+    // Emitted from inside run(): the thread may still be returning.
+    worker->wait();
+    // A page that could not be read is no empty page.
+    if (result == -1)
+        showBankDamaged(this, skinColor, worker->lastErrorText());
 }
 
 void SingleQuestionModelFrom::addQuestionCell(MainQuestion *record, int number, const QString &numberText,
@@ -436,12 +452,14 @@ void SingleQuestionModelFrom::showSummary()
 {
     SqliteClass *store = SqliteClass::instance();
     const int rightCount = store->chapterRightCount(cateId);
-    if (rightCount == -1) {
-        qDebug().noquote() << store->lastErrorText();
+    // Answers to questions without a stored answer are neither right nor wrong.
+    const int wrongCount = rightCount == -1 ? -1 : store->chapterWrongCount(cateId);
+    if (wrongCount == -1) {
+        showBankDamaged(this, skinColor, store->lastErrorText());
         return;
     }
     right = rightCount;
-    const QString numbers[] = {QString::number(total), QString::number(right), QString::number(answered - right),
+    const QString numbers[] = {QString::number(total), QString::number(right), QString::number(wrongCount),
                                QString::number(total - answered)};
     // One multi-argument arg(): a "%1" in the chapter's name stays text.
     const QString text =

@@ -69,6 +69,7 @@ private slots:
     void on_checkBox_answer_clicked(bool checked);
 
 private:
+    void receivePageEnd(int result);
     // The per-page entry as a count; anything below 1 is one question.
     int enteredCount() const;
     void setPagingTexts(int count);

@@ -77,7 +77,7 @@ QString YNCellForm::choiceLine(const QString &saved, const QList<OptionData *> &
 
 int YNCellForm::stateOf(int option) const
 {
-    return ChoiceAnswer::isRight(QString(optionLetters.at(option)), rightLetters) ? 1 : 2;
+    return judgedState(ChoiceAnswer::isRight(QString(optionLetters.at(option)), rightLetters));
 }
 
 void YNCellForm::on_radioButton_clicked(bool)

@@ -35,7 +35,7 @@ private:
     void takeAnswers(const QuestionData &question) override;
     // The row (0 for A) of the shown option the saved choice names, -1 for none.
     static int chosenRow(const QString &saved, const QList<OptionData *> &options);
-    // 1 when the option (0 for A) is the stored answer, else 2.
+    // 1 when the option (0 for A) is the stored answer, else 2; 3 without one.
     int stateOf(int option) const;
     void choose(int option);
 

@@ -133,13 +133,16 @@ int HomePageWidget::initData()
     if (loading)
         return 0;
 
-    int total, done, right;
-    SqliteClass::instance()->studyCounts(total, done, right);
+    int total, done, right, wrong;
+    SqliteClass::instance()->studyCounts(total, done, right, wrong);
     if (total == -1) {
+        // No figures it could not read: the last ones may be out of date.
         ui->label_text->clear();
+        ui->progress_study_progress->reset();
+        ui->progress_right_rate->reset();
         showBankDamaged(this, skinColor, SqliteClass::instance()->lastErrorText());
     } else {
-        showCounts(total, done, right);
+        showCounts(total, done, right, wrong);
     }
 
     releaseRecords();
@@ -155,18 +158,21 @@ int HomePageWidget::initData()
     return 0;
 }
 
-void HomePageWidget::showCounts(int total, int done, int right)
+// An answer to a question without a stored answer is done, but neither right
+// nor wrong: the rate is of the answers judged.
+void HomePageWidget::showCounts(int total, int done, int right, int wrong)
 {
     ui->progress_study_progress->setRange(0, total);
     ui->progress_study_progress->setValue(done);
-    ui->progress_right_rate->setRange(0, done == 0 ? 100 : done);
+    const int judged = right + wrong;
+    ui->progress_right_rate->setRange(0, judged == 0 ? 100 : judged);
     ui->progress_right_rate->setValue(right);
     ui->label_text->setText(
         QStringLiteral("总题数: %1\t已做题数: %2\t正确题数: %3\t错误题数: <font color=\"#FF0000\">%4</font>")
             .arg(total)
             .arg(done)
             .arg(right)
-            .arg(done - right));
+            .arg(wrong));
 }
 
 void HomePageWidget::receivetQueLogAnswerHistory(int index, SqliteData *record, QString parentName,
@@ -367,6 +373,9 @@ void HomePageWidget::setSkinColor(const QString &color)
                        "min-height:34px;font: 12pt \"微软雅黑\";background-color: rgb(%1);"
                        "color: rgb(255, 255, 255);}QPushButton:hover{background-color: rgb(%2);}")
             .arg(color, hover));
+    // The listed rows too, not only those of the next load.
+    for (HomePageTableCell *cell : ui->tableWidget->findChildren<HomePageTableCell *>())
+        cell->setSkinColor(color);
 }
 
 void HomePageWidget::releaseRecords()

@@ -55,7 +55,7 @@ private slots:
 
 private:
     // The counts of the whole bank in the rings and the line below them.
-    void showCounts(int total, int done, int right);
+    void showCounts(int total, int done, int right, int wrong);
     // The line on the last study, from the recent chapters listed.
     void updateStudyState();
     // Whole days from today to date: negative in the past.

@@ -209,6 +209,9 @@ void MainWidget::initApplication()
             showNotice(bankInUseText());
         else
             offerBackup();
+        // Only now, so that something is on screen all the while, and the
+        // question or notice is never behind it.
+        welcome->close();
         return;
     }
     skinColor = welcome->skinColor();
@@ -844,7 +847,7 @@ void MainWidget::receiveSingReturn(int model)
     } else if (model == 0 && practiceType == 2 && practiceSet) {
         SqliteClass *store = SqliteClass::instance();
         if (store->nextChapterSummary(practiceSet->text0.toInt(), practiceSet) == -1) {
-            qDebug() << store->lastErrorText();
+            showBankDamaged(this, skinColor, store->lastErrorText());
             return;
         }
         receiveSingleQuestionModelFrom(practiceSet, 2, practiceSection);

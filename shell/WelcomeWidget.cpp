@@ -119,6 +119,27 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
     }
     makeWritable(filePath);
 
+    // Its size known first, the one-line texts are cut to the room they get.
+    WindowPlacement::centreOnScreen(this);
+    spreadPieces();
+    readSettings();
+    setFittedText(ui->label_ContactUs, QString(contactText).replace(QLatin1Char('\n'), QLatin1Char('\t')));
+    if (skinColorText.isEmpty())
+        skinColorText = QString::fromLatin1(defaultSkinColor);
+    showLogo();
+
+    // On screen before the bank is opened: a bank another program holds
+    // keeps the open waiting for a while.
+    show();
+    if (!movie) {
+        movie = new QMovie(QStringLiteral(":/Welcome/images/Welcome/waiting.gif"));
+        ui->label_gif->setMovie(movie);
+        movie->start();
+    }
+    ui->label_gif->show();
+    ui->label_text->show();
+    paintBeforeEventLoop(this);
+
     QString memo;
     int read = readBank(bankDirectory, memo);
     // A read that failed on the medium (a flaky disk or network share) is
@@ -130,25 +151,7 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
     }
     if (read != 0)
         return read == -2 ? -2 : -1;
-
-    // Its size known first, the one-line texts are cut to the room they get.
-    WindowPlacement::centreOnScreen(this);
-    spreadPieces();
-    readSettings();
-    setFittedText(ui->label_ContactUs, QString(contactText).replace(QLatin1Char('\n'), QLatin1Char('\t')));
-    if (skinColorText.isEmpty())
-        skinColorText = QString::fromLatin1(defaultSkinColor);
-    showLogo();
     setFittedText(ui->label_title, memo);
-
-    show();
-    if (!movie) {
-        movie = new QMovie(QStringLiteral(":/Welcome/images/Welcome/waiting.gif"));
-        ui->label_gif->setMovie(movie);
-        movie->start();
-    }
-    ui->label_gif->show();
-    ui->label_text->show();
     paintBeforeEventLoop(this);
 
     SqliteClass *store = SqliteClass::instance();

@@ -18,9 +18,9 @@ namespace Ui {
 class WelcomeWidget;
 }
 
-// The frameless splash of the start-up. initWelcome brings the bank into use
-// (makes its file writable, opens it, loads the question types, reads the
-// start-up settings) and shows the splash; then the installation is reported
+// The frameless splash of the start-up. initWelcome shows the splash and
+// brings the bank into use (makes its file writable, opens it, loads the
+// question types, reads the start-up settings); then the installation is reported
 // to the web service and the program and database versions are asked for,
 // one request after the other, in the background. Those requests outlive the
 // splash (it stays alive, hidden) and change nothing but Config.ini.
@@ -33,11 +33,13 @@ public:
     // Ends any request still under way without a word.
     ~WelcomeWidget() override;
 
-    // The bank directory without a trailing "/". 1: the bank is open and the
-    // splash visible; -1: nothing shown (no such bank, a wrong key, or its
-    // question types or settings unreadable); -2: nothing shown, another
-    // program holds the bank's lock; -3: nothing shown or touched, another
-    // program like this one has the bank open (ProgramLock::holdBank).
+    // The bank directory without a trailing "/". Shows the splash, then opens
+    // the bank. 1: the bank is open; -1: no such bank, a wrong key, or its
+    // question types or settings unreadable; -2: another program holds the
+    // bank's lock; -3: another program like this one has the bank open
+    // (ProgramLock::holdBank), nothing of it touched and nothing shown. The
+    // splash stays on screen whatever the result: the caller closes it once
+    // its own window is up.
     int initWelcome(const QString &bankDirectory);
 
     QString skinColor() const;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BankConnection.h"
+#include "BankSalvageMap.h"
+#include "BankSalvagePages.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -8,19 +10,22 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class SqliteClass;
 
 // One run of SqliteClass::salvageDatabase: a new file made of the tables,
 // the rows that can be read and the indexes of a bank with damaged pages.
 //
-// A table is read by rowid from both ends as far as its pages allow; the
-// stretches between hold the damage. In a user's table they are searched:
-// the rowids next to the rows read one by one, farther off at doubling
-// distances; every row found is read on until the next damage. A row met
-// twice (a page reached twice) is kept once. The rowids that an index of the
-// table lists whole tell how many rows could not be read; without such an
-// index the loss cannot be counted.
+// The rows are read from the file's leaf pages themselves (BankSalvageMap
+// tells which are whose), so every row on a leaf that is whole is carried,
+// whatever is damaged or out of order above or beside it; a row met twice
+// is kept once. In a user's table the rowids that an index of it lists
+// whole tell how many rows could not be read (each listed row the pages did
+// not give is asked of the engine once more); without such an index none
+// is missing when the table's tree was read whole, or each place of it that
+// could not be read was one leaf found whole elsewhere; otherwise the loss
+// cannot be counted.
 class BankSalvage
 {
 public:
@@ -38,50 +43,33 @@ public:
     int unreadRows() const { return uncounted ? -1 : unread; }
 
 private:
-    // Rowids first to last, both included, none of them read yet.
-    struct Stretch
-    {
-        qint64 first;
-        qint64 last;
-    };
-    // One read of a stretch in rowid order from one of its ends: whether it
-    // read the stretch to its other end, and the rowid it reached.
-    struct Scan
-    {
-        bool complete = false;
-        bool any = false;
-        qint64 reached = 0;
-    };
-    struct TableQueries
-    {
-        TableQueries(const QSqlDatabase &damaged, const QSqlDatabase &target)
-            : ascending(damaged), descending(damaged), single(damaged), insert(target)
-        {
-        }
-        QSqlQuery ascending;
-        QSqlQuery descending;
-        QSqlQuery single;
-        QSqlQuery insert;
-    };
     struct SchemaEntry
     {
         QString type;
         QString name;
+        quint32 root;
         QString sql;
+    };
+    // A table of the bank: how its rows are laid out, and its tree in the
+    // map.
+    struct TableShape
+    {
+        QString name;
+        QStringList columns;
+        int rowidColumn;
+        int tree;
     };
 
     int readSchema(QList<SchemaEntry> &entries);
+    bool mapPages(const QList<SchemaEntry> &schema, QList<TableShape> &tables);
+    bool readShape(TableShape &table);
     int runOnTarget(const QString &sql);
-    int copyTable(const QString &table);
-    bool prepareReads(const QString &table);
-    bool narrowToDamage(Stretch stretch, bool &damaged, QList<Stretch> &open);
-    bool search(QList<Stretch> &open);
-    bool searchStretch(Stretch stretch, QList<Stretch> &open);
-    bool readAround(qint64 rowid, const Stretch &stretch, QList<Stretch> &open, bool &found);
-    bool scan(const Stretch &stretch, bool ascending, Scan &result);
-    bool readListed(const QString &table, const QList<qint64> &rowids);
+    int copyTable(const TableShape &table);
+    bool copyLeaf(quint32 leaf, const TableShape &table, int &broken);
+    bool readListed(const TableShape &table, const QList<qint64> &rowids);
     bool indexedRowids(const QString &table, QList<qint64> &rowids);
-    bool insertRow(const QSqlQuery &query);
+    bool insertRow(const TableShape &table, qint64 rowid, QVariantList values);
+    QSqlQuery &insertQuery(const TableShape &table, int columns);
     QString quoted(const QString &name) const;
 
     SqliteClass &store;
@@ -90,13 +78,12 @@ private:
     const QStringList userTables;
     BankConnection damagedBank;
     BankConnection targetBank;
-    // The table in hand: its reads and its insert, and whether its losses
-    // count.
-    std::unique_ptr<TableQueries> queries;
+    BankSalvagePages pages;
+    BankSalvageMap map{pages};
+    // The table in hand: its inserts by the number of columns a row gives,
+    // and whether its losses count.
+    std::vector<std::unique_ptr<QSqlQuery>> inserts;
     bool userTable = false;
-    // Rowids tried one by one next to the rows read, on each side of a
-    // stretch: as many as a page could hold rows.
-    int nearRowids = 0;
     int unread = 0;
     int userRowsRead = 0;
     bool userDamage = false;

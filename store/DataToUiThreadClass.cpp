@@ -145,7 +145,9 @@ void DataToUiThreadClass::runJob()
     case 9: finish(&DataToUiThreadClass::sendNewKnowQuestion, store()->loadDoneList()); break;
     case 10: finish(&DataToUiThreadClass::sendSqliteClass, store()->loadQuickBackChapters(parameter)); break;
     case 11: finish(&DataToUiThreadClass::sendSqliteClass, store()->loadReportGroups(parameter)); break;
-    case 12: store()->loadChapterPage(pageCateId, pageOffset, pageCount); break;
+    case 12:
+        finish(&DataToUiThreadClass::sendSqliteClass, store()->loadChapterPage(pageCateId, pageOffset, pageCount));
+        break;
     case 13: loadRecentChapters(); break;
     case 14: loadChoiceTree(); break;
     case 15: loadPaper(); break;
@@ -204,6 +206,8 @@ void DataToUiThreadClass::drawManMachinePaper()
         result = SqliteClass::isGroupType(section.queTypeId)
                      ? store()->drawRandomGroups(section.count, section.queTypeId)
                      : store()->drawRandomQuestions(section.count, section.queTypeId);
+        if (result == -1)
+            break;
     }
     finish(&DataToUiThreadClass::sendTalkError, result);
 }
@@ -305,6 +309,8 @@ void DataToUiThreadClass::loadPaper()
         if (stopped())
             return;
         result = store()->loadPaperQuestions(parameter, type);
+        if (result == -1)
+            break;
     }
     finish(&DataToUiThreadClass::sendTalkError, result);
 }

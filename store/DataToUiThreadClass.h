@@ -21,7 +21,9 @@ class SqliteData;
 // 16 a simulated exam, 17 storing chapter choices, 18 clearing a chapter's
 // records, 19 merging the user's data into a new bank (result 0, -1, or -2
 // when the damaged bank to read first could not be read). Other codes do
-// nothing.
+// nothing. Job 12 ends with sendSqliteClass, so that its owner hears of a
+// page that could not be read; the paper jobs 7, 15 and 16 end at the first
+// part that could not be drawn.
 //
 // Stopping: stop() asks the running job to end at its next row and waits for
 // it; a stopped job deletes what it has not sent and emits no signal of its

@@ -26,6 +26,7 @@ public:
     bool userFav = false;
     QString userNote;
     QDateTime userTime;
-    // 0 not answered, 1 right, 2 wrong.
+    // 0 not answered, 1 right, 2 wrong, 3 answered but neither: the question
+    // has no stored answer to judge by.
     int userStatus = 0;
 };

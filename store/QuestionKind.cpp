@@ -33,9 +33,14 @@ bool QuestionKind::canAnswer(const MainQuestion &group)
     if (kind == Kind::None || group.questions.isEmpty())
         return false;
     const QuestionData &question = *group.questions.first();
-    // Without a stored answer every answer would be graded wrong.
-    if (question.answer.trimmed().isEmpty())
+    // Without a stored answer no answer could be graded.
+    if (!hasAnswerKey(question))
         return false;
     const bool chooses = kind == Kind::Choice || kind == Kind::SharedOption || kind == Kind::TrueFalse;
     return !chooses || !question.options.isEmpty();
+}
+
+bool QuestionKind::hasAnswerKey(const QuestionData &question)
+{
+    return !question.answer.trimmed().isEmpty();
 }

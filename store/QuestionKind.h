@@ -1,6 +1,7 @@
 #pragma once
 
 class MainQuestion;
+class QuestionData;
 
 // The one rule from a question type (queTypeId) to the kind of cell that
 // shows it, and whether that cell can take an answer for a group: the pages
@@ -20,6 +21,9 @@ public:
     // A type with a cell, a question with a stored answer, and options where
     // the cell chooses among them; the group's own queTypeId decides.
     static bool canAnswer(const MainQuestion &group);
+    // Whether the question's stored answer holds more than blanks: without
+    // one no answer can be judged right or wrong.
+    static bool hasAnswerKey(const QuestionData &question);
 
     QuestionKind() = delete;
 };

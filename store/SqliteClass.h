@@ -108,9 +108,11 @@ public:
     //
     // A chapter's counts cover the groups on the chapter itself (never its
     // sub-chapters) and only questions whose IsDel differs from "1"; a
-    // question is answered when its userStatus differs from "0" and right when
-    // it is "1". Counts and ids come back as such, -1 on failure; the other
-    // operations give 0 or -1. Records created here belong to the caller.
+    // question is answered when its userStatus differs from "0", right when it
+    // is "1" and wrong when it is "2" ("3", answered where the question has no
+    // stored answer, is neither). Counts and ids come back as such, -1 on
+    // failure; the other operations give 0 or -1. Records created here belong
+    // to the caller.
 
     // The chapter's name / the question's text; no row leaves it as it was.
     int chapterName(QString &name, int cateId);
@@ -120,12 +122,14 @@ public:
     int chapterQuestionCount(int cateId);
     int chapterDoneCount(int cateId);
     int chapterRightCount(int cateId);
+    int chapterWrongCount(int cateId);
     // The whole bank's questions, whatever their group or chapter.
     int questionCount();
     int doneCount();
     int rightCount();
-    // The three above in one read of the bank; all -1 when it fails.
-    void studyCounts(int &total, int &done, int &right);
+    // The three above and the wrong answers in one read of the bank; all -1
+    // when it fails.
+    void studyCounts(int &total, int &done, int &right, int &wrong);
     // The latest userTime of the chapter's answered questions; null if none.
     int chapterLastAnswerTime(QDateTime &time, int cateId);
     // A new record: text 0 cateId, 1 cateName, 2 question count, 3 right
@@ -344,9 +348,10 @@ public:
     int mergeDatabase(const QString &target, const QString &source);
     // For a live bank whose pages are partly damaged, in place of a copy of
     // it: makes the new file target of its tables, each row that can be read
-    // (row by row past the damaged pages) and its indexes. unread gets how
-    // many rows of the user's own tables (questions, exam records, answer
-    // log) could not be read, -1 when that cannot be counted. Runs on
+    // (from every leaf page that is whole, past any damaged page) and its
+    // indexes. unread gets how many rows of the user's own tables
+    // (questions, exam records, answer log) could not be read, -1 when that
+    // cannot be counted. Runs on
     // connections of its own; progress goes out through sendCopyTable. 0, or
     // -1 with the error text set, also when no row of the user's tables can
     // be read; damaged is only read.

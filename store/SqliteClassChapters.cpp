@@ -60,6 +60,7 @@ const QString chapterAnsweredCount = QStringLiteral(
     "select count(distinct(a.queId)) from tQue a, tCateList b, tCate c where a.cateListId = b.cateListId "
     "and b.cateId = c.cateId and c.cateId = ? and %1 and a.IsDel != '1'");
 const QString chapterRightCountSql = chapterAnsweredCount.arg(QStringLiteral("a.userStatus = '1'"));
+const QString chapterWrongCountSql = chapterAnsweredCount.arg(QStringLiteral("a.userStatus = '2'"));
 const QString chapterDoneCountSql = chapterAnsweredCount.arg(QStringLiteral("a.userStatus != '0'"));
 const QString chapterLastAnswerTimeSql =
     QStringLiteral("select max(c.userTime) from tCate a, tCateList b, tQue c where a.cateId = b.cateId "
@@ -130,28 +131,34 @@ int SqliteClass::chapterRightCount(int cateId)
     return firstInt(chapterRightCountSql, {numberText(cateId)}, -1);
 }
 
+int SqliteClass::chapterWrongCount(int cateId)
+{
+    const StoreLocker locker(storeMutex);
+    return firstInt(chapterWrongCountSql, {numberText(cateId)}, -1);
+}
+
 int SqliteClass::questionCount()
 {
-    int total, done, right;
-    studyCounts(total, done, right);
+    int total, done, right, wrong;
+    studyCounts(total, done, right, wrong);
     return total;
 }
 
 int SqliteClass::doneCount()
 {
-    int total, done, right;
-    studyCounts(total, done, right);
+    int total, done, right, wrong;
+    studyCounts(total, done, right, wrong);
     return done;
 }
 
 int SqliteClass::rightCount()
 {
-    int total, done, right;
-    studyCounts(total, done, right);
+    int total, done, right, wrong;
+    studyCounts(total, done, right, wrong);
     return right;
 }
 
-void SqliteClass::studyCounts(int &total, int &done, int &right)
+void SqliteClass::studyCounts(int &total, int &done, int &right, int &wrong)
 {
     // One pass over the study index rather than one per count, the rows
     // counted by their two indexed columns first: a few groups are summed
@@ -159,17 +166,18 @@ void SqliteClass::studyCounts(int &total, int &done, int &right)
     bool read = false;
     const int result = readRows(
         QStringLiteral("select ifnull(sum(n), 0), ifnull(sum(case when s != '0' then n end), 0), "
-                       "ifnull(sum(case when s = '1' then n end), 0) from (select userStatus s, count(*) n "
-                       "from tQue where IsDel != '1' group by IsDel, userStatus)"),
+                       "ifnull(sum(case when s = '1' then n end), 0), ifnull(sum(case when s = '2' then n end), 0) "
+                       "from (select userStatus s, count(*) n from tQue where IsDel != '1' group by IsDel, userStatus)"),
         {}, [&](const Row &row) {
             total = row.value(0).toInt();
             done = row.value(1).toInt();
             right = row.value(2).toInt();
+            wrong = row.value(3).toInt();
             read = true;
             return true;
         });
     if (result != 0 || !read)
-        total = done = right = -1;
+        total = done = right = wrong = -1;
 }
 
 int SqliteClass::chapterLastAnswerTime(QDateTime &time, int cateId)

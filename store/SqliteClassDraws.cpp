@@ -124,9 +124,13 @@ int SqliteClass::drawGroups(bool chosenOnly, int count, int queTypeId, QList<Mai
         group.queTypeId = queTypeId;
         group.cateListId = row.value(2).toInt();
         group.publicQueText = row.value(1).toString();
-        // A group that fails to load gives what it made; the draw goes on.
+        // A group that cannot be read fails the draw: it is not passed over
+        // as if it had nothing to answer.
         QList<MainQuestion *> records;
-        loadGroupQuestionRecords(records, &group, group.cateListId, 1);
+        if (loadGroupQuestionRecords(records, &group, group.cateListId, 1) != 0) {
+            qDeleteAll(records);
+            return Drawn::Failed;
+        }
         records = answerableRecords(records);
         if (records.isEmpty())
             return Drawn::Skipped;
@@ -173,7 +177,10 @@ int SqliteClass::loadPaperQuestions(int paperCateId, int queTypeId)
         group.cateListId = row.value(3).toInt();
         group.publicQueText = row.value(2).toString();
         QList<MainQuestion *> records;
-        loadPaperGroupQuestions(records, &group, group.cateListId, 1);
+        if (loadPaperGroupQuestions(records, &group, group.cateListId, 1) != 0) {
+            qDeleteAll(records);
+            return false;
+        }
         emit sendTalkQuesion(group.queTypeId, answerableRecords(records));
         return true;
     });

@@ -7,21 +7,26 @@
 #include <QLayout>
 
 ExamCellForm::ExamCellForm(QWidget *parent, const QString &skinColor)
-    : QWidget(parent), ui(new Ui::ExamCellForm), skinColor(skinColor)
+    : QWidget(parent), ui(new Ui::ExamCellForm)
 {
     ui->setupUi(this);
     // The set's name as written, whatever it looks like.
     ui->label_title->setTextFormat(Qt::PlainText);
-    ui->progressBar_learn_2->setColor(skinColor);
-    ui->progressBar_true_2->setColor(skinColor);
+    setSkinColor(skinColor);
+    ui->pushButton_clear->setToolTip(QStringLiteral("清除做题记录"));
+}
+
+void ExamCellForm::setSkinColor(const QString &color)
+{
+    ui->progressBar_learn_2->setColor(color);
+    ui->progressBar_true_2->setColor(color);
     // Outlined in grey, filled with the skin colour under the mouse.
     ui->pushButton_learn->setStyleSheet(
         QStringLiteral("QPushButton{border-radius:3px;border:1px solid rgb(120,120,120);color:rgb(120,120,120);"
                        "font: 75 9pt \"微软雅黑\";}"
                        "QPushButton:hover{color:rgb(255,255,255);background-color:rgb(%1);"
                        "border:1px solid rgb(%1);}")
-            .arg(skinColor));
-    ui->pushButton_clear->setToolTip(QStringLiteral("清除做题记录"));
+            .arg(color));
 }
 
 ExamCellForm::~ExamCellForm()

@@ -18,6 +18,9 @@ public:
     ExamCellForm(QWidget *parent, const QString &skinColor);
     ~ExamCellForm() override;
 
+    // The rings and the open button; a row keeps it until the next call.
+    void setSkinColor(const QString &color);
+
     // The 1-based row number; the row keeps n - 1 as its index for good.
     void setRow(int n);
     void setCateId(int cateId);
@@ -59,6 +62,5 @@ private:
     int rowIndex = 0;
     int answered = 0;
     int answeredRight = 0;
-    QString skinColor;
     QString setName;
 };

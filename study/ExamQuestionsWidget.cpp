@@ -66,6 +66,11 @@ ExamQuestionsWidget::~ExamQuestionsWidget()
 void ExamQuestionsWidget::setSkinColor(const QString &color)
 {
     skinColor = color;
+    // The listed sets too, not only those of the next load.
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        if (ExamCellForm *set = rowAt(row))
+            set->setSkinColor(color);
+    }
 }
 
 int ExamQuestionsWidget::selectedRow() const
@@ -232,6 +237,13 @@ void ExamQuestionsWidget::receiveSingle(int index)
     set->text6 = QString::number(row->doneCount());
     set->text7 = QString::number(row->rightCount());
     emit sendDataToSingleQuestionForm(set.get(), selectedSetRow >= loadedSetCount - 1 ? 1 : 0, sectionName);
+    // Practised from now on, the row's counts are out of date: it shows none
+    // until a refresh has read them, rather than old ones while the bank is
+    // held or cannot be read.
+    if (ExamCellForm *opened = rowAt(index)) {
+        opened->setProgress(QString(), QString());
+        opened->setLastTime(QString());
+    }
 }
 
 void ExamQuestionsWidget::on_tableWidget_doubleClicked(const QModelIndex &index)

@@ -1,6 +1,7 @@
 #include "FindQuestionWidget.h"
 #include "ui_FindQuestionWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
 #include "MainQuestion.h"
 #include "MyMessageBox.h"
@@ -9,7 +10,6 @@
 #include "SqliteClass.h"
 #include "SqliteData.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QHeaderView>
 
@@ -149,11 +149,11 @@ void FindQuestionWidget::receiveFindQuestions(int ret)
     // Emitted from inside run(): the thread may still be returning.
     worker->wait();
     if (ret == -1) {
-        qDebug().noquote() << worker->lastErrorText();
         // The hits before the failure (a damaged page) are not all there are:
         // they are not listed as if they were.
         clearHits();
         headerTail = QStringLiteral(":查找失败");
+        showBankDamaged(this, skinColor, worker->lastErrorText());
     } else {
         headerTail = QStringLiteral(":搜索到[%1]个相关项").arg(ui->tableWidget->rowCount());
     }
@@ -231,8 +231,10 @@ void FindQuestionWidget::receiveClicked(int row)
     shownRecord = new MainQuestion;
     shownRecord->publicQueText = hit->text4;
     QuestionData *question = nullptr;
-    if (SqliteClass::instance()->loadQuestionState(question, hit->text5.toInt()) == -1 || !question) {
-        qDebug().noquote() << SqliteClass::threadLastErrorText();
+    const int read = SqliteClass::instance()->loadQuestionState(question, hit->text5.toInt());
+    if (read == -1 || !question) {
+        if (read == -1)
+            showBankDamaged(this, skinColor, SqliteClass::threadLastErrorText());
         delete question;
         handlingClick = false;
         return;

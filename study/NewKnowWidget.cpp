@@ -1,6 +1,7 @@
 #include "NewKnowWidget.h"
 #include "ui_NewKnowWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
 #include "MainQuestion.h"
 #include "PaintHold.h"
@@ -8,7 +9,6 @@
 #include "ReviewListItem.h"
 #include "SqliteClass.h"
 
-#include <QDebug>
 #include <QHeaderView>
 #include <QPixmap>
 
@@ -225,8 +225,14 @@ void NewKnowWidget::takeEnd(int ret)
     // Emitted from inside run(): the thread may still be returning.
     worker->wait();
     tablePaint->release();
-    if (ret == -1)
-        qDebug().noquote() << worker->lastErrorText();
+    if (ret == -1) {
+        // None of the list rather than a part of it; the totals and the chart
+        // keep what they last read.
+        clearLists();
+        ui->widget_cell->hide();
+        showBankDamaged(this, skinColor, worker->lastErrorText());
+        return;
+    }
     if (allRecords.isEmpty()) {
         ui->widget_cell->hide();
         showTotals(ReviewToday, {});
@@ -343,11 +349,16 @@ void NewKnowWidget::on_tableWidget_clicked(const QModelIndex &index)
         return;
     const QuestionData *question = questionOf(currentRecords.at(row));
     MainQuestion *record = nullptr;
-    if (question && SqliteClass::instance()->reviewQuestion(SqliteClass::DoneList, question->queId, record) == -1)
-        qDebug().noquote() << SqliteClass::threadLastErrorText();
+    const int read =
+        question ? SqliteClass::instance()->reviewQuestion(SqliteClass::DoneList, question->queId, record) : 0;
     // The old record goes only once no cell shows it.
     ui->widget_cell->clearCells();
     opened.reset(record);
+    if (read == -1) {
+        opened.reset(); // not a part of the question as if it were all of it
+        showBankDamaged(this, skinColor, SqliteClass::threadLastErrorText());
+        return;
+    }
     if (opened)
         ui->widget_cell->showQuestion(record, row, 0);
 }

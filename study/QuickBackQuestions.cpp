@@ -54,6 +54,9 @@ void QuickBackQuestions::setSkinColor(const QString &color)
     skinColor = color;
     ui->treeWidget->setStyleSheet(SqliteClass::treeWidgetStyle(color));
     ui->tableWidget->setStyleSheet(SqliteClass::tableWidgetStyle(color));
+    // The listed sets too, not only those of the next load.
+    for (QuickBackQuestionsCell *row : ui->tableWidget->findChildren<QuickBackQuestionsCell *>())
+        row->setButtonStyle(cellButtonStyle());
 }
 
 void QuickBackQuestions::loadChapterTree()

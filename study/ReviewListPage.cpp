@@ -1,5 +1,6 @@
 #include "ReviewListPage.h"
 
+#include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
 #include "MainQuestion.h"
 #include "PaintHold.h"
@@ -7,7 +8,6 @@
 #include "ReviewListItem.h"
 #include "ScrollAreaCellForm.h"
 
-#include <QDebug>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
@@ -60,6 +60,7 @@ void ReviewListPage::attachForm(const Form &parts)
 
 void ReviewListPage::setSkinColor(const QString &color)
 {
+    skinColor = color;
     form.table->setStyleSheet(SqliteClass::tableWidgetStyle(color));
     form.view->setStyle(color, 1);
 }
@@ -134,11 +135,18 @@ void ReviewListPage::takeEnd(int ret)
 {
     if (!currentLoad())
         return;
-    if (ret == -1)
-        qDebug().noquote() << loader->lastErrorText();
     // Emitted from inside run(): the thread may still be returning.
     loader->wait();
     tablePaint->release();
+    if (ret == -1) {
+        // None of the list rather than a part of it, and not the message of an empty one.
+        emptyList();
+        form.message->hide();
+        form.listPane->hide();
+        form.view->hide();
+        showBankDamaged(this, skinColor, loader->lastErrorText());
+        return;
+    }
     if (records.isEmpty()) {
         form.message->show();
         form.listPane->hide();
@@ -158,11 +166,15 @@ void ReviewListPage::on_tableWidget_clicked(const QModelIndex &index)
     if (row < 0 || row >= records.size())
         return;
     MainQuestion *record = nullptr;
-    if (SqliteClass::instance()->reviewQuestion(list, records.at(row)->questions.first()->queId, record) == -1)
-        qDebug().noquote() << SqliteClass::threadLastErrorText();
+    const int read = SqliteClass::instance()->reviewQuestion(list, records.at(row)->questions.first()->queId, record);
     // The old record goes only once no cell shows it.
     form.view->clearCells();
     opened.reset(record);
+    if (read == -1) {
+        opened.reset(); // not a part of the question as if it were all of it
+        showBankDamaged(this, skinColor, SqliteClass::threadLastErrorText());
+        return;
+    }
     if (opened)
         form.view->showQuestion(record, row, 0);
 }

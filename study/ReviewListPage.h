@@ -63,6 +63,7 @@ private:
     void takeEnd(int ret);
 
     Form form{};
+    QString skinColor;
     PaintHold *tablePaint = nullptr;
     DataToUiThreadClass *loader = nullptr;
     ReviewRowFeed *feed = nullptr;

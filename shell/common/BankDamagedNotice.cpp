@@ -32,6 +32,11 @@ QString bankBusyText()
     return QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
 }
 
+QString bankBusyRetryText()
+{
+    return QStringLiteral("题库正被其他程序使用,请关闭该程序后再试.");
+}
+
 QString bankInUseText()
 {
     return QStringLiteral("该科目的题库已在另一个程序中打开,请使用已打开的窗口.");
@@ -60,7 +65,7 @@ QString backupQuestion(const QString &state, const QString &subjectName, const Q
     return QStringLiteral("%1,是否还原%2的备份?\n备份时间:%3").arg(state, whose, ChineseDesktop::textDate(backupTime));
 }
 
-void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)
+MyMessageBox *showBankDamaged(QWidget *page, const QString &skinColor, const QString &why)
 {
     qWarning().noquote() << why;
     MyMessageBox *box = existingNotice();
@@ -73,8 +78,7 @@ void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why
         box->setSkinColor(skinColor);
         QObject::connect(page, &QObject::destroyed, box, [box] { delete box; });
     }
-    box->setMessage(tellsOfBusy(why) ? bankBusyText()
-                                     : bankDamagedText());
+    box->setMessage(tellsOfBusy(why) ? bankBusyRetryText() : bankDamagedText());
     box->show();
     // Over the page's window when that is on screen; else (a page built at
     // start-up) in the middle of the screen, where the main window comes up.
@@ -82,4 +86,5 @@ void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why
     if (window->isVisible())
         box->move(window->frameGeometry().center() - box->rect().center());
     box->raise();
+    return box;
 }

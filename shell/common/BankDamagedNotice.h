@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class MyMessageBox;
 class QDateTime;
 class QWidget;
 
@@ -9,8 +10,11 @@ class QWidget;
 // of the file): the user is told, and the page shows none of the rows, never
 // a shorter list as if it were all.
 QString bankDamagedText();
-// What the user is told of a bank another program holds.
+// What the user is told of a bank another program holds at the start: the
+// program must start again once that program let go.
 QString bankBusyText();
+// The same of a running page, which reads the bank anew at the next try.
+QString bankBusyRetryText();
 // What the user is told of a bank that another running copy of this
 // program has open (from another program folder).
 QString bankInUseText();
@@ -30,8 +34,9 @@ bool tellsOfDamage(const QString &why);
 // nowhere until the program opens the bank again.
 bool tellsOfReplaced(const QString &why);
 
-// Writes why to the log and shows the message box of bankDamagedText (of a
-// busy bank instead, when why tells of one). There
+// Writes why to the log and shows the message box of bankDamagedText (of
+// bankBusyRetryText instead, when why tells of a busy bank). There
 // is one such box at a time (several pages read the bank at start-up): a
 // page that finds one shows it again; else it makes one, which goes with it.
-void showBankDamaged(QWidget *page, const QString &skinColor, const QString &why);
+// Returns the box, for a window that closes once it is read.
+MyMessageBox *showBankDamaged(QWidget *page, const QString &skinColor, const QString &why);

@@ -1,6 +1,7 @@
 #include "ChoiceDialog.h"
 #include "ui_ChoiceDialog.h"
 
+#include "MessageFit.h"
 #include "Skin.h"
 
 ChoiceDialog::ChoiceDialog(QWidget *parent)
@@ -24,6 +25,7 @@ void ChoiceDialog::setTitle(const QString &title)
 void ChoiceDialog::setMessage(const QString &message)
 {
     ui->label_message->setText(message);
+    fitMessage(ui->label_message);
 }
 
 void ChoiceDialog::setSkinColor(const QString &color)

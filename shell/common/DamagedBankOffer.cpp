@@ -9,19 +9,28 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
-// Told once per start of the program, whatever window is up then: damage,
-// with its ways out, apart from a notice of another cause, so that a
-// moment of a busy bank does not hide damage met later.
+// Damage, with its ways out, is told once per start of the program,
+// whatever window is up then: it does not pass by itself.
 bool damageTold = false;
-bool noticeTold = false;
-// A bank file replaced under the program, apart as well: no write is kept
-// after it, whatever was told before.
-bool replacedTold = false;
 
 const QString notKeptOpening = QStringLiteral("记录未能保存.");
+
+// What the user is told of a write that was not kept for a cause that may
+// pass: it names the cause and the way out, and claims nothing of later
+// writes, which are kept once the cause is gone.
+QString notKeptText(const QString &reason)
+{
+    if (tellsOfBusy(reason))
+        return QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.");
+    // Writes go nowhere until the bank is opened anew.
+    if (tellsOfReplaced(reason))
+        return QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序.");
+    return QStringLiteral("记录无法保存(磁盘已满或题库只读),请腾出磁盘空间或取消题库的只读后再试.");
+}
 
 QString openBankFile()
 {
@@ -92,15 +101,7 @@ void DamagedBankOffer::receiveNotKept(QString reason)
 {
     qWarning().noquote() << reason;
     if (!tellsOfDamage(reason)) {
-        bool &told = tellsOfReplaced(reason) ? replacedTold : noticeTold;
-        if (told)
-            return;
-        told = true;
-        showNotice(tellsOfBusy(reason)
-                       ? QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.")
-                   : tellsOfReplaced(reason)
-                       ? QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序.")
-                       : QStringLiteral("记录无法保存(磁盘已满或题库只读),之后的答题、笔记和收藏不会被记录."));
+        tellNotKept(notKeptText(reason));
         return;
     }
     if (damageTold)
@@ -109,6 +110,22 @@ void DamagedBankOffer::receiveNotKept(QString reason)
     notKeptDamage = true;
     if (!looking)
         startLook(true);
+}
+
+// Every write not kept is told, also after kept ones: the user may have let
+// the cause pass and it come again. One box tells of the writes of one step,
+// once the step is over: the dialogs it opened (an editor kept open, an
+// exam's result) are modal too, and only the last one shown takes the
+// input, so the box must not lie over them unclickable.
+void DamagedBankOffer::tellNotKept(const QString &message)
+{
+    if (noticeDue || (notice && notice->isVisible()))
+        return;
+    noticeDue = true;
+    QTimer::singleShot(0, this, [this, message] {
+        noticeDue = false;
+        showNotice(message);
+    });
 }
 
 void DamagedBankOffer::startLook(bool knownDamaged)

@@ -14,8 +14,9 @@ class QThread;
 // Where the user goes when the open bank turns out damaged: the backup of
 // its subject, with its date, when a sound one lies beside it, and the data
 // repair. The whole bank is checked on a thread of its own after each start
-// (a damaged page of a table the start does not read shows nowhere else),
-// and a write the store could not make is told once per program start.
+// (a damaged page of a table the start does not read shows nowhere else).
+// A write the store could not make is told: on damage once per program
+// start, with the ways out; on another cause each time.
 class DamagedBankOffer : public QObject
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ private:
     void lookEnded();
     void offer(const QString &opening, bool withBackup, const QString &backupSubject, const QDateTime &backupTime);
     void restoreBackup();
+    void tellNotKept(const QString &message);
     void showNotice(const QString &message);
 
     QString skinColor;
@@ -56,4 +58,6 @@ private:
     bool notKeptDamage = false;
     QPointer<ChoiceDialog> choice;
     std::unique_ptr<MyMessageBox> notice;
+    // A write not kept is to be told once the event loop runs again.
+    bool noticeDue = false;
 };

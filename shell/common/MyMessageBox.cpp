@@ -1,6 +1,7 @@
 #include "MyMessageBox.h"
 #include "ui_MyMessageBox.h"
 
+#include "MessageFit.h"
 #include "Skin.h"
 
 MyMessageBox::MyMessageBox(QWidget *parent)
@@ -23,6 +24,7 @@ void MyMessageBox::setTitle(const QString &title)
 void MyMessageBox::setMessage(const QString &message)
 {
     ui->label_message->setText(message);
+    fitMessage(ui->label_message);
 }
 
 void MyMessageBox::setSkinColor(const QString &color)

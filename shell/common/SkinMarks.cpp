@@ -1,9 +1,12 @@
 #include "SkinMarks.h"
 
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QVariant>
+
+#include <cmath>
 
 namespace {
 
@@ -15,6 +18,24 @@ const char logoPicture[] = ":/MenuIcon/images/MenuIcon/velmorazhixing_normal.png
 // painting, so that every skin starts from it.
 const char logoFormStyle[] = "skinLogoFormStyle";
 const char paintedMarker[] = "skinMarker";
+
+// How bright a colour looks, 0 (black) to 1 (white).
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// The logo's letters are white: a light skin is darkened under them until
+// they stand out from it as text must (4.5 : 1).
+QString logoGround(const QString &skinColor)
+{
+    const QStringList parts = skinColor.split(QLatin1Char(','));
+    QColor ground(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt());
+    while ((1.05 / (luminance(ground) + 0.05)) < 4.5)
+        ground = ground.darker(110);
+    return QStringLiteral("%1,%2,%3").arg(ground.red()).arg(ground.green()).arg(ground.blue());
+}
 
 bool showsMarker(const QLabel *label)
 {
@@ -41,7 +62,8 @@ void paintMark(QLabel *label)
     if (!style.contains(QLatin1String(logoPicture)))
         return;
     label->setProperty(logoFormStyle, style);
-    label->setStyleSheet(style + QStringLiteral("background-color: rgb(%1);border-radius: 4px;").arg(keptSkin));
+    label->setStyleSheet(style
+                         + QStringLiteral("background-color: rgb(%1);border-radius: 4px;").arg(logoGround(keptSkin)));
 }
 
 } // namespace

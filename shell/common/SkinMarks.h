@@ -6,9 +6,9 @@ class QWidget;
 
 // The section markers beside the titles (the picture "title.png") and the
 // program's logo take the skin colour: a marker becomes a bar of it, the
-// logo's white letters stand on it. The main window keeps the colour here
-// whenever it applies a skin; windows and pages paint their marks with it
-// when they are shown.
+// logo's white letters stand on it, darkened where it is too light for
+// them. The main window keeps the colour here whenever it applies a skin;
+// windows and pages paint their marks with it when they are shown.
 class SkinMarks
 {
 public:

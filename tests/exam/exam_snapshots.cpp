@@ -108,7 +108,7 @@ void saveTipDialogs()
 
     // The record of the exam not kept.
     result = new QuestionTypeTipDialog4;
-    result->setText(QStringLiteral("本次共[%1]题\n正确: %2题  错误: %3题  未答: %4题\n考试记录未能保存.")
+    result->setText(QStringLiteral("本次共[%1]题\n正确: %2题  错误: %3题  未答: %4题\n考试记录未能保存,可稍后再按“交卷”保存.")
                         .arg(100).arg(62).arg(30).arg(8));
     save(result, QStringLiteral("QuestionTypeTipDialog4_result_not_kept"));
     delete result;
@@ -116,6 +116,15 @@ void saveTipDialogs()
     auto *notice = new QuestionTypeTipDialog5;
     notice->setText(QStringLiteral("当前题型为多选题，必须选择两个及以上或者不选才能进入下一题。"));
     save(notice, QStringLiteral("QuestionTypeTipDialog5_notice"));
+    delete notice;
+    // The record kept later, and not yet.
+    notice = new QuestionTypeTipDialog5;
+    notice->setText(QStringLiteral("考试记录已保存."));
+    save(notice, QStringLiteral("QuestionTypeTipDialog5_record_kept"));
+    delete notice;
+    notice = new QuestionTypeTipDialog5;
+    notice->setText(QStringLiteral("考试记录仍未能保存,可稍后再按“交卷”保存."));
+    save(notice, QStringLiteral("QuestionTypeTipDialog5_record_not_kept"));
     delete notice;
 
     HelpDialog help;

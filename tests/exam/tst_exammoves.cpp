@@ -2,16 +2,20 @@
 // the calculator and the help of the exam window.
 #include "NewTalkExamForm.h"
 
+#include "BankLockHolder.h"
 #include "Calculator.h"
 #include "CellFixture.h"
 #include "ChoiceDialog.h"
+#include "DamagedBankOffer.h"
 #include "DialogAnswerer.h"
 #include "ExamBankSql.h"
 #include "ExamSection.h"
 #include "FixtureBank.h"
 #include "HelpDialog.h"
 #include "LabelForm.h"
+#include "LearnReportWidget.h"
 #include "MouseEvents.h"
+#include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "PaperDriving.h"
 #include "QuestionAnswerCellForm.h"
@@ -22,6 +26,7 @@
 #include "QuestionTypeTipDialog5.h"
 #include "Resources.h"
 #include "ScrollAreaCellForm.h"
+#include "SecondProgram.h"
 #include "SqlRow.h"
 #include "SqliteData.h"
 #include "SqliteClass.h"
@@ -33,6 +38,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -40,6 +46,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -219,6 +226,34 @@ int examRecords()
     return query.value(0).toInt();
 }
 
+const QString notKeptLine = QStringLiteral("\n考试记录未能保存,可稍后再按“交卷”保存.");
+const QString keptNotice = QStringLiteral("考试记录已保存.");
+
+// Answers window's one question and submits it while another program holds
+// the bank past the store's wait, so that its record is not kept; the holder
+// goes on holding. The text of the result box, which stays open.
+QString submitUnderTheLock(NewTalkExamForm *window, const Session &session, std::unique_ptr<SecondProgram> &holder)
+{
+    holder = std::make_unique<SecondProgram>(BankLockHolder::arguments(session.bank.filePath()));
+    if (!holder->waitForLine(QStringLiteral("held")))
+        return QStringLiteral("no lock held");
+    if (!chooseA(window))
+        return QStringLiteral("not answered");
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    return ask ? confirmSubmission(ask) : QStringLiteral("no confirmation");
+}
+
+// The simulated exams the past exams page lists.
+int listedSimulatedExams()
+{
+    LearnReportWidget page;
+    page.setSkinColor(QStringLiteral("80,153,2,255"));
+    page.reload();
+    QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("pushButton_noni")), Qt::LeftButton);
+    return page.findChild<QTableWidget *>(QStringLiteral("tableWidget"))->rowCount();
+}
+
 } // namespace
 
 class TestExamMoves : public QObject
@@ -245,6 +280,10 @@ private slots:
     void grading();
     void resultBoxTellsARecordNotKept_data();
     void resultBoxTellsARecordNotKept();
+    void unsavedRecordSavedLater_data();
+    void unsavedRecordSavedLater();
+    void closeWithAnUnsavedRecordAsks_data();
+    void closeWithAnUnsavedRecordAsks();
     void handGradedPaper_data();
     void handGradedPaper();
     void clickRightBeforeAMove_data();
@@ -822,7 +861,7 @@ void TestExamMoves::resultBoxTellsARecordNotKept()
     const QString result = confirmSubmission(ask);
     QVERIFY2(result.startsWith(QStringLiteral("本次共[1]题\n正确: ")), qPrintable(result));
     // The box says what became of the record; the main window offers the ways out.
-    QCOMPARE(result.endsWith(QStringLiteral("\n考试记录未能保存.")), !kept);
+    QCOMPARE(result.endsWith(notKeptLine), !kept);
     QCOMPARE(notKept.size(), kept ? 0 : 1);
     if (kept)
         QCOMPARE(examRecords(), recordsBefore + 1);
@@ -830,6 +869,109 @@ void TestExamMoves::resultBoxTellsARecordNotKept()
         QVERIFY2(notKept.first().first().toString().contains(QStringLiteral("malformed")),
                  qPrintable(notKept.first().first().toString()));
     delete window;
+}
+
+void TestExamMoves::unsavedRecordSavedLater_data()
+{
+    QTest::addColumn<bool>("byClosing"); // else by 交卷 again
+    QTest::newRow("交卷 again") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+// The record the bank did not take at the submission stays with the window
+// and is saved once the other program let go, for the past exams to list;
+// the user hears that it is kept.
+void TestExamMoves::unsavedRecordSavedLater()
+{
+    QFETCH(bool, byClosing);
+    Session session;
+    QVERIFY(session.open(ExamBankSql().singles(1, 1).text()));
+    // The main window's notice of a write not kept.
+    DamagedBankOffer offer;
+    connect(SqliteClass::instance(), &SqliteClass::sendNotKept, &offer, &DamagedBankOffer::receiveNotKept);
+    QPointer<NewTalkExamForm> window = openPaper({{1, 1}});
+    std::unique_ptr<SecondProgram> holder;
+    const QString result = submitUnderTheLock(window, session, holder);
+    QVERIFY2(result.endsWith(notKeptLine), qPrintable(result));
+    // It comes over the result box and takes the input: a box on top that
+    // cannot be clicked would leave the user stuck.
+    QTRY_VERIFY(qobject_cast<MyMessageBox *>(QApplication::activeModalWidget()));
+    QWidget *notice = QApplication::activeModalWidget();
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(),
+             QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试."));
+    QVERIFY(DialogAnswerer::clickButton(notice, QStringLiteral("pushButton_save")));
+    QCOMPARE(QApplication::activeModalWidget(), visible<QuestionTypeTipDialog4>().value(0));
+    closeAll<QuestionTypeTipDialog4>();
+    QCOMPARE(holder->end(), 0);
+    QCOMPARE(listedSimulatedExams(), 0);
+    if (byClosing) {
+        window->close();
+        QCOMPARE(waitNotice(), keptNotice);
+        QVERIFY(visible<ChoiceDialog>().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    } else {
+        // "您已经提交过了。" in its own event loop would hold the test: closed.
+        DialogAnswerer alreadySubmitted([](QWidget *box) {
+            if (qobject_cast<QMessageBox *>(box))
+                box->close();
+        });
+        QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
+        QCOMPARE(waitNotice(), keptNotice);
+        delete window;
+    }
+    QCOMPARE(listedSimulatedExams(), 1);
+    QCOMPARE(savedCounts(), QStringLiteral("1/1/0"));
+}
+
+void TestExamMoves::closeWithAnUnsavedRecordAsks_data()
+{
+    QTest::addColumn<bool>("closeAnyway");
+    QTest::newRow("kept open, saved by 交卷") << false;
+    QTest::newRow("closed anyway") << true;
+}
+
+// Closing the window while the bank still cannot take the record asks
+// first: the record goes only on the user's word.
+void TestExamMoves::closeWithAnUnsavedRecordAsks()
+{
+    QFETCH(bool, closeAnyway);
+    Session session;
+    QVERIFY(session.open(ExamBankSql().singles(1, 1).text()));
+    QPointer<NewTalkExamForm> window = openPaper({{1, 1}});
+    std::unique_ptr<SecondProgram> holder;
+    const QString result = submitUnderTheLock(window, session, holder);
+    QVERIFY2(result.endsWith(notKeptLine), qPrintable(result));
+    closeAll<QuestionTypeTipDialog4>();
+    window->close();
+    ChoiceDialog *question = shownWindow<ChoiceDialog>(5000);
+    QVERIFY(question);
+    QCOMPARE(question->findChild<QLabel *>(QStringLiteral("label_message"))->text(),
+             QStringLiteral("考试记录未能保存,关闭后将丢失。\n确定要关闭吗？"));
+    QVERIFY(visible<QuestionTypeTipDialog5>().isEmpty());
+    if (closeAnyway) {
+        QVERIFY(DialogAnswerer::clickButton(question, QStringLiteral("pushButton_save")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QCOMPARE(holder->end(), 0);
+        QCOMPARE(listedSimulatedExams(), 0);
+        return;
+    }
+    QVERIFY(DialogAnswerer::clickButton(question, QStringLiteral("pushButton_save_2")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window && window->isVisible());
+    // 交卷 while the other program still holds the bank says so.
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
+    QCOMPARE(waitNotice(), QStringLiteral("考试记录仍未能保存,可稍后再按“交卷”保存."));
+    QCOMPARE(holder->end(), 0);
+    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
+    QCOMPARE(waitNotice(), keptNotice);
+    QCOMPARE(listedSimulatedExams(), 1);
+    // Nothing left to lose: the window closes without a question.
+    window->close();
+    QVERIFY(visible<ChoiceDialog>().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
 }
 
 void TestExamMoves::handGradedPaper_data()
@@ -848,6 +990,21 @@ void TestExamMoves::handGradedPaper_data()
     QTest::newRow("False, decimal by value") << "False" << "1" << "0.70" << "0.7" << 2;
     QTest::newRow("否, range sign") << "否" << "1" << "60~100" << "60-100" << 2;
     QTest::newRow("tick, other option, numbers run together") << "✓" << "1" << "2,3-DPG" << "23-DPG" << 0;
+    QTest::newRow("Yes, a charge on the line") << "Yes" << "0" << "HCO3⁻" << "HCO3-" << 2;
+    QTest::newRow("No, a charge of two on the line") << "No" << "1" << "SO4²⁻" << "SO42-" << 2;
+    QTest::newRow("full stop after the word, a marker's charge raised") << "正确。" << "0" << "CD4+T细胞" << "CD4⁺T细胞"
+                                                                         << 2;
+    QTest::newRow("emoji tick, half for a slash") << "✔\uFE0F" << "0" << "1/2" << "½" << 2;
+    QTest::newRow("emoji cross, type number in Arabic") << "✖\uFE0F" << "1" << "Ⅱ型糖尿病" << "2型糖尿病" << 2;
+    QTest::newRow("no, grade number in Arabic") << "no" << "1" << "Ⅳ级" << "4级" << 2;
+    QTest::newRow("错误。, plus of a number left out") << "错误。" << "1" << "-3～+3mmol/L" << "-3~3mmol/L" << 2;
+    QTest::newRow("Yes, unit once after a range") << "Yes" << "0" << "50%～70%" << "50~70%" << 2;
+    QTest::newRow("Yes, range before a factor without brackets") << "Yes" << "0" << "(4～10)×10⁹/L" << "4~10×10^9/L"
+                                                                 << 2;
+    QTest::newRow("Yes, comma as the key parts two numbers") << "Yes" << "0" << "180、110" << "180,110" << 2;
+    QTest::newRow("Yes, full stop of the input method in a decimal") << "Yes" << "0" << "0.70" << "0。70" << 2;
+    QTest::newRow("Yes, other option, tilde for about") << "Yes" << "1" << "-2.5" << "~2.5" << 0;
+    QTest::newRow("No, other option, exponent on the line") << "No" << "0" << "10⁻³" << "10-3" << 0;
 }
 
 // A paper of one true/false and one fill-in question, each answered as a
@@ -1531,5 +1688,10 @@ void TestExamMoves::cellsShowTheirNumberInThePaper()
     delete window;
 }
 
-QTEST_MAIN(TestExamMoves)
+int main(int argc, char *argv[])
+{
+    if (BankLockHolder::isHolder(argc, argv))
+        return BankLockHolder::run(argc, argv);
+    QTEST_MAIN_IMPL(TestExamMoves)
+}
 #include "tst_exammoves.moc"

@@ -3,6 +3,8 @@
 // question, and windows closed while their paper still loads.
 #include "NewTalkExamForm.h"
 
+#include "BankDamagedNotice.h"
+#include "ChineseDesktop.h"
 #include "DataToUiThreadClass.h"
 #include "DialogAnswerer.h"
 #include "ExamBankSql.h"
@@ -10,12 +12,14 @@
 #include "FixtureBank.h"
 #include "LabelForm.h"
 #include "LogCapture.h"
+#include "MouseEvents.h"
 #include "MainQuestion.h"
 #include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "QuestionTypeTipDialog.h"
 #include "Resources.h"
 #include "ScrollAreaCellForm.h"
+#include "ShownNotice.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
 #include "WaitingForm.h"
@@ -28,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSemaphore>
 #include <QTimer>
 #include <QtTest>
@@ -237,7 +242,7 @@ private slots:
     void shortcutsWaitForLoading_data();
     void shortcutsWaitForLoading();
     void cardWaitsForLoading();
-    void failedJobKeepsWhatCame();
+    void failedDrawTold();
     void clock_data();
     void clock();
     void clockStopsAtLimit();
@@ -248,6 +253,7 @@ private slots:
     void leavingQuestionMarksIt_data();
     void leavingQuestionMarksIt();
     void overlayFollowsResize();
+    void lastCardNumberReachable();
 };
 
 void TestNewTalkExamForm::cleanup()
@@ -618,7 +624,10 @@ void TestNewTalkExamForm::cardWaitsForLoading()
     delete window;
 }
 
-void TestNewTalkExamForm::failedJobKeepsWhatCame()
+// The draw of a later part fails after the first part came: the user
+// hears why, no part of the paper runs as if it were all of it, and the
+// window goes once the notice is read.
+void TestNewTalkExamForm::failedDrawTold()
 {
     // Options of the type-1 questions cannot be read: that draw fails and
     // ends the job after the X part arrived.
@@ -645,13 +654,15 @@ void TestNewTalkExamForm::failedJobKeepsWhatCame()
             Qt::DirectConnection);
     window->show();
     start(window, 1, 0, {{6, 5}, {1, 2}});
-    QTRY_VERIFY_WITH_TIMEOUT(loaded(window), loadWait);
-    QCOMPARE(titles(window), QStringList{"第6类"});
-    QCOMPARE(questionCounts(window), QList<int>{2});
-    QCOMPARE(child<QLabel>(window, "label_question_count")->text(), QStringLiteral("试题总数：2题      已答：0题"));
+    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankDamagedText(), loadWait);
     QVERIFY2(log.contains(QStringLiteral("integer overflow")), qPrintable(log.lines().join('\n')));
-    QCOMPARE(paperDialogs().size(), 1);
-    delete window;
+    // No empty paper and no clock behind it.
+    QVERIFY(window->isHidden());
+    QVERIFY(paperDialogs().isEmpty());
+    QVERIFY(!child<QTimer>(window, "clock")->isActive());
+    QTest::mouseClick(shownNoticeBox()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), loadWait);
+    QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
 }
 
 void TestNewTalkExamForm::clock_data()
@@ -864,6 +875,46 @@ void TestNewTalkExamForm::overlayFollowsResize()
     window->resize(1100, 720);
     QCOMPARE(overlay(window)->geometry(), QRect(0, 0, 1100, 720));
     delete window;
+}
+
+// On a small screen (1366 x 768 at 125 %, where the window manager gives the
+// window 1093 x 587) the card's last number shows, or a turn of the wheel
+// over the card brings it into view. Run at the scales 1 and 1.25.
+void TestNewTalkExamForm::lastCardNumberReachable()
+{
+    // The program's own faces, which decide the heights of the card's headers.
+    ChineseDesktop::apply();
+    QApplication::setFont(QFont(QStringLiteral("微软雅黑"), 10));
+    Session session;
+    QVERIFY(session.open(ExamBankSql()
+                             .singles(1, 20)
+                             .singles(2, 10)
+                             .groups(4, repeat(2, 3))
+                             .singles(6, 5)
+                             .groups(7, repeat(3, 3))
+                             .groups(3, repeat(2, 3))
+                             .text()));
+    // Gone before the store, whatever the outcome.
+    const std::unique_ptr<NewTalkExamForm> window(new NewTalkExamForm);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    heldClock(window.get());
+    window->resize(1093, 587);
+    window->show();
+    start(window.get(), 1, 0, {{1, 20}, {2, 10}, {4, 2}, {6, 5}, {7, 3}, {3, 2}});
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(window.get()), loadWait);
+    for (QuestionTypeTipDialog *dialog : paperDialogs())
+        dialog->close();
+    QApplication::processEvents();
+    LabelForm *last = buttons(sections(window.get()).last()).last();
+    QCOMPARE(last->text(), QStringLiteral("42.3"));
+    QWidget *view = child<QWidget>(window.get(), "cardWidget")->findChild<QScrollArea *>()->viewport();
+    const auto shown = [&] { return view->rect().contains(QRect(last->mapTo(view, QPoint(0, 0)), last->size())); };
+    for (int notch = 0; notch < 40 && !shown(); ++notch)
+        sendWheel(view, -1);
+    QVERIFY2(shown(), qPrintable(QStringLiteral("%1 at %2 in a card %3 high")
+                                     .arg(last->text())
+                                     .arg(last->mapTo(view, QPoint(0, 0)).y())
+                                     .arg(view->height())));
 }
 
 QTEST_MAIN(TestNewTalkExamForm)

@@ -3,6 +3,7 @@
 #include "SimulatedExaminatinWidget.h"
 
 #include "BankDamagedNotice.h"
+#include "DialogAnswerer.h"
 #include "FixtureBank.h"
 #include "LogCapture.h"
 #include "MyMessageBox.h"
@@ -161,6 +162,7 @@ private slots:
     void failedChapterQuery();
     void damagedPageTold_data();
     void damagedPageTold();
+    void damagedQuestionsToldAtTheStart();
 };
 
 void TestSimulatedExaminatinWidget::form()
@@ -552,6 +554,41 @@ void TestSimulatedExaminatinWidget::damagedPageTold()
     QCOMPARE(chapterTree(p.page.get())->topLevelItemCount(), chapters);
     QCOMPARE(::table(p.page.get())->rowCount(), types);
     QCOMPARE(shownNotice(), bankDamagedText());
+}
+
+// The questions of a ticked chapter lie on a damaged page: the start says
+// so, with the ways out, not that there are no such questions; the exam
+// window goes once the notice is read.
+void TestSimulatedExaminatinWidget::damagedQuestionsToldAtTheStart()
+{
+    Session s;
+    // The filler's questions, none of them answerable, join the ticked set
+    // 111: the draw reads every one of them looking for enough to take.
+    QVERIFY(s.open(FixtureBank::pageFillingSql(QStringLiteral("tQue"))
+                   + QStringLiteral("INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) "
+                                    "VALUES (9999, 111, 1, '', 9);")));
+    SqliteClass::instance()->closeDatabase();
+    QVERIFY2(s.bank.damageMiddlePage(QStringLiteral("tQue")), qPrintable(s.bank.error()));
+    QCOMPARE(SqliteClass::instance()->openDatabase(s.bank.path(), phrase, 0), 2);
+    Page p;
+    QVERIFY(loaded(p.page.get()));
+    QTableWidget *t = table(p.page.get());
+    for (int row = 0; row < t->rowCount(); ++row) {
+        const bool singleChoice = t->item(row, 0)->text() == QStringLiteral("单项选择题(A1型题)");
+        qobject_cast<QLineEdit *>(t->cellWidget(row, 1))->setText(singleChoice ? QStringLiteral("100") : QStringLiteral("0"));
+    }
+    QTest::mouseClick(p.page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
+    QVERIFY(examWindow());
+
+    QString told;
+    DialogAnswerer answerer([&told](QWidget *box) {
+        told = box->findChild<QLabel *>(QStringLiteral("label_message"))->text();
+        DialogAnswerer::clickButton(box, QStringLiteral("pushButton_save"));
+    }, loadWait);
+    QVERIFY(answerer.wait(loadWait));
+    QCOMPARE(told, bankDamagedText());
+    QTRY_VERIFY_WITH_TIMEOUT(!examWindow(), loadWait);
+    QVERIFY(!SqliteClass::instance()->isExamWindowOpen());
 }
 
 QTEST_MAIN(TestSimulatedExaminatinWidget)

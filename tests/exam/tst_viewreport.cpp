@@ -3,6 +3,7 @@
 #include "ViewReport.h"
 #include "ViewReport2.h"
 
+#include "BankDamagedNotice.h"
 #include "ConfigIni.h"
 #include "DialogAnswerer.h"
 #include "FixtureBank.h"
@@ -10,6 +11,7 @@
 #include "MainQuestion.h"
 #include "QueTypeData.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "ShownText.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
@@ -269,7 +271,7 @@ private slots:
     void closedWithRowsOnTheWay();
     void listingPlacesImages();
     void listingShowsTextAsWritten();
-    void failedListingKeepsWhatCame();
+    void failedListingTold();
     void wheelOverTheText();
     void drag_data();
     void drag();
@@ -615,7 +617,9 @@ void TestViewReport::listingShowsTextAsWritten()
     QCOMPARE(shown.images, QStringList{QStringLiteral("img50.png")});
 }
 
-void TestViewReport::failedListingKeepsWhatCame()
+// Reading a later group fails: none of the chapter shows under a count of
+// what came before, and the window says why.
+void TestViewReport::failedListingTold()
 {
     TempWorkDir dir;
     SqliteClass *store = SqliteClass::instance();
@@ -633,8 +637,9 @@ void TestViewReport::failedListingKeepsWhatCame()
     QCOMPARE(store->execSql(QStringLiteral("DROP VIEW tQue")), 0);
     QCOMPARE(store->execSql(QStringLiteral("ALTER TABLE tQueKept RENAME TO tQue")), 0);
 
-    QCOMPARE(textOf(viewer)->toPlainText(), listingOf131().mid(0, 11).join(QLatin1Char('\n')));
-    QCOMPARE(part<QLabel>(viewer, "label")->text(), QStringLiteral("\t总题：2题  "));
+    QVERIFY(textOf(viewer)->toPlainText().isEmpty());
+    QVERIFY(part<QLabel>(viewer, "label")->text().isEmpty());
+    QCOMPARE(shownNotice(), bankDamagedText());
     QVERIFY2(log.contains(QStringLiteral("[Error:]")) && log.contains(QStringLiteral("integer overflow")),
              qPrintable(log.lines().join(QLatin1Char('\n'))));
 }

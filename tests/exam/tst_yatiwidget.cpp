@@ -4,6 +4,7 @@
 #include "YaTiWidget.h"
 #include "YtRadioExamForm.h"
 
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "ConfigIni.h"
 #include "FixtureBank.h"
@@ -12,6 +13,7 @@
 #include "NewTalkExamForm.h"
 #include "ProductCodes.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "ShownText.h"
 #include "SqliteClass.h"
 #include "TempWorkDir.h"
@@ -118,7 +120,8 @@ private slots:
     void opensPaper();
     void secondExamWindowRefused_data();
     void secondExamWindowRefused();
-    void activationAfterFailedQuery();
+    void failedQueryTold_data();
+    void failedQueryTold();
 
 private:
     void visit();
@@ -409,15 +412,25 @@ void TestYaTiWidget::secondExamWindowRefused()
     QVERIFY2(texts.contains(message), qPrintable(texts.join('|')));
 }
 
-void TestYaTiWidget::activationAfterFailedQuery()
+void TestYaTiWidget::failedQueryTold_data()
 {
+    QTest::addColumn<QString>("table"); // dropped before the second visit
+    QTest::newRow("papers") << "ytCate";
+    QTest::newRow("subject code") << "sysConfig";
+}
+
+// A visit that cannot read the papers: no list from before, and the page
+// says why.
+void TestYaTiWidget::failedQueryTold()
+{
+    QFETCH(QString, table);
     QCOMPARE(store()->updateSysConfig(QStringLiteral("sysTypeGoods"), QStringLiteral("Z")), 0);
     visit();
-    QCOMPARE(table(*page)->rowCount(), 3);
-    QVERIFY(bank->exec(QStringLiteral("DROP TABLE ytCate")));
+    QCOMPARE(::table(*page)->rowCount(), 3);
+    QVERIFY(bank->exec(QStringLiteral("DROP TABLE %1").arg(table)));
     visit();
-    QCOMPARE(table(*page)->rowCount(), 3);
-    emit table(*page)->activated(table(*page)->model()->index(2, 0));
+    QCOMPARE(::table(*page)->rowCount(), 0);
+    QCOMPARE(shownNotice(), bankDamagedText());
     QCOMPARE(shown<NewTalkExamForm>().size(), 0);
     QVERIFY(!store()->isExamWindowOpen());
 }

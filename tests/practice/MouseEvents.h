@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
-#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
 // Sends one mouse event to `target` as the window system would: local
@@ -19,14 +18,15 @@ inline void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button
 
 // Turns the wheel by `notches` (positive away from the user, that is up)
 // with the pointer over the middle of `target`, as the window system does:
-// the window hands it to the widget under the pointer, and on to its
-// parents where that widget leaves it.
+// the widget under the pointer takes it, and its parents where it leaves it.
 inline void sendWheel(QWidget *target, int notches)
 {
-    QWidget *window = target->window();
     const QPoint middle(target->width() / 2, target->height() / 2);
-    QWheelEvent event(QPointF(target->mapTo(window, middle)), QPointF(target->mapToGlobal(middle)), QPoint(),
-                      QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWidget *under = target->childAt(middle) ? target->childAt(middle) : target;
+    const QPoint at = under->mapFrom(target, middle);
+    QWheelEvent event(QPointF(at), QPointF(under->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Only a wheel event from the window system travels on to the parents.
     QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::sendEvent(window->windowHandle(), &event);
+    QApplication::instance()->notify(under, &event);
 }

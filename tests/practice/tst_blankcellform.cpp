@@ -173,27 +173,65 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("two numbered blanks run together") << "4\u300010" << "410" << "2|410";
     QTest::newRow("two numbered blanks as the answer line shows them") << "4\u300010" << "4,10" << "1|4,10";
     QTest::newRow("two blanks with a full-width comma") << "收缩压||舒张压" << "收缩压，舒张压" << "1|收缩压，舒张压";
+    // An ion's charge reads on the line; an exponent does not.
+    QTest::newRow("charge on the line") << "HCO3⁻" << "HCO3-" << "1|HCO3-";
+    QTest::newRow("charge raised for a subscript") << "HCO₃⁻" << "HCO3⁻" << "1|HCO3⁻";
+    QTest::newRow("charge of two on the line") << "SO4²⁻" << "SO42-" << "1|SO42-";
+    QTest::newRow("charge of a cell marker") << "CD4⁺T细胞" << "CD4+T细胞" << "1|CD4+T细胞";
+    QTest::newRow("charge of ammonium raised") << "NH4+" << "NH4⁺" << "1|NH4⁺";
+    QTest::newRow("exponent on the line") << "10⁻³" << "10-3" << "2|10-3";
+    QTest::newRow("cube on the line") << "2³" << "23" << "2|23";
+    // Fractions, type numbers, signs and ranges as an examiner reads them.
+    QTest::newRow("half for a slash") << "1/2" << "½" << "1|½";
+    QTest::newRow("slash for two thirds") << "⅔" << "2/3" << "1|2/3";
+    QTest::newRow("fraction upside down") << "1/2" << "2/1" << "2|2/1";
+    QTest::newRow("type number in Arabic") << "Ⅱ型糖尿病" << "2型糖尿病" << "1|2型糖尿病";
+    QTest::newRow("grade number in Arabic") << "Ⅳ级" << "4级" << "1|4级";
+    QTest::newRow("eleven for two") << "Ⅱ型" << "11型" << "2|11型";
+    QTest::newRow("small L for one") << "Ⅰ型" << "l型" << "2|l型";
+    QTest::newRow("plus of a number left out") << "-3～+3mmol/L" << "-3~3mmol/L" << "1|-3~3mmol/L";
+    QTest::newRow("unit once after a range") << "50%～70%" << "50~70%" << "1|50~70%";
+    QTest::newRow("unit of a range left out") << "50%～70%" << "50~70" << "2|50~70";
+    QTest::newRow("range before a factor without brackets") << "(4～10)×10⁹/L" << "4~10×10^9/L" << "1|4~10×10^9/L";
+    QTest::newRow("tilde for about is no minus") << "-2.5" << "~2.5" << "2|~2.5";
+    QTest::newRow("comma as the key parts two numbers") << "180、110" << "180,110" << "1|180,110";
+    QTest::newRow("full stop of the input method in a decimal") << "0.70" << "0。70" << "1|0。70";
+    QTest::newRow("full stop of the input method in a whole number") << "70" << "7。0" << "2|7。0";
+    // No examiner could mark an answer without a stored one: kept as given,
+    // neither right nor wrong.
+    QTest::newRow("no stored answer") << "" << "肺泡" << "3|肺泡";
+    QTest::newRow("a stored answer of blanks") << " \u3000" << "肺泡" << "3|肺泡";
+    QTest::newRow("no stored answer, nothing typed") << "" << "" << "3|";
 }
 
 // An answer typed as the answer line shows it, with or without the blanks,
 // commas and final full stop it is written with, or with any separator a
-// user types between its blanks, is judged right and recorded so.
+// user types between its blanks, is judged right and recorded so; the
+// question comes back in that state.
 void TestBLANKCellForm::typedAnswers()
 {
     QFETCH(QString, stored);
     QFETCH(QString, typed);
+    QFETCH(QString, user);
+    const int state = user.section(QLatin1Char('|'), 0, 0).toInt();
     CellFixture bank(freshAnswer(blankQuestion, stored));
     QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    {
+        auto group = CellFixture::group(blankGroup);
+        CellPage<BLANKCellForm> page;
+        page.fill(group.get(), Fill::Practice);
+        QVERIFY(page.showActive());
+        typeInto(page.cell, typed);
+        QCOMPARE(answerBox(page.cell)->toPlainText(), typed);
+        QTest::mouseClick(button(page.cell, "pushButton_showanswer"), Qt::LeftButton);
+        QCOMPARE(page.cell->answerState(), state);
+    }
+    QTEST(userColumns(blankQuestion), "user");
+    QCOMPARE(answerLog(blankQuestion), QStringLiteral("%1:%2").arg(state).arg(typed));
     auto group = CellFixture::group(blankGroup);
     CellPage<BLANKCellForm> page;
     page.fill(group.get(), Fill::Practice);
-    QVERIFY(page.showActive());
-    typeInto(page.cell, typed);
-    QCOMPARE(answerBox(page.cell)->toPlainText(), typed);
-    QTest::mouseClick(button(page.cell, "pushButton_showanswer"), Qt::LeftButton);
-    QTEST(userColumns(blankQuestion), "user");
-    QFETCH(QString, user);
-    QCOMPARE(answerLog(blankQuestion), user.section(QLatin1Char('|'), 0, 0) + QLatin1Char(':') + typed);
+    QCOMPARE(page.cell->answerState(), state);
 }
 
 void TestBLANKCellForm::savedTextComesBackExactly_data()

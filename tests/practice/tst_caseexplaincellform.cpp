@@ -47,6 +47,8 @@ void TestCaseExplainCellForm::showAnswer_data()
     QTest::newRow("stored answer, then more") << 0 << QStringList{"ab", "c"} << "2|1|;2|2|" << "1:ab 2:abc" << 2
                                               << "ab";
     QTest::newRow("browse, stored answer") << 1 << QStringList{"ab"} << "" << "" << 0 << "ab";
+    // Without a stored answer to judge by the text is neither right nor wrong.
+    QTest::newRow("a stored answer of blanks") << 0 << QStringList{"ab"} << "2|3|" << "3:ab" << 3 << " ";
 }
 
 // The answer always shows; practice records a typed text, judged against

@@ -116,8 +116,9 @@ void TestJudgingDemo::everyQuestionJudged_data()
     QTest::addColumn<int>("answers");          // answers given, one log row each
 
     // The demo's fill-in answers as an examiner takes them written another way.
-    const QMap<QString, QString> otherWriting{{QStringLiteral("Ⅳ"), QStringLiteral("IV")},
-                                              {QStringLiteral("0.70"), QStringLiteral("0.7")}};
+    const QMap<QString, QStringList> otherWriting{
+        {QStringLiteral("Ⅳ"), {QStringLiteral("IV"), QStringLiteral("4")}},
+        {QStringLiteral("0.70"), {QStringLiteral("0.7"), QStringLiteral("0。70")}}};
     QStringList rewritten;
     QSet<int> kinds;
     QSqlQuery query(QStringLiteral("select cateListId, queTypeId from tCateList where queTypeId in (1, 2, 3, 4, 6, 7, 10, 11)"
@@ -168,7 +169,8 @@ void TestJudgingDemo::everyQuestionJudged_data()
             row("right", {first->answer}, {1}, QString(), 1);
             row("wrong", {QStringLiteral("某") + first->answer.mid(1)}, {2}, QString(), 1);
             if (otherWriting.contains(first->answer)) {
-                row("written another way", {otherWriting.value(first->answer)}, {1}, QString(), 1);
+                for (const QString &other : otherWriting.value(first->answer))
+                    row(qPrintable(QStringLiteral("written as %1").arg(other)), {other}, {1}, QString(), 1);
                 rewritten << first->answer;
             }
             break;

@@ -54,13 +54,15 @@ void TestMarkForm::stateIcon_data()
     QTest::addColumn<int>("kept");
     QTest::addColumn<QString>("sheet");
 
-    for (int before : {0, 1, 2}) {
+    for (int before : {0, 1, 2, 3}) {
         const QByteArray from = "after " + QByteArray::number(before) + ", ";
         QTest::newRow(from + "1") << before << 1 << 1 << rightMark;
         QTest::newRow(from + "2") << before << 2 << 2 << wrongMark;
         // An unanswered question shows no mark, whatever it showed before.
         QTest::newRow(from + "0") << before << 0 << 0 << noMark;
-        QTest::newRow(from + "3") << before << 3 << 0 << noMark;
+        // Answered where no stored answer judges it: no mark, but answered.
+        QTest::newRow(from + "3") << before << 3 << 3 << noMark;
+        QTest::newRow(from + "4") << before << 4 << 0 << noMark;
         QTest::newRow(from + "-1") << before << -1 << 0 << noMark;
     }
 }

@@ -115,6 +115,33 @@ private slots:
             QCOMPARE(spy.at(0).at(0).toString(), typed);
     }
 
+    // A note its receiver could not save stays in the editor, which closes
+    // once a later save is done.
+    void staysOpenWhileNotSaved()
+    {
+        QPointer<NoteDialog> dialog = new NoteDialog;
+        bool saves = false;
+        QStringList received;
+        connect(dialog.data(), &NoteDialog::sendSaveNote, dialog.data(), [&](const QString &note) {
+            received << note;
+            if (!saves)
+                dialog->saveFailed();
+        });
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        type(editor(dialog), QStringLiteral("未保存的笔记"));
+        QTest::mouseClick(button(dialog, "pushButton_save"), Qt::LeftButton);
+        flushDeletes();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(editor(dialog)->toPlainText(), QStringLiteral("未保存的笔记"));
+
+        saves = true;
+        QTest::mouseClick(button(dialog, "pushButton_save"), Qt::LeftButton);
+        flushDeletes();
+        QVERIFY(dialog.isNull());
+        QCOMPARE(received, QStringList({QStringLiteral("未保存的笔记"), QStringLiteral("未保存的笔记")}));
+    }
+
     // The store holds notes as plain text; opening and saving gives it back unchanged.
     void noteKeepsItsText_data()
     {

@@ -233,6 +233,75 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("at most for less than") << "PaO2<60mmHg" << "PaO₂≤60mmHg" << false;
     QTest::newRow("stored with a zero-width space") << "肺泡" << "肺泡\u200b" << true;
     QTest::newRow("typed with a soft hyphen") << "肺\u00ad泡" << "肺泡" << true;
+    // An ion's charge reads on the line, an exponent keeps its caret.
+    QTest::newRow("charge of bicarbonate on the line") << "HCO3-" << "HCO3⁻" << true;
+    QTest::newRow("charge of bicarbonate, subscript stored") << "HCO3⁻" << "HCO₃⁻" << true;
+    QTest::newRow("charge of ammonium on the line") << "NH4+" << "NH4⁺" << true;
+    QTest::newRow("charge of two on the line") << "SO42-" << "SO4²⁻" << true;
+    QTest::newRow("charge of two with a caret") << "SO4^2-" << "SO4²⁻" << true;
+    QTest::newRow("charge of a cell marker before a word") << "CD4+T细胞" << "CD4⁺T细胞" << true;
+    QTest::newRow("charge of a cell marker typed raised") << "CD4⁺" << "CD4+" << true;
+    QTest::newRow("charge of the other sign") << "NH4-" << "NH4⁺" << false;
+    QTest::newRow("charge without its number") << "SO4-" << "SO4²⁻" << false;
+    QTest::newRow("charge after a letter") << "Ca2+" << "Ca²⁺" << true;
+    QTest::newRow("negative exponent on the line") << "10-3" << "10⁻³" << false;
+    QTest::newRow("negative exponent with a caret") << "10^-3" << "10⁻³" << true;
+    QTest::newRow("exponent run into the number") << "109/L" << "10⁹/L" << false;
+    QTest::newRow("cube on the line") << "23" << "2³" << false;
+    QTest::newRow("cube with a caret") << "2^3" << "2³" << true;
+    QTest::newRow("square metres on the line") << "m2" << "m²" << true;
+    // A fraction's slash is a slash.
+    QTest::newRow("half for a slash") << "½" << "1/2" << true;
+    QTest::newRow("slash for a half") << "1/2" << "½" << true;
+    QTest::newRow("slash for two thirds") << "2/3" << "⅔" << true;
+    QTest::newRow("fraction upside down") << "2/1" << "½" << false;
+    QTest::newRow("fraction upside down, slashes") << "2/1" << "1/2" << false;
+    QTest::newRow("one and a half is not eleven halves") << "1½" << "11/2" << false;
+    QTest::newRow("one and a half") << "1 1/2" << "1½" << true;
+    // A Roman numeral standing alone is its number.
+    QTest::newRow("type number in Arabic") << "2型糖尿病" << "Ⅱ型糖尿病" << true;
+    QTest::newRow("type number in a Roman numeral") << "Ⅱ型糖尿病" << "2型糖尿病" << true;
+    QTest::newRow("type number in letters for Arabic") << "II型" << "2型" << true;
+    QTest::newRow("grade number in Arabic") << "4级" << "Ⅳ级" << true;
+    QTest::newRow("grade number in letters") << "IV级" << "Ⅳ级" << true;
+    QTest::newRow("eleven for two") << "11型" << "Ⅱ型" << false;
+    QTest::newRow("three for two") << "3型" << "Ⅱ型" << false;
+    QTest::newRow("small L for one") << "l型" << "Ⅰ型" << false;
+    QTest::newRow("one in Arabic") << "1型" << "Ⅰ型" << true;
+    QTest::newRow("factor nine") << "因子9" << "因子Ⅸ" << true;
+    QTest::newRow("numeral after a word and a blank") << "CIN2级" << "CIN Ⅱ级" << true;
+    QTest::newRow("numeral sign run into a word") << "CINⅡ级" << "CIN Ⅱ级" << true;
+    QTest::newRow("letters of a word keep them") << "HIV" << "hiv" << true;
+    QTest::newRow("letters of a word are no numeral") << "H4" << "HIV" << false;
+    QTest::newRow("a lead is no numeral") << "51导联" << "V1导联" << false;
+    QTest::newRow("a unit is no numeral") << "55" << "5V" << false;
+    QTest::newRow("numeral after a number and a blank") << "3 IV级" << "3||Ⅳ级" << true;
+    QTest::newRow("x typed for times between blanks") << "4 x 10^9/L" << "4×10⁹/L" << true;
+    QTest::newRow("ten for times") << "4 10 10^9/L" << "4×10⁹/L" << false;
+    // Signs and ranges.
+    QTest::newRow("plus of a number left out") << "-3~3mmol/L" << "-3～+3mmol/L" << true;
+    QTest::newRow("plus of a number typed") << "+3" << "3" << true;
+    QTest::newRow("charge left out") << "Na" << "Na+" << false;
+    QTest::newRow("charge of a marker left out") << "CD4" << "CD4+" << false;
+    QTest::newRow("unit once after a range") << "50~70%" << "50%～70%" << true;
+    QTest::newRow("unit at both ends of a range") << "50%~70%" << "50~70%" << true;
+    QTest::newRow("unit of a range left out") << "50~70" << "50%～70%" << false;
+    QTest::newRow("unit of letters once after a range") << "5~10mg/kg" << "5mg/kg~10mg/kg" << true;
+    QTest::newRow("units of a range that differ") << "5~10mm" << "5m~10mm" << false;
+    QTest::newRow("range before a factor without brackets") << "4~10×10^9/L" << "(4～10)×10⁹/L" << true;
+    QTest::newRow("range in brackets alone") << "4~10" << "(4～10)" << false;
+    QTest::newRow("tilde for about is no minus") << "~2.5" << "-2.5" << false;
+    QTest::newRow("tilde for about") << "～2.5" << "~2.5" << true;
+    QTest::newRow("range with blanks around the tilde") << "60 ~ 100" << "60-100" << true;
+    QTest::newRow("comma as the key parts two numbers") << "180,110" << "180、110" << true;
+    QTest::newRow("comma as the key's two blanks") << "180,110" << "180||110" << true;
+    QTest::newRow("two numbers run together") << "180110" << "180、110" << false;
+    QTest::newRow("thousands comma as the key has none") << "1,500" << "1500" << true;
+    QTest::newRow("thousands comma as the key has one") << "180,110" << "180110" << true;
+    // The input method's full stop between two digits is a decimal point.
+    QTest::newRow("full stop of the input method in a decimal") << "0。70" << "0.70" << true;
+    QTest::newRow("full stop of the input method, by value") << "0。7" << "0.70" << true;
+    QTest::newRow("full stop of the input method in a whole number") << "7。0" << "70" << false;
 }
 
 // A typed answer is right when it reads as the stored one.

@@ -740,10 +740,15 @@ void TestQuestionCellForm::noteSaveFails()
     const QString style = noteButton->styleSheet();
     noteButton->click();
     LogCapture log;
-    saveInEditor(noteEditors().first(), QString());
+    saveInEditor(noteEditors().first(), QStringLiteral("新的笔记"));
     QVERIFY(log.contains(QStringLiteral("[Error:]")));
     QCOMPARE(noteButton->text(), QStringLiteral("已有笔记"));
     QCOMPARE(noteButton->styleSheet(), style);
+    // The text stays in its editor, to be saved again.
+    QCOMPARE(noteEditors().size(), 1);
+    QCOMPARE(editorText(noteEditors().first()), QStringLiteral("新的笔记"));
+    noteEditors().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestQuestionCellForm::noteEditorStaysOnScreen_data()

@@ -3,6 +3,7 @@
 // abandoned loads.
 #include "QuestionsForm.h"
 
+#include "BankDamagedNotice.h"
 #include "CellFixture.h"
 #include "DataToUiThreadClass.h"
 #include "LogCapture.h"
@@ -13,6 +14,7 @@
 #include "QuestionCellFactory.h"
 #include "QuestionCellForm.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "ShownText.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -231,9 +233,10 @@ private slots:
     void freeTextQuestionsHaveTheirOwnCells();
     void inOrderForEveryCell_data();
     void inOrderForEveryCell();
+    void answerWithoutStoredAnswerIsNeither();
     void emptySets_data();
     void emptySets();
-    void failedLoadEmptiesTheTables();
+    void failedLoadTold();
     void secondStartDropsTheFirstLoad();
     void clock_data();
     void clock();
@@ -609,6 +612,27 @@ void TestQuestionsForm::inOrderForEveryCell()
     QCOMPARE(CellFixture::userColumns(1901 + row).left(2), QStringLiteral("2|"));
 }
 
+// A fill-in question whose stored answer is blank keeps the answer given,
+// marked neither right nor wrong; it counts as answered for the order.
+void TestQuestionsForm::answerWithoutStoredAnswerIsNeither()
+{
+    openBank(orderedSet(1) << QStringLiteral("update tQue set answer = ' ' where queId = 1902"));
+    Dialog dialog;
+    QuestionsForm &form = dialog.form;
+    QVERIFY(dialog.load(190));
+
+    answerRow(form, 1);
+    QCOMPARE(QuestionCellFactory::answerState(cellAt(form, 1)), 3);
+    QCOMPARE(stateMark(sideRow(form, 1)), QStringLiteral("-"));
+    QCOMPARE(CellFixture::userColumns(1902), QStringLiteral("3|abc"));
+    form.receiveDownQestion();
+    QCOMPARE(shownMessage(), QString());
+    QCOMPARE(sideList(form)->currentRow(), 2);
+    answerRow(form, 2);
+    QCOMPARE(shownMessage(), QString());
+    QCOMPARE(CellFixture::userColumns(1903), QStringLiteral("2|abc"));
+}
+
 void TestQuestionsForm::emptySets_data()
 {
     QTest::addColumn<int>("cateId");
@@ -635,7 +659,7 @@ void TestQuestionsForm::emptySets()
     QCOMPARE(shownMessage(), QString());
 }
 
-void TestQuestionsForm::failedLoadEmptiesTheTables()
+void TestQuestionsForm::failedLoadTold()
 {
     openBank();
     Dialog dialog;
@@ -648,12 +672,15 @@ void TestQuestionsForm::failedLoadEmptiesTheTables()
     QVERIFY(dialog.load(112, QStringLiteral("呼吸练习二")));
     const QString error = form.findChild<DataToUiThreadClass *>()->lastErrorText();
     QVERIFY2(error.contains(QLatin1String("tQueOpt")), qPrintable(error));
-    QVERIFY2(log.lines().contains(QStringLiteral("receiveQuestion:") + error), qPrintable(log.lines().join('\n')));
+    QVERIFY2(log.contains(error), qPrintable(log.lines().join('\n')));
+    // The user hears why the set shows no questions.
+    QCOMPARE(shownNotice(), bankDamagedText());
     QCOMPARE(questionTable(form)->rowCount(), 0);
     QCOMPARE(sideList(form)->rowCount(), 0);
     QCOMPARE(questionTable(form)->horizontalHeaderItem(0)->text(), QStringLiteral("呼吸练习二"));
 
     // And a later load works again.
+    shownNoticeBox()->close();
     QCOMPARE(SqliteClass::instance()->execSql(QStringLiteral("alter table tQueOptGone rename to tQueOpt")), 0);
     QVERIFY(dialog.load(111));
     QCOMPARE(questionTable(form)->rowCount(), 8);

@@ -3,6 +3,7 @@
 // settings, error reports, and hosts that delete it while it works.
 #include "SingleQuestionModelFrom.h"
 
+#include "BankDamagedNotice.h"
 #include "CRoundProcessBar.h"
 #include "CellBk.h"
 #include "CellFixture.h"
@@ -15,6 +16,7 @@
 #include "MouseEvents.h"
 #include "MyMessageBox.h"
 #include "ReturnQuestionsDialog.h"
+#include "ShownNotice.h"
 #include "ShownText.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
@@ -187,6 +189,15 @@ void pickBackground(SingleQuestionModelFrom &page, const QString &swatch)
 {
     QTest::mouseClick(button(page, "pushButton_bk"), Qt::LeftButton);
     QTest::mouseClick(windowsOf<CellBk>().first()->findChild<QPushButton *>(swatch), Qt::LeftButton);
+}
+
+// The bank open in the store, as the practice page finds it.
+bool openInStore(const FixtureBank &bank)
+{
+    SqliteClass *store = SqliteClass::instance();
+    store->closeDatabase();
+    return store->openDatabase(bank.path(), QString::fromLatin1(FixtureBank::builtinPhrase()), 0) == 2
+        && store->loadQuestionTypes() == 0;
 }
 
 class Page
@@ -678,6 +689,42 @@ private slots:
         QCOMPARE(CellFixture::userData(), before);
     }
 
+    // A skin chosen while questions are on the page reaches every one of
+    // them, the shared-option sub-questions too; a favourite's button stays
+    // filled, now in the new colour.
+    void newSkinReachesTheQuestionsOnThePage()
+    {
+        QVERIFY(SqliteClass::instance()->execSql(
+                    QStringLiteral("update tQue set userFav = '1'"
+                                   " where cateListId in (select cateListId from tCateList where cateId = 111)"))
+                != -1);
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 10);
+        Page page(111);
+        QVERIFY(finishLoad(*page));
+        const QString pink = QStringLiteral("255,127,167,255");
+        page->setSkinColor(pink);
+        QStringList stale;
+        int favourites = 0;
+        for (QWidget *cell : cellWidgets(*page)) {
+            if (!cell)
+                continue;
+            const QList<QWidget *> widgets = cell->findChildren<QWidget *>() << cell;
+            for (QWidget *widget : widgets) {
+                if (widget->styleSheet().contains(QStringLiteral("rgb(%1)").arg(skin)))
+                    stale << cellClass(cell) + QLatin1Char(' ') + widget->objectName();
+            }
+            for (QPushButton *mark : cell->findChildren<QPushButton *>(QStringLiteral("pushButton_mark"))) {
+                ++favourites;
+                QCOMPARE(mark->text(), QStringLiteral("已收藏"));
+                const QString normalLook = mark->styleSheet().section(QLatin1Char('}'), 0, 0);
+                QVERIFY2(normalLook.contains(QStringLiteral("background-color: rgb(%1)").arg(pink)),
+                         qPrintable(normalLook));
+            }
+        }
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1String(", "))));
+        QCOMPARE(favourites, 8); // six choice questions, two sub-questions of shared options
+    }
+
     void emptySet()
     {
         Page page(132);
@@ -688,6 +735,47 @@ private slots:
         QCOMPARE(summaryText(), QStringLiteral("这是最后一页了，您真棒!\n 总题数:0 正确:0 错误:0 未答:0"));
         QCOMPARE(windowsOf<ReturnQuestionsDialog>().last()->findChild<QPushButton *>(QStringLiteral("pushButton_next"))->text(),
                  QStringLiteral("下一节"));
+    }
+
+    void damagedPageTold_data()
+    {
+        QTest::addColumn<bool>("paging"); // damaged once the first page is shown
+        QTest::newRow("opening the set") << false;
+        QTest::newRow("paging on") << true;
+    }
+
+    // A set whose questions lie on a damaged page of the bank: the page says
+    // so, with the ways out, rather than showing no questions as if all were well.
+    void damagedPageTold()
+    {
+        QFETCH(bool, paging);
+        FixtureBank bank;
+        for (const QString &sql : practiceSets())
+            bank.addSql(sql);
+        // The filler's 600 questions make set 134.
+        bank.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQue")))
+            .addSql(QStringLiteral("insert into tCate (cateId, cateName, faId, ord, choose) values (134, '六百题', 13, 4, '1');"
+                                   "insert into tCateList (cateListId, cateId, queTypeId, publicQueText, ord)"
+                                   " values (9999, 134, 1, '', 1);"));
+        QVERIFY2(bank.open(), qPrintable(bank.error()));
+        if (!paging)
+            QVERIFY2(bank.damageMiddlePage(QStringLiteral("tQue")), qPrintable(bank.error()));
+        QVERIFY(openInStore(bank));
+
+        Page page(134);
+        QVERIFY(finishLoad(*page));
+        if (paging) {
+            QCOMPARE(shownNumbers(*page), QStringLiteral("1"));
+            QVERIFY(shownNotice().isEmpty());
+            SqliteClass::instance()->closeDatabase();
+            QVERIFY2(bank.damageMiddlePage(QStringLiteral("tQue")), qPrintable(bank.error()));
+            QVERIFY(openInStore(bank));
+            button(*page, "pushButton_down")->click();
+            QVERIFY(finishLoad(*page));
+        }
+        // The question shown before stays; none is made up.
+        QCOMPARE(shownNumbers(*page), paging ? QStringLiteral("1") : QString());
+        QCOMPARE(shownNotice(), bankDamagedText());
     }
 
     // ---- Clock ------------------------------------------------------------------
@@ -720,6 +808,18 @@ private slots:
         QCOMPARE(shownNumbers(*page), QStringLiteral("20-50"));
         button(*page, "pushButton_down")->click();
         QCOMPARE(summaryText(), QStringLiteral("这是最后一页了，您真棒!\n 总题数:50 正确:15 错误:5 未答:30"));
+    }
+
+    // Answers to questions without a stored answer (state "3") are done, but
+    // neither right nor wrong.
+    void summaryCountsAnswersNeitherRightNorWrong()
+    {
+        sqlRow(QStringLiteral("update tQue set userStatus = '3' where queId between 6016 and 6018"));
+        ConfigIni::write(QStringLiteral("QuestionCell/questionCellCount"), 50);
+        Page page(133, 0, 20);
+        QVERIFY(finishLoad(*page));
+        button(*page, "pushButton_down")->click();
+        QCOMPARE(summaryText(), QStringLiteral("这是最后一页了，您真棒!\n 总题数:50 正确:15 错误:2 未答:30"));
     }
 
     // An option clicked just before "下一题" (both taken in one turn of the

@@ -167,24 +167,34 @@ void TestYNCellForm::storedAnswers_data()
     QTest::newRow("options named 对 and 错, stored 对") << "对|错" << "是的|不是" << "对" << QChar('A') << 1;
     QTest::newRow("options named 对 and 错, stored 对, B clicked") << "对|错" << "是的|不是" << "对" << QChar('B') << 2;
     // Letters, words and signs that mean true or false name the option that reads so.
-    const QStringList meaningTrue = {"T", "True", "Y", "✓", "✔", "是", "true", "Ｔ"};
+    const QStringList meaningTrue = {"T", "True", "Y", "✓", "✔", "是", "true", "Ｔ",
+                                     "Yes", "YES", "正确。", "对！", "✔\uFE0F", "✓\uFE0F", "True."};
     for (const QString &word : meaningTrue) {
         QTest::addRow("%s", qPrintable(word)) << letters << rightWrong << word << QChar('A') << 1;
         QTest::addRow("%s, B clicked", qPrintable(word)) << letters << rightWrong << word << QChar('B') << 2;
     }
-    const QStringList meaningFalse = {"F", "False", "N", "X", "✗", "✘", "✕", "✖", "否", "x"};
+    const QStringList meaningFalse = {"F", "False", "N", "X", "✗", "✘", "✕", "✖", "否", "x",
+                                      "No", "no", "错误。", "错！", "✖\uFE0F"};
     for (const QString &word : meaningFalse) {
         QTest::addRow("%s", qPrintable(word)) << letters << rightWrong << word << QChar('B') << 1;
         QTest::addRow("%s, A clicked", qPrintable(word)) << letters << rightWrong << word << QChar('A') << 2;
     }
     QTest::newRow("options 是 and 否, stored F") << letters << "是|否" << "F" << QChar('B') << 1;
+    QTest::newRow("options of other texts, stored as a text with a full stop")
+        << letters << "有|无" << "无。" << QChar('B') << 1;
+    QTest::newRow("options with full stops, stored without") << letters << "正确。|错误。" << "错误" << QChar('B') << 1;
+    QTest::newRow("options with full stops, stored Yes") << letters << "正确。|错误。" << "Yes" << QChar('A') << 1;
     QTest::newRow("options named T and F, stored True") << "T|F" << "对|错" << "True" << QChar('A') << 1;
     QTest::newRow("options of other texts, stored T") << letters << "有|无" << "T" << QChar('A') << 2;
     QTest::newRow("both letters") << letters << rightWrong << "AB" << QChar('A') << 2;
     QTest::newRow("both letters, B clicked") << letters << rightWrong << "AB" << QChar('B') << 2;
     QTest::newRow("a letter naming no option, B clicked") << letters << rightWrong << "C" << QChar('B') << 2;
     QTest::newRow("a letter naming no option") << letters << rightWrong << "C" << QChar('A') << 2;
-    QTest::newRow("empty") << letters << rightWrong << "" << QChar('A') << 2;
+    // Without a stored answer no choice is right or wrong.
+    QTest::newRow("empty") << letters << rightWrong << "" << QChar('A') << 3;
+    QTest::newRow("empty, B clicked") << letters << rightWrong << "" << QChar('B') << 3;
+    QTest::newRow("blanks") << letters << rightWrong << " \u3000" << QChar('A') << 3;
+    QTest::newRow("a full stop alone") << letters << rightWrong << "。" << QChar('A') << 2;
     QTest::newRow("a text naming no option") << letters << rightWrong << "不确定" << QChar('A') << 2;
 }
 

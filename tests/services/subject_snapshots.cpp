@@ -91,6 +91,10 @@ int main(int argc, char *argv[])
     if (!dialog)
         return 1;
     saveSnapshot(dialog, out, QStringLiteral("subjects_collapsed"));
+    // A group as a click leaves it: selected and open.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    tree->expandItem(tree->topLevelItem(0));
+    saveSnapshot(dialog, out, QStringLiteral("subjects_group_clicked"));
     tree->expandAll();
     saveSnapshot(dialog, out, QStringLiteral("subjects_catalogue"));
 

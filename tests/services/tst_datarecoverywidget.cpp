@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 
@@ -69,6 +70,12 @@ const QString userWork = QStringLiteral(
     "UPDATE tQue SET userNote = '我的笔记', userFav = '1' WHERE queId = 1002;"
     "CREATE TABLE userPadding (b BLOB);"
     "INSERT INTO userPadding VALUES (randomblob(800000));");
+
+// Damages the middle leaf of the table's rows.
+std::function<bool(FixtureBank &)> middlePageOf(const QString &table)
+{
+    return [table](FixtureBank &bank) { return bank.damageMiddlePage(table); };
+}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -167,6 +174,7 @@ private slots:
     void retryClearsTheWorkFolderFirst();
     void damagedBankGivesTheReadableWorkBack();
     void damagedAnswerLogToldUncounted();
+    void damagedQuestionTreeGivesEveryAnswerBack();
     void earlierRepairsBankKeptWhileTheBankIsDamaged_data();
     void earlierRepairsBankKeptWhileTheBankIsDamaged();
     void anotherSubjectGetsNothingOfTheRepair_data();
@@ -183,10 +191,12 @@ private:
     bool waitForFailure();
     // Waits until the run has ended either way.
     bool waitForEnd();
-    // Puts the user's bank with moreSql and a damaged middle page of table in
-    // place of the open one, and serves the package of the same questions
-    // without anybody's work. The damaged bank's bytes, empty on failure.
-    QByteArray putDamagedBank(const QString &moreSql, const QString &table);
+    // Puts the user's bank with moreSql, written with pages of pageSize
+    // bytes (0: the engine's) and then damaged, in place of the open one, and
+    // serves the package of the same questions without anybody's work. The
+    // damaged bank's bytes, empty on failure.
+    QByteArray putDamagedBank(const QString &moreSql, const std::function<bool(FixtureBank &)> &damage,
+                              int pageSize = 0);
     // Runs the repair to its end and closes the dialog, which asks for the
     // rebuild then: false when a step of it went otherwise.
     bool repairTelling(const QString &told);
@@ -737,15 +747,16 @@ void TestDataRecoveryWidget::retryClearsTheWorkFolderFirst()
     QVERIFY(!QFileInfo::exists(QStringLiteral("DataRecovery/left.txt")));
 }
 
-QByteArray TestDataRecoveryWidget::putDamagedBank(const QString &moreSql, const QString &table)
+QByteArray TestDataRecoveryWidget::putDamagedBank(const QString &moreSql,
+                                                  const std::function<bool(FixtureBank &)> &damage, int pageSize)
 {
     FixtureBank damaged;
-    damaged.addSql(userWork).addSql(moreSql);
+    damaged.setPageSize(pageSize).addSql(userWork).addSql(moreSql);
     FixtureBank questions;
     questions.addSql(moreSql).addSql(noUserWork);
     SqliteClass *store = SqliteClass::instance();
     store->closeDatabase();
-    if (!damaged.open() || !damaged.damageMiddlePage(table) || !QFile::remove(bankFile)
+    if (!damaged.open() || !damage(damaged) || !QFile::remove(bankFile)
         || !QFile::copy(damaged.filePath(), bankFile) || store->openDatabase(QStringLiteral("data"), phrase, 0) != 2) {
         qWarning("%s", qPrintable(damaged.error()));
         return QByteArray();
@@ -778,7 +789,7 @@ void TestDataRecoveryWidget::damagedBankGivesTheReadableWorkBack()
 {
     const QStringList fixtureIds = sqlRow(QStringLiteral("select group_concat(queId) from tQue")).value(0).split(',');
     const int fixtureShown = sqlCount(QStringLiteral("select count(*) from tQue where IsDel <> '1'"));
-    const QByteArray damagedBytes = putDamagedBank(manyAnswers, QStringLiteral("tQue"));
+    const QByteArray damagedBytes = putDamagedBank(manyAnswers, middlePageOf(QStringLiteral("tQue")));
     QVERIFY(!damagedBytes.isEmpty());
 
     // What the bank gives before the repair, question by question.
@@ -828,7 +839,7 @@ void TestDataRecoveryWidget::damagedAnswerLogToldUncounted()
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
         "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime) "
         "SELECT 1001, '001', '1', 'A', printf('2024-01-01 %02d:%02d:00', i / 60, i % 60) FROM n;");
-    QVERIFY(!putDamagedBank(logRows, QStringLiteral("tQueLog")).isEmpty());
+    QVERIFY(!putDamagedBank(logRows, middlePageOf(QStringLiteral("tQueLog"))).isEmpty());
     const QString rowSql = QStringLiteral("select queId, type, userTime from tQueLog where rowid = ?");
     QMap<int, QStringList> readable;
     for (int rowid = 1; rowid <= 1505; ++rowid) {
@@ -842,6 +853,30 @@ void TestDataRecoveryWidget::damagedAnswerLogToldUncounted()
     QCOMPARE(sqlCount(QStringLiteral("select count(*) from tQueLog")), readable.size());
     for (auto row = readable.cbegin(); row != readable.cend(); ++row)
         QCOMPARE(sqlRow(rowSql, {row.key()}), row.value());
+}
+
+// A damaged page above the questions' leaves: the leaves are read apart
+// from it, every answer comes back and nothing is told lost.
+void TestDataRecoveryWidget::damagedQuestionTreeGivesEveryAnswerBack()
+{
+    const auto interiorPage = [](FixtureBank &bank) {
+        const QList<int> interior = bank.btreePages(QStringLiteral("tQue"), FixtureBank::PageKind::Interior);
+        return interior.size() > 2 && bank.damagePages({interior.at(interior.size() / 2)});
+    };
+    QVERIFY(!putDamagedBank(manyAnswers, interiorPage, 1024).isEmpty());
+    const QString answeredSql = QStringLiteral("select count(*) from tQue where queId > 20000 and userStatus = '1'");
+    QCOMPARE(sqlCount(answeredSql), -1);
+
+    openDialog();
+    QSignalSpy repaired(dialog.data(), &DataRecoveryWidget::sendDataRecovery);
+    click();
+    QVERIFY(repaired.wait(30000));
+    QCOMPARE(status(), QStringLiteral("数据修复完成."));
+    QCOMPARE(sqlCount(answeredSql), 800);
+    const QString notesSql = QStringLiteral("select count(*) from tQue where queId > 20000 and userNote like '笔记%'");
+    QCOMPARE(sqlCount(notesSql), 111);
+    QCOMPARE(sqlRow(QStringLiteral("select userNote from tQue where queId = 1002")),
+             QStringList{QStringLiteral("我的笔记")});
 }
 
 void TestDataRecoveryWidget::earlierRepairsBankKeptWhileTheBankIsDamaged_data()

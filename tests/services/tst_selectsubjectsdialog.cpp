@@ -2,6 +2,7 @@
 // search, choosing, downloading, deleting, exit, the download view and skin.
 #include "ChoiceDialog.h"
 #include "DialogAnswerer.h"
+#include "InkContrast.h"
 #include "LocalWebService.h"
 #include "LogCapture.h"
 #include "MyMessageBox.h"
@@ -180,6 +181,8 @@ private slots:
     void largeCatalogue();
     void installedStateAtParseTime();
     void clicksOpenAndCloseGroups();
+    void clickedRowsRead_data();
+    void clickedRowsRead();
     void search_data();
     void search();
     void returnKeySearches();
@@ -524,6 +527,36 @@ void TestSelectSubjectsDialog::clicksOpenAndCloseGroups()
     QVERIFY(!subGroup->isExpanded());
     click(groupItem);
     QVERIFY(!groupItem->isExpanded());
+}
+
+void TestSelectSubjectsDialog::clickedRowsRead_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("no skin") << QString();
+    QTest::newRow("blue") << "81,153,2,255";
+    QTest::newRow("green") << "0,132,255,255";
+    QTest::newRow("pink") << "255,127,167,255";
+    QTest::newRow("back") << "87,87,87,255";
+}
+
+// A group or sub-group clicked stays selected on the pale green band: its
+// name reads on it as text must (4.5 : 1), whatever the skin.
+void TestSelectSubjectsDialog::clickedRowsRead()
+{
+    QFETCH(QString, skin);
+    load(standardCatalogue(), skin);
+    QTreeWidgetItem *groupItem = tree()->topLevelItem(0);
+    QCOMPARE(groupItem->text(0), QStringLiteral("医师资格"));
+    for (QTreeWidgetItem *item : {groupItem, groupItem->child(0)}) {
+        const QRect rect = tree()->visualItemRect(item);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        QVERIFY(item->isSelected());
+        const QImage row = tree()->viewport()->grab(rect).toImage();
+        const QColor band = row.pixelColor(row.width() - 4, row.height() / 2);
+        QCOMPARE(band, QColor(234, 244, 235));
+        const double ink = inkContrast(row, band);
+        QVERIFY2(ink >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(item->text(0)).arg(ink)));
+    }
 }
 
 void TestSelectSubjectsDialog::search_data()

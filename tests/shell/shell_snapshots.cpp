@@ -51,6 +51,9 @@ int main(int argc, char *argv[])
     choice->setSkinColor(QStringLiteral("80,153,2,255"));
     choice->setMessage(QStringLiteral("确定要退出程序吗？"));
     save(choice, dir, QStringLiteral("ChoiceDialog"));
+    // The exam window closed with a record the bank did not take.
+    choice->setMessage(QStringLiteral("考试记录未能保存,关闭后将丢失。\n确定要关闭吗？"));
+    save(choice, dir, QStringLiteral("ChoiceDialog_exam_record_not_kept"));
     delete choice;
 
     // The start's offer of a backup whose subject the folder cannot tell, in a blue skin.
@@ -66,6 +69,12 @@ int main(int argc, char *argv[])
     save(&box, dir, QStringLiteral("MyMessageBox_bank_busy"));
     box.setMessage(QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试."));
     save(&box, dir, QStringLiteral("MyMessageBox_write_busy"));
+    box.setMessage(QStringLiteral("记录无法保存(磁盘已满或题库只读),请腾出磁盘空间或取消题库的只读后再试."));
+    save(&box, dir, QStringLiteral("MyMessageBox_write_full"));
+    // As a page shows it when another program holds the bank.
+    QWidget busyPage;
+    showBankDamaged(&busyPage, QStringLiteral("80,153,2,255"), QStringLiteral("database is locked"));
+    save(shownNoticeBox(), dir, QStringLiteral("BankBusyNotice"));
     box.setMessage(bankInUseText());
     save(&box, dir, QStringLiteral("MyMessageBox_bank_in_use"));
     box.setMessage(QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序."));

@@ -1,10 +1,16 @@
 // A start on a bank that cannot be opened, with the user's own backup beside
 // it: the backup is offered before the subject catalogue, and nothing of the
 // folder changes without the user's word.
+#include "BankDamagedNotice.h"
 #include "BankIntegrityCheck.h"
+#include "BankLockHolder.h"
 #include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
+#include "CRoundProcessBar.h"
 #include "DataRecoveryWidget.h"
+#include "DataToUiThreadClass.h"
+#include "ExamCellForm.h"
+#include "ExamQuestionsWidget.h"
 #include "FixtureBank.h"
 #include "HomePageWidget.h"
 #include "LeftWindows.h"
@@ -13,34 +19,47 @@
 #include "MainObject.h"
 #include "MainWidget.h"
 #include "MyMessageBox.h"
+#include "NavigationForm.h"
+#include "NoteDialog.h"
 #include "ProgramLock.h"
 #include "PublicData.h"
+#include "QuestionAnswerCellForm.h"
+#include "QuestionCellForm.h"
 #include "Resources.h"
 #include "SQLiteCipherDriver.h"
 #include "SecondProgram.h"
 #include "SelectSubjectsDialog.h"
+#include "ShownNotice.h"
+#include "SingleQuestionModelFrom.h"
 #include "Skin.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
+#include "SqliteData.h"
 #include "SubjectPackage.h"
 #include "TempWorkDir.h"
+#include "WelcomeWidget.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTextCodec>
-#include <QThread>
+#include <QTimeLine>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -51,7 +70,6 @@ const QString backupPath = QStringLiteral("data/BKMedicalDB.db");
 const QString memo = QStringLiteral("临床执业医师（测试）");
 const QString unopened = QStringLiteral("题库无法打开,请重新下载科目.");
 const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
-const char holdArgument[] = "--hold-lock";
 // The second program holds a bank as a program of another folder does.
 const char holdBankArgument[] = "--hold-bank";
 // The subject fetched again when its bank cannot be opened, and where it lives.
@@ -98,31 +116,42 @@ QString answerOf1001()
     return sqlRow(QStringLiteral("select userAnswer from tQue where queId = 1001")).value(0);
 }
 
-// The second program: another tool on the bank, holding its exclusive lock
-// from "held" for holdMs, or until its input closes when holdMs is negative.
-int holdLock(const QString &file, int holdMs)
+const QString toldBusyWrite = QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.");
+
+// The first question cell of the practice page of the set 循环练习一, opened
+// in window: question 1017, not yet answered, noted or a favourite.
+QuestionCellForm *practiceCell(MainWidget *window)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, QStringLiteral("holder"));
-        db.setDatabaseName(file);
-        db.setPassword(QString::fromLatin1(FixtureBank::builtinPhrase()));
-        QSqlQuery query(db);
-        if (!db.open() || !query.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
-            SecondProgram::report(query.lastError().text());
-            return 1;
-        }
-        SecondProgram::report(QStringLiteral("held"));
-        if (holdMs >= 0)
-            QThread::msleep(ulong(holdMs));
-        else
-            SecondProgram::waitForEnd();
-        query.exec(QStringLiteral("COMMIT"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-    if (holdMs >= 0)
-        SecondProgram::waitForEnd();
-    return 0;
+    SqliteData set;
+    set.text0 = QStringLiteral("121");
+    set.text5 = QStringLiteral("2");
+    window->receiveSingleQuestionModelFrom(&set, 0, QStringLiteral("循环练习一"));
+    QuestionCellForm *first = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QuestionCellForm *cell : window->findChildren<QuestionCellForm *>())
+            if (cell->isVisible() && (!first || cell->mapToGlobal(QPoint()).y() < first->mapToGlobal(QPoint()).y()))
+                first = cell;
+        return first != nullptr;
+    }, 20000);
+    return first;
+}
+
+QPushButton *buttonOf(QWidget *widget, const char *name)
+{
+    return widget->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// Clicks the option in row of a choice cell, as the user does.
+void chooseOption(QuestionCellForm *cell, int row)
+{
+    QList<QuestionAnswerCellForm *> rows = cell->findChildren<QuestionAnswerCellForm *>();
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
+    auto *text = rows.value(row)->findChild<QWidget *>(QStringLiteral("label_text"));
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(8, text->height() / 2));
+    // The click reaches the cell once the release is done with.
+    QCoreApplication::sendPostedEvents();
 }
 
 // A disk or network share whose read of a file fails now and then: below
@@ -246,8 +275,7 @@ int takeLockOnStatement(unsigned, void *, void *statement, void *)
     const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
     if (lateHolder || takeLockBefore.isEmpty() || !sql.contains(takeLockBefore))
         return 0;
-    lateHolder = std::make_unique<SecondProgram>(
-        QStringList{QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    lateHolder = std::make_unique<SecondProgram>(BankLockHolder::arguments(bankPath));
     if (!lateHolder->waitForLine(QStringLiteral("held")))
         qWarning("the second program took no lock");
     return 0;
@@ -257,6 +285,65 @@ int watchStatements(sqlite3 *db, const char **, const sqlite3_api_routines *)
 {
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, takeLockOnStatement, nullptr);
     return SQLITE_OK;
+}
+
+// Notes whether the bank was open when the welcome screen came up, and
+// whether the welcome screen was still up when the first message box came.
+class StartWatch : public QObject
+{
+public:
+    std::optional<bool> bankOpenAtWelcome;
+    std::optional<bool> welcomeUpAtNotice;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (qobject_cast<WelcomeWidget *>(watched) && !bankOpenAtWelcome)
+            bankOpenAtWelcome = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen();
+        if (qobject_cast<MyMessageBox *>(watched) && !welcomeUpAtNotice)
+            welcomeUpAtNotice = shown<WelcomeWidget>() != nullptr;
+        return false;
+    }
+};
+
+// Whether the ring shows a number: text's grey in its centre.
+bool ringShowsFigure(QWidget *ring)
+{
+    QImage image(ring->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    ring->render(&image);
+    const QRect centre(image.rect().center() - QPoint(8, 8), QSize(17, 17));
+    for (int y = centre.top(); y <= centre.bottom(); ++y)
+        for (int x = centre.left(); x <= centre.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 170)
+                return true;
+    return false;
+}
+
+// The first row of the question-bank page, once the window shows that page.
+ExamCellForm *firstSetRow(MainWidget *window)
+{
+    auto *page = window->findChild<ExamQuestionsWidget *>();
+    auto *table = page ? page->findChild<QTableWidget *>(QStringLiteral("tableWidget")) : nullptr;
+    return table ? qobject_cast<ExamCellForm *>(table->cellWidget(0, 0)) : nullptr;
+}
+
+// Opens the question-bank page as the user does, once the navigation bar
+// has slid in, and waits for its first section's sets.
+ExamCellForm *openQuestionBank(MainWidget *window)
+{
+    const QList<QTimeLine *> slides = window->findChild<NavigationForm *>()->findChildren<QTimeLine *>();
+    const auto sliding = [&slides] {
+        return std::any_of(slides.cbegin(), slides.cend(),
+                           [](QTimeLine *slide) { return slide->state() == QTimeLine::Running; });
+    };
+    if (!QTest::qWaitFor([&sliding] { return !sliding(); }, 20000))
+        return nullptr;
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_ExamQuestions")), Qt::LeftButton);
+    QTest::qWaitFor([window] { return firstSetRow(window) != nullptr; }, 20000);
+    return firstSetRow(window);
 }
 
 } // namespace
@@ -287,6 +374,11 @@ private slots:
     void damageFoundAfterTheStart();
     void writeOnADamagedPageToldOnce();
     void writeOnABusyBankToldAsBusy();
+    void unkeptWorkToldAfterAKeptWrite_data();
+    void unkeptWorkToldAfterAKeptWrite();
+    void welcomeUpUntilTheBusyNotice();
+    void chapterOnADamagedPageAfterTheOfferDismissed();
+    void questionBankUnderTheLockShowsNoOldCounts();
     void unreadableBankFetchedAgainKeepsTheUserWork_data();
     void unreadableBankFetchedAgainKeepsTheUserWork();
     void readFailingOnceIsTriedAgain_data();
@@ -304,6 +396,9 @@ private:
     void installDamagedBank(const QString &damage);
     void installBackup(const FixtureBank &from);
     void start();
+    // The window up on the user's bank, the home page's reads over (before
+    // another tool comes).
+    void startOnASoundBank();
     ChoiceDialog *offer() const;
     // The offer a running window makes, once it found the bank damaged.
     ChoiceDialog *offerInTheWindow() const;
@@ -413,6 +508,16 @@ void TestDamagedBankStart::start()
 {
     object = std::make_unique<MainObject>();
     QCOMPARE(object->start(0), 0);
+}
+
+void TestDamagedBankStart::startOnASoundBank()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
 }
 
 ChoiceDialog *TestDamagedBankStart::offer() const
@@ -630,7 +735,7 @@ void TestDamagedBankStart::bankHeldByAnotherProgram()
     installBackup(*userBackup);
     const QByteArray bankBytes = bytesOf(bankPath);
     const QStringList files = QDir(QStringLiteral("data")).entryList(QDir::Files);
-    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QString::number(holdMs)});
+    SecondProgram holder(BankLockHolder::arguments(bankPath, holdMs));
     QVERIFY(holder.waitForLine(QStringLiteral("held")));
 
     start();
@@ -784,26 +889,19 @@ void TestDamagedBankStart::writeOnADamagedPageToldOnce()
 // the notice tells why, also after damage was told.
 void TestDamagedBankStart::writeOnABusyBankToldAsBusy()
 {
-    QVERIFY(QDir().mkpath(QStringLiteral("data")));
-    QVERIFY(copyInto(*userBackup, bankPath));
-    start();
-    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
-    // The home page's reads are over before the other tool comes.
-    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
+    startOnASoundBank();
     const int boxes = shownAll<MyMessageBox>();
 
     SqliteClass *store = SqliteClass::instance();
-    SecondProgram holder({QLatin1String(holdArgument), QFileInfo(bankPath).absoluteFilePath(), QStringLiteral("-1")});
+    SecondProgram holder(BankLockHolder::arguments(bankPath));
     QVERIFY(holder.waitForLine(QStringLiteral("held")));
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
     QCOMPARE(holder.end(), 0);
-    QCOMPARE(shownAll<MyMessageBox>(), boxes + 1);
+    QTRY_COMPARE(shownAll<MyMessageBox>(), boxes + 1);
     bool toldBusy = false;
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (qobject_cast<MyMessageBox *>(widget) && widget->isVisible())
-            toldBusy = toldBusy
-                || textOf(widget, "label_message") == QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.");
+            toldBusy = toldBusy || textOf(widget, "label_message") == toldBusyWrite;
     QVERIFY(toldBusy);
     // Kept once the other tool let go.
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), 0);
@@ -1034,34 +1132,190 @@ void TestDamagedBankStart::subjectSwitchMovesTheBankLock()
 }
 
 // Another program puts a file in the open bank's place (a restore of its
-// own): the program's writes go nowhere, and the user hears why, once, also
-// after a busy bank was told of.
+// own): the program's writes go nowhere, and the user hears why.
 void TestDamagedBankStart::writeAfterTheBankFileWasReplacedToldSo()
 {
-    QVERIFY(QDir().mkpath(QStringLiteral("data")));
-    QVERIFY(copyInto(*userBackup, bankPath));
-    start();
-    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
     // The home page's reads are over before the file goes.
-    auto *state = shown<MainWidget>()->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->text().isEmpty(), 20000);
-    const int boxes = shownAll<MyMessageBox>();
-
+    startOnASoundBank();
     QVERIFY(copyInto(*userBackup, QStringLiteral("data/restored.db")));
     QCOMPARE(std::rename("data/restored.db", "data/MedicalDB.db"), 0);
     SqliteClass *store = SqliteClass::instance();
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
-    QCOMPARE(shownAll<MyMessageBox>(), boxes + 1);
-    bool told = false;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (qobject_cast<MyMessageBox *>(widget) && widget->isVisible())
-            told = told
-                || textOf(widget, "label_message")
-                    == QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序.");
-    QVERIFY(told);
-    // Told once: every later write fails as well.
+    const QString told = QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序.");
+    QTRY_VERIFY_WITH_TIMEOUT(boxShowing(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(told)))), 20000);
+    // Not a passing cause: later writes fail as well.
     QCOMPARE(store->setFavourite(1001, 0), -1);
-    QCOMPARE(shownAll<MyMessageBox>(), boxes + 1);
+}
+
+void TestDamagedBankStart::unkeptWorkToldAfterAKeptWrite_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("column"); // where question 1017 keeps it
+    QTest::newRow("note") << "note" << "userNote";
+    QTest::newRow("favourite") << "favourite" << "userFav";
+    QTest::newRow("answer") << "answer" << "userAnswer";
+}
+
+// Another tool holds the bank while the user works on a question, lets go,
+// and holds it again: each time the work is not kept the user hears it,
+// also after work that was kept; a note stays in its editor meanwhile.
+void TestDamagedBankStart::unkeptWorkToldAfterAKeptWrite()
+{
+    QFETCH(QString, work);
+    QFETCH(QString, column);
+    startOnASoundBank();
+    QuestionCellForm *cell = practiceCell(shown<MainWidget>());
+    QVERIFY(cell);
+    const auto stored = [&column] {
+        return sqlRow(QStringLiteral("select %1 from tQue where queId = 1017").arg(column)).value(0);
+    };
+
+    for (const bool second : {false, true}) {
+        const QString wanted = second ? QStringLiteral("第二次") : QStringLiteral("第一次");
+        const QString before = stored();
+        // What the user does twice: under the lock, then once it is gone.
+        std::function<void()> act;
+        if (work == QLatin1String("note")) {
+            buttonOf(cell, "pushButton_note")->click();
+            NoteDialog *editor = shown<NoteDialog>();
+            QVERIFY(editor);
+            editor->findChild<QTextEdit *>(QStringLiteral("textEdit"))->setPlainText(wanted);
+            act = [editor] { QTest::mouseClick(buttonOf(editor, "pushButton_save"), Qt::LeftButton); };
+        } else if (work == QLatin1String("favourite")) {
+            act = [cell] { QTest::mouseClick(buttonOf(cell, "pushButton_mark"), Qt::LeftButton); };
+        } else {
+            act = [cell, second] { chooseOption(cell, second ? 2 : 0); };
+        }
+
+        SecondProgram holder(BankLockHolder::arguments(bankPath));
+        QVERIFY(holder.waitForLine(QStringLiteral("held")));
+        act();
+        QTRY_VERIFY2_WITH_TIMEOUT(shown<MyMessageBox>(), qPrintable(wanted), 20000);
+        MyMessageBox *notice = shown<MyMessageBox>();
+        QCOMPARE(textOf(notice, "label_message"), toldBusyWrite);
+        QTest::mouseClick(buttonOf(notice, "pushButton_save"), Qt::LeftButton);
+        QCOMPARE(holder.end(), 0);
+        QCOMPARE(stored(), before);
+        if (work == QLatin1String("note")) {
+            // Not lost with its editor: saved again from it.
+            NoteDialog *editor = shown<NoteDialog>();
+            QVERIFY(editor);
+            QCOMPARE(editor->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText(), wanted);
+            QCOMPARE(textOf(cell, "pushButton_note"), second ? QStringLiteral("已有笔记") : QStringLiteral("添加笔记"));
+        }
+
+        act();
+        QCoreApplication::processEvents();
+        QVERIFY(!shown<MyMessageBox>());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shown<NoteDialog>());
+        if (work == QLatin1String("note"))
+            QCOMPARE(stored(), wanted);
+        else if (work == QLatin1String("favourite"))
+            QCOMPARE(stored(), second ? QStringLiteral("0") : QStringLiteral("1"));
+        else
+            QCOMPARE(stored(), second ? QStringLiteral("C") : QStringLiteral("A"));
+    }
+}
+
+// Another tool holds the bank's lock through the start: the welcome screen
+// is up all the while the start waits for it, and goes once the notice is up,
+// so that nothing hides the notice.
+void TestDamagedBankStart::welcomeUpUntilTheBusyNotice()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    SecondProgram holder(BankLockHolder::arguments(bankPath));
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+    StartWatch watch;
+    qApp->installEventFilter(&watch);
+
+    start();
+    qApp->removeEventFilter(&watch);
+    // Up before the open began to wait for the lock, and still up when the notice came.
+    QCOMPARE(watch.bankOpenAtWelcome, std::optional<bool>(false));
+    QCOMPARE(watch.welcomeUpAtNotice, std::optional<bool>(true));
+    auto *notice = shown<MyMessageBox>();
+    QVERIFY(notice);
+    QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("label_message"))->text(), busy);
+    QVERIFY(!shown<WelcomeWidget>());
+    QVERIFY(!shown<MainWidget>());
+    QCOMPARE(holder.end(), 0);
+}
+
+// The whole-bank check's offer was closed; then the user opens a set whose
+// questions lie on a damaged page: the practice page says so, with the ways
+// out, rather than showing the set's total over no questions.
+void TestDamagedBankStart::chapterOnADamagedPageAfterTheOfferDismissed()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    FixtureBank damaged;
+    // The filler's questions join 药代练习一, the first set the page lists.
+    damaged.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQue")))
+        .addSql(QStringLiteral("INSERT INTO tCateList (cateListId, cateId, queTypeId, publicQueText, ord) "
+                               "VALUES (9999, 211, 1, '', 3);"));
+    QVERIFY2(damaged.open() && damaged.damageMiddlePage(QStringLiteral("tQue")), qPrintable(damaged.error()));
+    QVERIFY(copyInto(damaged, bankPath));
+    installBackup(*userBackup);
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
+    QTest::mouseClick(offerInTheWindow()->findChild<QPushButton *>(QStringLiteral("pushButton_exit")), Qt::LeftButton);
+    MainWidget *window = shown<MainWidget>();
+    ExamCellForm *set = openQuestionBank(window);
+    QVERIFY(set);
+    QCOMPARE(set->title(), QStringLiteral("药代练习一"));
+    // The set's counts read: only its questions' own page is damaged.
+    QCOMPARE(set->totalText(), QStringLiteral("602"));
+    QVERIFY(shownNotice().isEmpty());
+
+    QTest::mouseClick(set->findChild<QPushButton *>(QStringLiteral("pushButton_learn")), Qt::LeftButton);
+    auto *practice = window->findChild<SingleQuestionModelFrom *>();
+    QVERIFY(practice);
+    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankDamagedText(), 20000);
+    QCOMPARE(practice->findChild<QLayout *>(QStringLiteral("verticalLayout_add"))->count(), 0);
+}
+
+// Back from practising a set while another tool holds the bank: the set's
+// row shows no counts from before the practice, the page tells of the busy
+// bank, and reads the counts again once the tool has let go.
+void TestDamagedBankStart::questionBankUnderTheLockShowsNoOldCounts()
+{
+    startOnASoundBank();
+    MainWidget *window = shown<MainWidget>();
+    ExamCellForm *set = openQuestionBank(window);
+    QVERIFY(set);
+    QCOMPARE(set->title(), QStringLiteral("药代练习一"));
+    QCOMPARE(set->doneCount(), 1);
+    QCOMPARE(set->rightCount(), 1);
+
+    QTest::mouseClick(set->findChild<QPushButton *>(QStringLiteral("pushButton_learn")), Qt::LeftButton);
+    auto *practice = window->findChild<SingleQuestionModelFrom *>();
+    QVERIFY(practice);
+    QTRY_VERIFY_WITH_TIMEOUT(practice->findChild<DataToUiThreadClass *>()->isFinished(), 20000);
+    // Practised: the other question of the set answered wrongly.
+    QCOMPARE(SqliteClass::instance()->recordAnswer(1019, QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("001")), 0);
+    SecondProgram holder(BankLockHolder::arguments(bankPath));
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+    QTest::mouseClick(practice->findChild<QPushButton *>(QStringLiteral("pushButton_return")), Qt::LeftButton);
+
+    // While the page waits for the bank, and once it gave up.
+    set = firstSetRow(window);
+    QVERIFY(set);
+    for (const char *ring : {"progressBar_learn_2", "progressBar_true_2"})
+        QVERIFY2(!ringShowsFigure(set->findChild<CRoundProcessBar *>(QLatin1String(ring))), ring);
+    QVERIFY(set->lastTimeText().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankBusyRetryText(), 20000);
+    set = firstSetRow(window);
+    QVERIFY(!set || !ringShowsFigure(set->findChild<CRoundProcessBar *>(QStringLiteral("progressBar_learn_2"))));
+
+    QCOMPARE(holder.end(), 0);
+    shownNoticeBox()->close();
+    set = openQuestionBank(window);
+    QVERIFY(set);
+    QTRY_COMPARE_WITH_TIMEOUT(set->doneCount(), 2, 20000);
+    QCOMPARE(set->rightCount(), 1);
 }
 
 int main(int argc, char *argv[])
@@ -1070,10 +1324,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return holdBank(QString::fromLocal8Bit(argv[2]));
     }
-    if (argc > 3 && qstrcmp(argv[1], holdArgument) == 0) {
-        QCoreApplication app(argc, argv);
-        return holdLock(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
-    }
+    if (BankLockHolder::isHolder(argc, argv))
+        return BankLockHolder::run(argc, argv);
     QTEST_MAIN_IMPL(TestDamagedBankStart)
 }
 #include "tst_damagedbankstart.moc"

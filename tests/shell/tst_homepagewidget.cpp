@@ -242,17 +242,21 @@ void TestHomePageWidget::counts_data()
 {
     QTest::addColumn<int>("answered");
     QTest::addColumn<int>("right");
+    QTest::addColumn<int>("unjudged");   // of the answered, to questions without a stored answer
     QTest::addColumn<int>("rateMaximum");
     QTest::addColumn<int>("pageIndex");
     QTest::addColumn<QString>("state");
-    QTest::newRow("4 answered, 3 right") << 4 << 3 << 4 << 0 << "今天已经学习过了，真勤快!";
-    QTest::newRow("nothing answered") << 0 << 0 << 100 << 1 << "开启您的学习之旅吧!";
+    QTest::newRow("4 answered, 3 right") << 4 << 3 << 0 << 4 << 0 << "今天已经学习过了，真勤快!";
+    QTest::newRow("nothing answered") << 0 << 0 << 0 << 100 << 1 << "开启您的学习之旅吧!";
+    QTest::newRow("6 answered, 3 right, 2 neither") << 6 << 3 << 2 << 4 << 0 << "今天已经学习过了，真勤快!";
+    QTest::newRow("2 answered, neither") << 2 << 0 << 2 << 100 << 0 << "今天已经学习过了，真勤快!";
 }
 
 void TestHomePageWidget::counts()
 {
     QFETCH(int, answered);
     QFETCH(int, right);
+    QFETCH(int, unjudged);
     QFETCH(int, rateMaximum);
     QFETCH(int, pageIndex);
     QFETCH(QString, state);
@@ -260,7 +264,10 @@ void TestHomePageWidget::counts()
     // Ten questions in one set; a deleted one counts nowhere.
     QString sql = treeSql(1);
     for (int i = 0; i < 10; ++i) {
-        const QString status = i < right ? QStringLiteral("1") : i < answered ? QStringLiteral("2") : QStringLiteral("0");
+        const QString status = i < right                ? QStringLiteral("1")
+                               : i < right + unjudged ? QStringLiteral("3")
+                               : i < answered         ? QStringLiteral("2")
+                                                      : QStringLiteral("0");
         sql += questionSql(800 + i, 0, status, status == QLatin1String("0") ? QDateTime() : QDateTime::currentDateTime());
     }
     sql += QStringLiteral("INSERT INTO tQue (queId, cateListId, queText, IsDel, userStatus) VALUES (900, 700, '删', '1', '1');");
@@ -272,7 +279,7 @@ void TestHomePageWidget::counts()
              QStringLiteral("总题数: 10\t已做题数: %1\t正确题数: %2\t错误题数: <font color=\"#FF0000\">%3</font>")
                  .arg(answered)
                  .arg(right)
-                 .arg(answered - right));
+                 .arg(answered - right - unjudged));
     auto *study = child<QProgressBar>(&page, "progress_study_progress");
     QCOMPARE(study->minimum(), 0);
     QCOMPARE(study->maximum(), 10);
@@ -380,8 +387,10 @@ void TestHomePageWidget::damagedPageTold()
     QVERIFY(page.findChild<DataToUiThreadClass *>()->wait(generousWait));
     QTRY_COMPARE_WITH_TIMEOUT(shownNotice(), bankDamagedText(), generousWait);
     QCoreApplication::processEvents();
-    // The counts show only when they were read.
+    // The counts show only when they were read, the bars too.
     QCOMPARE(child<QLabel>(&page, "label_text")->text().isEmpty(), !listFails);
+    for (const char *bar : {"progress_study_progress", "progress_right_rate"})
+        QCOMPARE(child<QProgressBar>(&page, bar)->text().isEmpty(), !listFails);
     if (listFails) {
         QCOMPARE(::table(page)->rowCount(), 0);
         QCOMPARE(child<QLabel>(&page, "label_studystate")->text(), QString());
@@ -830,13 +839,15 @@ void TestHomePageWidget::skinColor()
              QStringLiteral("QPushButton{border-radius:5px;max-height:34px;min-width:176px;max-width:176px;"
                             "min-height:34px;font: 12pt \"微软雅黑\";background-color: rgb(255,127,167,255);"
                             "color: rgb(255, 255, 255);}QPushButton:hover{background-color: rgb(255,147,167,255);}"));
-    // Rows already shown keep their colour; the next load's rows take the new one.
-    QCOMPARE(child<QPushButton>(cell(page, 0), "pushButton_learn")->styleSheet(), formRowSheet);
-    QVERIFY(load(page));
-    for (int row = 0; row < 2; ++row)
-        QVERIFY(child<QPushButton>(cell(page, row), "pushButton_learn")
-                    ->styleSheet()
-                    .contains(QStringLiteral("background-color: rgb(255,127,167,255);")));
+    // The rows on show take the new colour, and so do the next load's.
+    for (bool reloaded : {false, true}) {
+        if (reloaded)
+            QVERIFY(load(page));
+        for (int row = 0; row < 2; ++row)
+            QVERIFY(child<QPushButton>(cell(page, row), "pushButton_learn")
+                        ->styleSheet()
+                        .contains(QStringLiteral("background-color: rgb(255,127,167,255);")));
+    }
 }
 
 QTEST_MAIN(TestHomePageWidget)

@@ -7,6 +7,7 @@
 #include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
 #include "ConfigDialog.h"
+#include "CRoundProcessBar.h"
 #include "DataRecoveryWidget.h"
 #include "ExamOutlineWidget.h"
 #include "ExamQuestionsWidget.h"
@@ -14,6 +15,7 @@
 #include "FindQuestionWidget.h"
 #include "FixtureBank.h"
 #include "HomePageWidget.h"
+#include "InkContrast.h"
 #include "LeftWindows.h"
 #include "LocalWebService.h"
 #include "LogCapture.h"
@@ -31,6 +33,7 @@
 #include "ShownText.h"
 #include "SimulatedExaminatinWidget.h"
 #include "SingleQuestionModelFrom.h"
+#include "Skin.h"
 #include "SkinDialog.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
@@ -239,6 +242,64 @@ bool clickSectionOfTwoSets(QWidget *bankPage)
     return true;
 }
 
+// The skins of the skin dialog: its button and the skin colour.
+const QList<QPair<const char *, QString>> builtInSkins = {{"pushButton_1", QStringLiteral("81,153,2,255")},
+                                                         {"pushButton_2", QStringLiteral("0,132,255,255")},
+                                                         {"pushButton_3", QStringLiteral("255,127,167,255")},
+                                                         {"pushButton_4", QStringLiteral("87,87,87,255")}};
+
+// Chooses a skin in the skin dialog, as a user does.
+void chooseSkin(MainWidget &window, const char *button)
+{
+    QTest::mouseClick(child<QPushButton>(&window, "pushButton_skin"), Qt::LeftButton);
+    auto *dialog = window.findChild<SkinDialog *>();
+    QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Whether a pixel of the image has the colour "r,g,b,a".
+bool paints(const QImage &image, const QString &colour)
+{
+    const QStringList rgb = colour.split(QLatin1Char(','));
+    const QColor wanted(rgb.at(0).toInt(), rgb.at(1).toInt(), rgb.at(2).toInt());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == wanted)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The widgets in page whose look still holds a skin colour other than
+// skin (or their hover colours); rings by what they paint.
+QStringList otherSkinsIn(QWidget *page, const QString &skin)
+{
+    QStringList others{QString::fromLatin1(defaultSkinColor)};
+    for (const auto &builtIn : builtInSkins)
+        others << builtIn.second;
+    const QStringList own{skin, skinHoverColor(skin)};
+    QStringList found;
+    const QList<QWidget *> widgets = page->findChildren<QWidget *>() << page;
+    for (QWidget *widget : widgets) {
+        for (const QString &other : qAsConst(others)) {
+            for (const QString &colour : {other, skinHoverColor(other)}) {
+                if (!own.contains(colour) && widget->styleSheet().contains(QStringLiteral("rgb(%1)").arg(colour)))
+                    found << widget->objectName() + QLatin1Char(' ') + colour;
+            }
+        }
+    }
+    for (CRoundProcessBar *ring : page->findChildren<CRoundProcessBar *>()) {
+        const QImage painted = ring->grab().toImage();
+        for (const QString &other : qAsConst(others)) {
+            if (other != skin && paints(painted, other))
+                found << ring->objectName() + QLatin1String(" painted ") + other;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestMainWidget : public QObject
@@ -262,7 +323,7 @@ private slots:
     void unopenableBankToldWithTheCatalogue();
     void unopenableSubjectFetchedAgainIntoItsDirectory_data();
     void unopenableSubjectFetchedAgainIntoItsDirectory();
-    void unsavedAnswersToldOncePerStart();
+    void unsavedWorkToldAtEachFailure();
     void updaterStarted();
     void updaterNotStarted_data();
     void updaterNotStarted();
@@ -278,6 +339,10 @@ private slots:
     void skinImageOnlyBehindThePages();
     void skinReachesThePageOnShow_data();
     void skinReachesThePageOnShow();
+    void skinReachesTheListedRows_data();
+    void skinReachesTheListedRows();
+    void logoReadsOnEverySkin_data();
+    void logoReadsOnEverySkin();
     void titleBarDrag();
     void titleBarDoubleClick();
     void navigationWidthAndHeight();
@@ -647,26 +712,52 @@ void TestMainWidget::unopenableSubjectFetchedAgainIntoItsDirectory()
     QVERIFY(!QFileInfo::exists(QStringLiteral("data/MedicalDB.db")));
 }
 
-void TestMainWidget::unsavedAnswersToldOncePerStart()
+// A full disk or a read-only bank: each write not kept is told, also after
+// kept ones, in a text that claims nothing of the writes to come.
+void TestMainWidget::unsavedWorkToldAtEachFailure()
 {
     QVERIFY(startedWindow());
     SqliteClass *store = SqliteClass::instance();
+    const QString told = QStringLiteral("记录无法保存(磁盘已满或题库只读),请腾出磁盘空间或取消题库的只读后再试.");
+    // What the boxes on screen say once the step is over.
+    const auto shownNotices = [] {
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (MyMessageBox *box : topLevels<MyMessageBox>())
+            if (box->isVisible())
+                texts << child<QLabel>(box, "label_message")->text();
+        return texts;
+    };
+    const auto closeNotices = [] {
+        for (MyMessageBox *box : topLevels<MyMessageBox>())
+            box->close();
+    };
     QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 1")), 0);
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
-    auto *notice = shownTopLevel<MyMessageBox>();
-    QVERIFY(notice);
-    QCOMPARE(child<QLabel>(notice, "label_message")->text(),
-             QStringLiteral("记录无法保存(磁盘已满或题库只读),之后的答题、笔记和收藏不会被记录."));
+    // Two writes of one step: one box.
+    QCOMPARE(store->recordAnswer(1001, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
+    QCOMPARE(shownNotices(), QStringList{told});
     QVERIFY(log->contains(QStringLiteral("readonly")));
-    notice->close();
+    closeNotices();
 
-    // Neither the next failures, of any write, nor a rebuilt window tells it again.
-    QCOMPARE(store->recordAnswer(1002, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
     QCOMPARE(store->setFavourite(1002, 1), -1);
-    window = std::make_unique<MainWidget>();
+    QCOMPARE(shownNotices(), QStringList{told});
+    closeNotices();
+
+    // Kept once the cause is gone, then told again when it comes back.
+    QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 0")), 0);
+    QCOMPARE(store->saveNote(1003, QStringLiteral("笔记")), 0);
+    QVERIFY(shownNotices().isEmpty());
+    QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 1")), 0);
     QCOMPARE(store->recordAnswer(1003, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), -1);
-    QCOMPARE(store->saveNote(1003, QStringLiteral("笔记")), -1);
-    QVERIFY(!shownTopLevel<MyMessageBox>());
+    QCOMPARE(shownNotices(), QStringList{told});
+    closeNotices();
+
+    // A rebuilt window tells it as well, once.
+    window = std::make_unique<MainWidget>();
+    QCOMPARE(store->saveNote(1003, QStringLiteral("笔记二")), -1);
+    QCOMPARE(shownNotices(), QStringList{told});
+    closeNotices();
     QCOMPARE(store->execSql(QStringLiteral("PRAGMA query_only = 0")), 0);
 }
 
@@ -897,16 +988,109 @@ void TestMainWidget::skinReachesThePageOnShow()
         QCOMPARE(label->grab().toImage().pixelColor(1, 9), pink);
     }
     QCOMPARE(marks > 0, page != 7 && page != 9);
-    // The logo's letters stand on the skin, left and right of them.
+    // The logo's letters stand on the skin's hue, left and right of them.
     const QImage logo = child<QLabel>(window.get(), "label_velmora")->grab().toImage();
-    QCOMPARE(logo.pixelColor(3, logo.height() / 2), pink);
-    QCOMPARE(logo.pixelColor(logo.width() - 4, logo.height() / 2), pink);
+    const QColor logoGround = logo.pixelColor(3, logo.height() / 2);
+    QCOMPARE(logo.pixelColor(logo.width() - 4, logo.height() / 2), logoGround);
+    QVERIFY2(qAbs(logoGround.hsvHue() - pink.hsvHue()) <= 3, qPrintable(logoGround.name()));
 
     visit();
     for (const auto &[widget, style] : qAsConst(styles)) {
         if (widget)
             QVERIFY2(widget->styleSheet() == style, qPrintable(widget->objectName()));
     }
+}
+
+void TestMainWidget::skinReachesTheListedRows_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("home: continue buttons") << 0;
+    QTest::newRow("question bank: rings and open buttons") << 1;
+    QTest::newRow("search: the hit on show") << 7;
+    QTest::newRow("quick memorisation: set buttons") << 9;
+    QTest::newRow("past exams: tabs") << 10;
+    QTest::newRow("prediction papers: paper buttons") << 11;
+    QTest::newRow("chapter practice: question cells and ring") << -1;
+}
+
+// The rows, cells and rings a page holds take every skin chosen while the
+// page is on show, and one chosen on another page at the next visit: none
+// keeps an earlier skin's colour.
+void TestMainWidget::skinReachesTheListedRows()
+{
+    QFETCH(int, page);
+    // The prediction papers listed without the choice of variant first.
+    QVERIFY(startedWindow(page == 11 ? modelOne + QStringLiteral("IsChoose=1\n") : modelOne));
+    SqliteData set;
+    set.text0 = QStringLiteral("111");
+    const auto shown = [this] { return child<QLayout>(window.get(), "verticalLayout_main")->itemAt(0)->widget(); };
+    const auto visit = [&] {
+        if (page < 0)
+            window->receiveSingleQuestionModelFrom(&set, 2, QStringLiteral("呼吸系统"));
+        else
+            window->receiveButtonSlot(page);
+        settlePages();
+    };
+    visit();
+    // Rows that come with a click on a section, a hit with a search.
+    if (page == 1 || page == 9)
+        QVERIFY(clickSectionOfTwoSets(shown()));
+    if (page == 7) {
+        child<QLineEdit>(shown(), "lineEdit")->setText(QStringLiteral("药"));
+        QTest::mouseClick(child<QPushButton>(shown(), "btnSearch"), Qt::LeftButton);
+        QVERIFY(pagedriving::finishLoad(*shown()));
+        pagedriving::clickRow(pagedriving::table(*shown()), 0);
+        QVERIFY(pagedriving::shownCell(*shown()));
+    } else if (page == 0 || page == 1 || page == 9 || page == 11) {
+        auto *rows = child<QTableWidget>(shown(), "tableWidget");
+        QTRY_VERIFY_WITH_TIMEOUT(rows->rowCount() > 0 && rows->cellWidget(rows->rowCount() - 1, 0), 20000);
+    }
+
+    for (const auto &skin : builtInSkins) {
+        chooseSkin(*window, skin.first);
+        QCoreApplication::processEvents();
+        const QStringList stale = otherSkinsIn(shown(), skin.second);
+        QVERIFY2(stale.isEmpty(), qPrintable(skin.second + QLatin1String(": ") + stale.join(QLatin1String(", "))));
+    }
+    if (page == 1) {
+        // The answered sets' rings fill in the skin.
+        const QList<CRoundProcessBar *> rings = shown()->findChildren<CRoundProcessBar *>();
+        QVERIFY(std::any_of(rings.cbegin(), rings.cend(), [](CRoundProcessBar *ring) {
+            return paints(ring->grab().toImage(), builtInSkins.last().second);
+        }));
+    }
+
+    // Chosen while another page is on show: the page takes it at its visit.
+    window->receiveButtonSlot(6);
+    chooseSkin(*window, "pushButton_3");
+    visit();
+    const QStringList stale = otherSkinsIn(shown(), QStringLiteral("255,127,167,255"));
+    QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1String(", "))));
+}
+
+void TestMainWidget::logoReadsOnEverySkin_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const auto &skin : builtInSkins)
+        QTest::newRow(skin.first) << QString::fromLatin1(skin.first);
+}
+
+// The logo's white letters read on the ground each skin gives them, as text
+// must (4.5 : 1), and that ground keeps the skin's hue.
+void TestMainWidget::logoReadsOnEverySkin()
+{
+    QFETCH(QString, button);
+    QVERIFY(startedWindow());
+    chooseSkin(*window, qPrintable(button));
+    const QString skin = config(QStringLiteral("QuestionCell/SkinColor"));
+    const QStringList rgb = skin.split(QLatin1Char(','));
+    const QColor skinColour(rgb.at(0).toInt(), rgb.at(1).toInt(), rgb.at(2).toInt());
+    const QImage logo = child<QLabel>(window.get(), "label_velmora")->grab().toImage();
+    const QColor ground = logo.pixelColor(3, logo.height() / 2);
+    QCOMPARE(logo.pixelColor(logo.width() - 4, logo.height() / 2), ground);
+    QVERIFY2(qAbs(ground.hsvHue() - skinColour.hsvHue()) <= 3, qPrintable(ground.name()));
+    const double ink = inkContrast(logo, ground);
+    QVERIFY2(ink >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(skin, ground.name()).arg(ink)));
 }
 
 // A button in the page area looks the same under every skin: the skin's

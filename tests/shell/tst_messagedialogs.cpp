@@ -9,6 +9,7 @@
 #include "ShownNotice.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -37,6 +38,14 @@ QPushButton *button(QWidget *dialog, const char *name)
 QLabel *label(QWidget *dialog, const char *name)
 {
     return dialog->findChild<QLabel *>(QLatin1String(name));
+}
+
+void setMessage(QDialog *dialog, const QString &message)
+{
+    if (auto *choice = qobject_cast<ChoiceDialog *>(dialog))
+        choice->setMessage(message);
+    else
+        qobject_cast<MyMessageBox *>(dialog)->setMessage(message);
 }
 
 // Runs the deferred deletes a close with WA_DeleteOnClose leaves behind.
@@ -242,14 +251,53 @@ private slots:
         dialog->hide();
     }
 
-    // A long message wraps inside the label instead of running out of it.
-    void longMessageWraps()
+    // Every line of a message shows whole: a long one makes the label, and
+    // the dialog under it, taller, and the buttons move down with it. Run
+    // at the scales 1 and 2.
+    void messageShownWhole_data()
     {
-        MyMessageBox box;
-        box.setMessage(QString(60, QChar(0x9898)));
-        QLabel *message = label(&box, "label_message");
-        QCOMPARE(message->geometry(), QRect(70, 70, 361, 61));
-        QVERIFY(message->heightForWidth(361) > message->fontMetrics().height());
+        QTest::addColumn<bool>("choice");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("oneLine");
+        const QString offer = backupQuestion(QStringLiteral("题库无法打开"),
+                                             QStringLiteral("临床执业医师资格考试（实践技能与医学综合笔试）"),
+                                             QDateTime(QDate(2024, 3, 5), QTime(14, 20, 30)));
+        const QString longLine = QString(100, QChar(0x9898));
+        for (bool choice : {true, false}) {
+            const char *kind = choice ? "choice" : "box";
+            QTest::addRow("%s, the start's offer of a named backup", kind) << choice << offer << false;
+            QTest::addRow("%s, a long line", kind) << choice << longLine << false;
+            QTest::addRow("%s, one short line", kind) << choice << QStringLiteral("确定要退出程序吗？") << true;
+        }
+    }
+    void messageShownWhole()
+    {
+        QFETCH(bool, choice);
+        QFETCH(QString, message);
+        QFETCH(bool, oneLine);
+        std::unique_ptr<QDialog> dialog(choice ? static_cast<QDialog *>(new ChoiceDialog)
+                                               : static_cast<QDialog *>(new MyMessageBox));
+        const QSize designed = dialog->size();
+        // A long text first: the one after it takes its own height.
+        setMessage(dialog.get(), QString(200, QChar(0x9898)));
+        setMessage(dialog.get(), message);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QLabel *text = label(dialog.get(), "label_message");
+        const int needed = text->heightForWidth(text->width());
+        QVERIFY2(text->height() >= needed, qPrintable(QStringLiteral("%1 high, %2 needed").arg(text->height()).arg(needed)));
+        QVERIFY(text->geometry().bottom() < dialog->height());
+        for (const char *name : {"pushButton_save", "pushButton_save_2"}) {
+            const QPushButton *under = button(dialog.get(), name);
+            if (!under)
+                continue;
+            QVERIFY2(under->y() > text->geometry().bottom(), name);
+            QVERIFY2(under->geometry().bottom() < dialog->height(), name);
+        }
+        if (oneLine)
+            QCOMPARE(dialog->size(), designed);
+        QCOMPARE(text->wordWrap(), true);
+        dialog->hide();
     }
 
     // Pages that fail one after the other (as at start-up) show one box, not
@@ -286,7 +334,8 @@ private slots:
     {
         QTest::addColumn<QString>("why");
         QTest::addColumn<QString>("told");
-        const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
+        // The page reads the bank anew at the next visit: no restart.
+        const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后再试.");
         QTest::newRow("damaged page") << "select * from tCate:database disk image is malformed Unable to fetch row"
                                       << bankDamagedText();
         QTest::newRow("held by another program") << "select * from tCate:database is locked Unable to fetch row" << busy;

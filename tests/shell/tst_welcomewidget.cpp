@@ -298,7 +298,8 @@ void TestWelcomeWidget::initWelcome()
 
     WelcomeWidget widget;
     QCOMPARE(widget.initWelcome(path), result);
-    QCOMPARE(widget.isVisible(), result == 1);
+    // Up while the bank opens, whatever comes of it: the caller closes it.
+    QVERIFY(widget.isVisible());
     QVERIFY(log->contains(QStringLiteral("filePath:") + path + QStringLiteral("/MedicalDB.db")));
     for (const QString &line : {QStringLiteral("修改文件属性成功."), QStringLiteral("修改文件属性失败.")})
         QCOMPARE(log->contains(line), line == attributeLog);

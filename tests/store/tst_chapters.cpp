@@ -2,6 +2,8 @@
 #include "SqliteClass.h"
 #include "SqliteData.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <functional>
@@ -110,6 +112,7 @@ private slots:
     void chapterCounts_data();
     void chapterCounts();
     void wholeBankCounts();
+    void answeredNeitherRightNorWrong();
     void namesAndTexts_data();
     void namesAndTexts();
     void lastSiblingChapterId_data();
@@ -212,6 +215,23 @@ void TestChapters::wholeBankCounts()
     QCOMPARE(store()->questionCount(), 22);
     QCOMPARE(store()->doneCount(), 10);
     QCOMPARE(store()->rightCount(), 6);
+}
+
+// An answer to a question without a stored answer (state "3") is done, but
+// counted neither right nor wrong.
+void TestChapters::answeredNeitherRightNorWrong()
+{
+    int total = 0, done = 0, right = 0, wrong = 0;
+    store()->studyCounts(total, done, right, wrong);
+    QCOMPARE(QList<int>({total, done, right, wrong}), QList<int>({22, 10, 6, 4}));
+    QCOMPARE(store()->chapterWrongCount(111), 2);
+    QSqlQuery query(QSqlDatabase::database());
+    QVERIFY(query.exec(QStringLiteral("update tQue set userStatus = '3' where queId = 1004")));
+    QCOMPARE(store()->chapterDoneCount(111), 6);
+    QCOMPARE(store()->chapterRightCount(111), 4);
+    QCOMPARE(store()->chapterWrongCount(111), 1);
+    store()->studyCounts(total, done, right, wrong);
+    QCOMPARE(QList<int>({total, done, right, wrong}), QList<int>({22, 10, 6, 3}));
 }
 
 void TestChapters::namesAndTexts_data()
@@ -502,6 +522,7 @@ void TestChapters::failedStatements_data()
     QTest::newRow("chapterQuestionCount") << Operation([](SqliteClass *s) { return s->chapterQuestionCount(111); });
     QTest::newRow("chapterDoneCount") << Operation([](SqliteClass *s) { return s->chapterDoneCount(111); });
     QTest::newRow("chapterRightCount") << Operation([](SqliteClass *s) { return s->chapterRightCount(111); });
+    QTest::newRow("chapterWrongCount") << Operation([](SqliteClass *s) { return s->chapterWrongCount(111); });
     QTest::newRow("questionCount") << Operation([](SqliteClass *s) { return s->questionCount(); });
     QTest::newRow("doneCount") << Operation([](SqliteClass *s) { return s->doneCount(); });
     QTest::newRow("rightCount") << Operation([](SqliteClass *s) { return s->rightCount(); });

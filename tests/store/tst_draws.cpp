@@ -117,6 +117,8 @@ private slots:
     void chosenGroupsStayTogether();
     void failedDrawStatement_data();
     void failedDrawStatement();
+    void unreadableGroupFailsTheDraw_data();
+    void unreadableGroupFailsTheDraw();
     void wholeBankGroups();
     void wholeBankQuestions_data();
     void wholeBankQuestions();
@@ -293,6 +295,29 @@ void TestDraws::failedDrawStatement()
     QCOMPARE(store()->drawRandomGroups(5, queTypeId), -1);
     QCOMPARE(store()->drawRandomQuestions(5, queTypeId), -1);
     QCOMPARE(emitted.types.size(), 1);
+}
+
+void TestDraws::unreadableGroupFailsTheDraw_data()
+{
+    QTest::addColumn<QString>("draw");
+    QTest::newRow("simulated exam") << "exam";
+    QTest::newRow("whole bank") << "bank";
+    QTest::newRow("prediction paper") << "paper";
+}
+
+// A group whose questions cannot be read fails the draw: it is not passed
+// over as a group with nothing to answer.
+void TestDraws::unreadableGroupFailsTheDraw()
+{
+    QFETCH(QString, draw);
+    const bool paper = draw == QLatin1String("paper");
+    const QString questions = paper ? QStringLiteral("ytQue") : QStringLiteral("tQue");
+    QCOMPARE(store()->execSql(QStringLiteral("alter table %1 rename to gone").arg(questions)), 0);
+    const int result = paper                            ? store()->loadPaperQuestions(1, 3)
+                       : draw == QLatin1String("exam") ? store()->drawExamQuestions(5, 4)
+                                                        : store()->drawRandomGroups(5, 4);
+    QCOMPARE(result, -1);
+    QVERIFY2(store()->lastErrorText().contains(QStringLiteral("from %1 ").arg(questions)), qPrintable(store()->lastErrorText()));
 }
 
 void TestDraws::wholeBankGroups()

@@ -5,6 +5,7 @@
 #include "SqliteClass.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -203,6 +204,10 @@ private slots:
     void misfitPackageRefused();
     void salvageReadsPastDamagedPages_data();
     void salvageReadsPastDamagedPages();
+    void salvageReadsTextInTheBanksEncoding_data();
+    void salvageReadsTextInTheBanksEncoding();
+    void salvageTakesNoFreePageForALeaf();
+    void salvageWithstandsGarbledPages();
     void salvageRefusedWhenNoUserRowCanBeRead();
 
 private:
@@ -502,14 +507,52 @@ QString answerLogSql(int rows, int spacing)
         .arg(spacing);
 }
 
+// The leaf in the middle of a table's, in key order.
+int middleLeaf(FixtureBank &bank, const QString &table)
+{
+    const QList<int> leaves = bank.btreePages(table, FixtureBank::PageKind::Leaf);
+    return leaves.isEmpty() ? 0 : leaves.at(leaves.size() / 2);
+}
+
+// Gives a page another b-tree page type in its header.
+bool retype(FixtureBank &bank, int page, char type)
+{
+    QByteArray plain;
+    if (!bank.readPage(page, plain))
+        return false;
+    plain[0] = type;
+    return bank.writePage(page, plain);
+}
+
 bool damage(FixtureBank &bank, const QString &table, const QString &how)
 {
+    using Kind = FixtureBank::PageKind;
+    const QList<int> leaves = bank.btreePages(table, Kind::Leaf);
+    const QList<int> interior = bank.btreePages(table, Kind::Interior);
     if (how == QLatin1String("middle leaf"))
         return bank.damageMiddlePage(table);
     if (how == QLatin1String("end leaves"))
         return bank.damageLeaves(table, [](int leaf, int leaves) { return leaf == 0 || leaf == leaves - 1; });
     if (how == QLatin1String("every third leaf"))
         return bank.damageLeaves(table, [](int leaf, int) { return leaf % 3 == 0; });
+    if (how == QLatin1String("two leaves swapped"))
+        return leaves.size() > 3 && bank.swapPages(leaves.at(leaves.size() / 3), leaves.at(2 * leaves.size() / 3));
+    // The root first, then the pages under it.
+    if (how == QLatin1String("root page"))
+        return !interior.isEmpty() && bank.damagePages({interior.first()});
+    if (how == QLatin1String("interior page"))
+        return interior.size() > 2 && bank.damagePages({interior.at(interior.size() / 2)});
+    if (how == QLatin1String("overflow page"))
+        return bank.damagePages(bank.btreePages(table, Kind::Overflow).mid(0, 1));
+    if (how == QLatin1String("leaf typed interior"))
+        return retype(bank, middleLeaf(bank, table), 0x05);
+    if (how == QLatin1String("leaf typed index leaf"))
+        return retype(bank, middleLeaf(bank, table), 0x0a);
+    if (how == QLatin1String("interior page typed leaf"))
+        return interior.size() > 2 && retype(bank, interior.at(interior.size() / 2), 0x0d);
+    // Rows of a table with fewer columns, within the rowids of the place.
+    if (how == QLatin1String("exam records' leaf"))
+        return bank.setRootChild(table, 0, bank.btreePages(QStringLiteral("ConfigTable"), Kind::Leaf).value(0));
     return bank.repeatPage(table, how == QLatin1String("child twice") ? FixtureBank::PageRepeat::ChildTwice
                                                                       : FixtureBank::PageRepeat::PointsToSelf);
 }
@@ -520,46 +563,90 @@ void TestMerge::salvageReadsPastDamagedPages_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("fillSql");
+    QTest::addColumn<int>("pageSize"); // 0: the engine's
     QTest::addColumn<QString>("damage"); // see damage()
+    QTest::addColumn<bool>("rowsLost");  // else every row is on a whole leaf
     QTest::addColumn<QString>("count");  // "exact", "unknown" or "none"
 
     // The user's tables with an index of their own are counted row by row;
     // the answer log has none; the chapters come from the new bank.
     const QString log = answerLogSql(1500, 1);
-    QTest::newRow("a page of questions")
-        << "tQue" << FixtureBank::pageFillingSql(QStringLiteral("tQue")) << "middle leaf" << "exact";
+    const QString questions = FixtureBank::pageFillingSql(QStringLiteral("tQue"));
+    const QString longNotes =
+        QStringLiteral("UPDATE tQue SET userNote = replace(hex(zeroblob(3000)), '0', '长') WHERE %1;");
+    QTest::newRow("a page of questions") << "tQue" << questions << 0 << "middle leaf" << true << "exact";
     QTest::newRow("a page of exam records")
-        << "ConfigTable" << FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")) << "middle leaf" << "exact";
-    QTest::newRow("a page of the answer log") << "tQueLog" << log << "middle leaf" << "unknown";
+        << "ConfigTable" << FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")) << 0 << "middle leaf" << true
+        << "exact";
+    QTest::newRow("a page of the answer log") << "tQueLog" << log << 0 << "middle leaf" << true << "unknown";
     QTest::newRow("a page of chapters")
-        << "tCate" << FixtureBank::pageFillingSql(QStringLiteral("tCate")) << "middle leaf" << "none";
+        << "tCate" << FixtureBank::pageFillingSql(QStringLiteral("tCate")) << 0 << "middle leaf" << true << "none";
     // No row from either end: the rows between are still there.
-    QTest::newRow("the answer log's end pages") << "tQueLog" << log << "end leaves" << "unknown";
+    QTest::newRow("the answer log's end pages") << "tQueLog" << log << 0 << "end leaves" << true << "unknown";
     QTest::newRow("the answer log's end pages, rowids far apart")
-        << "tQueLog" << answerLogSql(1500, 1000003) << "end leaves" << "unknown";
+        << "tQueLog" << answerLogSql(1500, 1000003) << 0 << "end leaves" << true << "unknown";
     // Thousands of rowids on damaged pages, each with rows after it.
     QTest::newRow("every third page of a long answer log")
-        << "tQueLog" << answerLogSql(12000, 1) << "every third leaf" << "unknown";
-    // A page reached twice gives its rows twice; the page it replaces is lost.
-    QTest::newRow("a page of questions reached twice")
-        << "tQue" << FixtureBank::pageFillingSql(QStringLiteral("tQue")) << "child twice" << "exact";
-    QTest::newRow("a page of the answer log reached twice") << "tQueLog" << log << "child twice" << "unknown";
+        << "tQueLog" << answerLogSql(12000, 1) << 0 << "every third leaf" << true << "unknown";
+    // A page reached twice gives its rows once; the page it replaces is
+    // found apart from the tree, and nothing is missing.
+    QTest::newRow("a page of questions reached twice") << "tQue" << questions << 0 << "child twice" << false << "exact";
+    QTest::newRow("a page of the answer log reached twice")
+        << "tQueLog" << log << 0 << "child twice" << false << "exact";
     QTest::newRow("questions through a page that lists itself")
-        << "tQue" << FixtureBank::pageFillingSql(QStringLiteral("tQue")) << "points to self" << "exact";
+        << "tQue" << questions << 0 << "points to self" << false << "exact";
     QTest::newRow("the answer log through a page that lists itself")
-        << "tQueLog" << log << "points to self" << "unknown";
+        << "tQueLog" << log << 0 << "points to self" << false << "exact";
+    // Leaves in the wrong places of a whole tree.
+    QTest::newRow("two leaves of the answer log swapped")
+        << "tQueLog" << log << 0 << "two leaves swapped" << false << "exact";
+    QTest::newRow("two leaves of questions swapped") << "tQue" << questions << 0 << "two leaves swapped" << false
+                                                     << "exact";
+    // The pages above the leaves damaged: the leaves are read apart from
+    // the tree. The log cannot tell whether a leaf under it was lost too.
+    QTest::newRow("an interior page of questions") << "tQue" << questions << 1024 << "interior page" << false
+                                                   << "exact";
+    QTest::newRow("the root page of questions") << "tQue" << questions << 1024 << "root page" << false << "exact";
+    QTest::newRow("an interior page of the answer log")
+        << "tQueLog" << log << 1024 << "interior page" << false << "unknown";
+    // Long texts go on over overflow pages: they are read whole apart from
+    // the tree; where one of those pages is damaged that row alone is lost.
+    QTest::newRow("long notes under a damaged interior page")
+        << "tQue" << questions + longNotes.arg(QStringLiteral("queId % 50 = 0")) << 1024 << "interior page" << false
+        << "exact";
+    QTest::newRow("a long note's overflow page")
+        << "tQue" << questions + longNotes.arg(QStringLiteral("queId = 20300")) << 0 << "overflow page" << true
+        << "exact";
+    // A leaf whose header claims another kind of page is no leaf; its rows
+    // are lost, and no bytes of it are taken for rows or for children.
+    QTest::newRow("a page of questions typed interior") << "tQue" << questions << 0 << "leaf typed interior" << true
+                                                        << "exact";
+    QTest::newRow("a page of questions typed index leaf") << "tQue" << questions << 0 << "leaf typed index leaf"
+                                                          << true << "exact";
+    QTest::newRow("a page of the answer log typed interior")
+        << "tQueLog" << log << 0 << "leaf typed interior" << true << "unknown";
+    QTest::newRow("an interior page of questions typed leaf")
+        << "tQue" << questions << 1024 << "interior page typed leaf" << false << "exact";
+    // A leaf of the exam records in the log's tree, where its rowids could
+    // lie: it stays the exam records', and the log's own leaf is found.
+    QTest::newRow("the exam records' leaf in the answer log")
+        << "tQueLog" << log + FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")) << 0 << "exam records' leaf"
+        << false << "exact";
 }
 
-// Every row that can be read, read alone, is in the new file once; the
-// count says how many of the user's could not be.
+// Every row on a whole leaf (or, where rows are lost, every row that can
+// be read alone) is in the new file once; the count says how many of the
+// user's could not be read.
 void TestMerge::salvageReadsPastDamagedPages()
 {
     QFETCH(QString, table);
     QFETCH(QString, fillSql);
+    QFETCH(int, pageSize);
     QFETCH(QString, damage);
+    QFETCH(bool, rowsLost);
     QFETCH(QString, count);
     FixtureBank bank;
-    bank.addSql(fillSql);
+    bank.setPageSize(pageSize).addSql(fillSql);
     QVERIFY2(bank.open(), qPrintable(bank.error()));
     QTemporaryDir dir;
     const QString whole = dir.filePath(QStringLiteral("whole.db"));
@@ -576,6 +663,10 @@ void TestMerge::salvageReadsPastDamagedPages()
     QMap<QString, QStringList> readable;
     int unreadable = 0;
     for (const QString &name : tables) {
+        if (!rowsLost) {
+            readable[name] = before.dump(name);
+            continue;
+        }
         readable[name];
         for (const QString &rowid : before.column(QStringLiteral("select rowid from %1 order by rowid").arg(name))) {
             const QString line = damaged.rowLine(name, rowid.toLongLong());
@@ -585,7 +676,7 @@ void TestMerge::salvageReadsPastDamagedPages()
                 ++unreadable;
         }
     }
-    QVERIFY(unreadable > 0);
+    QCOMPARE(unreadable > 0, rowsLost);
     QVERIFY(readable.value(table).size() > unreadable);
 
     int unread = -2;
@@ -599,6 +690,107 @@ void TestMerge::salvageReadsPastDamagedPages()
     const QString indexesSql = QStringLiteral("select name, sql from sqlite_master where type = 'index' order by name");
     QCOMPARE(salvaged.column(indexesSql), before.column(indexesSql));
     QCOMPARE(fileBytes(bank.filePath()), damagedBytes);
+}
+
+void TestMerge::salvageReadsTextInTheBanksEncoding_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-8") << "UTF-8";
+    QTest::newRow("UTF-16le") << "UTF-16le";
+    QTest::newRow("UTF-16be") << "UTF-16be";
+}
+
+// Texts, long ones over overflow pages among them, read from the leaves
+// under a damaged page come out as the engine reads them.
+void TestMerge::salvageReadsTextInTheBanksEncoding()
+{
+    QFETCH(QString, encoding);
+    FixtureBank bank;
+    bank.setEncoding(encoding).setPageSize(1024).addSql(
+        FixtureBank::pageFillingSql(QStringLiteral("tQue"))
+        + QStringLiteral("UPDATE tQue SET userNote = '笔记' || queId || replace(hex(zeroblob(900)), '0', '长') "
+                         "WHERE queId % 9 = 0;"));
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    QVERIFY(QFile::copy(bank.filePath(), whole));
+    QVERIFY2(damage(bank, QStringLiteral("tQue"), QStringLiteral("interior page")), qPrintable(bank.error()));
+
+    int unread = -2;
+    const QString target = dir.filePath(QStringLiteral("salvaged.db"));
+    QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(unread, 0);
+    BankReader before(whole);
+    QCOMPARE(before.value(QStringLiteral("PRAGMA encoding")).toString(), encoding);
+    QCOMPARE(BankReader(target).dump(QStringLiteral("tQue")), before.dump(QStringLiteral("tQue")));
+}
+
+// A free page that holds an old copy of a leaf of the answer log, its
+// times changed, where the log's tree is damaged: the rows come from the
+// log's own leaf.
+void TestMerge::salvageTakesNoFreePageForALeaf()
+{
+    FixtureBank bank;
+    // The scratch table's pages, written before the log's, are freed.
+    bank.addSql(QStringLiteral("CREATE TABLE scratch (text TEXT);"
+                               "INSERT INTO scratch SELECT hex(zeroblob(3000)) FROM tQueLog, tQueLog;")
+                + answerLogSql(1500, 1) + QStringLiteral("DROP TABLE scratch;"));
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    const int leaf = middleLeaf(bank, QStringLiteral("tQueLog"));
+    // The first free page is a trunk of the list, the next one it lists.
+    const QList<int> freePages = bank.freePages();
+    QVERIFY(freePages.size() > 1 && freePages.at(1) < leaf);
+    QByteArray stale;
+    QVERIFY2(bank.readPage(leaf, stale), qPrintable(bank.error()));
+    QVERIFY(stale.contains("2024-01-01"));
+    QVERIFY2(bank.writePage(freePages.at(1), stale.replace("2024-01-01", "2023-01-01")), qPrintable(bank.error()));
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    QVERIFY(QFile::copy(bank.filePath(), whole));
+    QVERIFY2(damage(bank, QStringLiteral("tQueLog"), QStringLiteral("root page")), qPrintable(bank.error()));
+
+    int unread = 0;
+    const QString target = dir.filePath(QStringLiteral("salvaged.db"));
+    QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(unread, -1);
+    QCOMPARE(BankReader(target).dump(QStringLiteral("tQueLog")), BankReader(whole).dump(QStringLiteral("tQueLog")));
+}
+
+// Pages whose bytes are changed after they are decrypted hold together as
+// far as their ciphers go, and lie in what they tell of their rows, cells
+// and children: the salvage reads them without reading outside them,
+// whatever it makes of them, and what it writes is a sound bank.
+void TestMerge::salvageWithstandsGarbledPages()
+{
+    FixtureBank bank;
+    bank.setPageSize(1024)
+        .addSql(answerLogSql(600, 1) + FixtureBank::pageFillingSql(QStringLiteral("tQue"))
+                + QStringLiteral("UPDATE tQue SET userNote = replace(hex(zeroblob(2000)), '0', '长') "
+                                 "WHERE queId % 50 = 0;"));
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    QList<int> pages;
+    for (const QString &btree : {QStringLiteral("tQue"), QStringLiteral("tQueLog")}) {
+        for (const auto kind :
+             {FixtureBank::PageKind::Interior, FixtureBank::PageKind::Leaf, FixtureBank::PageKind::Overflow})
+            pages << bank.btreePages(btree, kind);
+    }
+    QTemporaryDir dir;
+    QRandomGenerator random(80);
+    for (int round = 0; round < 12; ++round) {
+        // A few bytes of a few pages each round, the rounds' changes kept.
+        for (int i = 0; i < 6; ++i) {
+            const int page = pages.at(random.bounded(pages.size()));
+            QByteArray plain;
+            QVERIFY2(bank.readPage(page, plain), qPrintable(bank.error()));
+            for (int j = 0; j < 4; ++j)
+                plain[random.bounded(i % 2 ? 64 : plain.size())] = char(random.bounded(256));
+            QVERIFY2(bank.writePage(page, plain), qPrintable(bank.error()));
+        }
+        int unread = 0;
+        const QString target = dir.filePath(QStringLiteral("salvaged%1.db").arg(round));
+        if (store()->salvageDatabase(bank.filePath(), target, unread) == 0)
+            QCOMPARE(store()->checkBankFile(target), 0);
+    }
 }
 
 void TestMerge::salvageRefusedWhenNoUserRowCanBeRead()

@@ -95,7 +95,7 @@ private slots:
     void sectionsAfterFailedDraw();
     void chapterSets_data();
     void chapterSets();
-    void failedChapterPageSendsNothing();
+    void failedChapterPageSendsItsFailure();
     void recentChapters_data();
     void recentChapters();
     void choiceTree_data();
@@ -195,7 +195,7 @@ void TestWorker::jobSignals_data()
                        "store.sendQuickQuestion 106", "sendSqliteClass 0"};
     QTest::newRow("12 page") << QString()
                              << Setup([](DataToUiThreadClass &w) { w.setPageJob(12, 111, 6, 4); })
-                             << QStringList{started, "store.sendQuestionBycateIdBycount 2 6 4"};
+                             << QStringList{started, "store.sendQuestionBycateIdBycount 2 6 4", "sendSqliteClass 0"};
     QTest::newRow("15 paper") << QString()
                               << Setup([](DataToUiThreadClass &w) {
                                      w.setPaperTypes({1, 3});
@@ -260,10 +260,9 @@ void TestWorker::sectionsAfterFailedDraw_data()
 {
     QTest::addColumn<int>("job");
     QTest::addColumn<QStringList>("expected");
-    // Without tQue the question draw fails; the group draw still finds group
-    // 106 but cannot load its questions, so it has nothing to hand over and
-    // ends with 0.
-    QTest::newRow("7 goes on") << 7 << QStringList{"sendJobStarted 0", "sendTalkError 0"};
+    // Without tQue the question draw fails: no part of the paper is drawn as
+    // if it were all of it.
+    QTest::newRow("7 stops") << 7 << QStringList{"sendJobStarted 0", "sendTalkError -1"};
     QTest::newRow("16 stops") << 16
                               << QStringList{"sendJobStarted 0", "store.sendTalkQuesion 1 0", "sendTalkError -1"};
 }
@@ -305,14 +304,15 @@ void TestWorker::chapterSets()
     QCOMPARE(runJob(), expected);
 }
 
-void TestWorker::failedChapterPageSendsNothing()
+// The owner hears of a page that could not be read, and gets no part of it.
+void TestWorker::failedChapterPageSendsItsFailure()
 {
     QVERIFY(failOptionsOf(1003));
     worker->setPageJob(12, 111, 0, 4);
-    QCOMPARE(runJob(), QStringList{"sendJobStarted 0"});
+    QCOMPARE(runJob(), (QStringList{"sendJobStarted 0", "sendSqliteClass -1"}));
 
     QVERIFY(restoreOptions());
-    QCOMPARE(runJob(), (QStringList{"sendJobStarted 0", "store.sendQuestionBycateIdBycount 4 0 4"}));
+    QCOMPARE(runJob(), (QStringList{"sendJobStarted 0", "store.sendQuestionBycateIdBycount 4 0 4", "sendSqliteClass 0"}));
 }
 
 void TestWorker::recentChapters_data()

@@ -3,12 +3,14 @@
 // reset on a page switch.
 #include "FindQuestionWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "DialogAnswerer.h"
 #include "MyMessageBox.h"
 #include "PageDriving.h"
 #include "QuestionAnswerCellForm.h"
 #include "QuestionCellBase.h"
 #include "Resources.h"
+#include "ShownNotice.h"
 #include "ShownText.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
@@ -610,8 +612,10 @@ void TestFindQuestionWidget::searchFailingPartWay()
     FindQuestionWidget &page = onBank.page;
     QVERIFY(search(page, QStringLiteral("的")));
     QCOMPARE(headerText(page), QStringLiteral("关键字【的】:查找失败"));
+    QCOMPARE(shownNotice(), bankDamagedText());
     QCOMPARE(table(page)->rowCount(), 0);
     QVERIFY(!questionView(page)->isVisible());
+    shownNoticeBox()->close();
     // The next search finds what it finds.
     QVERIFY(search(page, QStringLiteral("药")));
     QCOMPARE(headerText(page), header(QStringLiteral("药"), 2));

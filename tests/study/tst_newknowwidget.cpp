@@ -3,6 +3,7 @@
 // legend and chart, the button styles, and reloads while a load runs.
 #include "NewKnowWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "DataToUiThreadClass.h"
 #include "DrawCurveForm.h"
 #include "DrawnTexts.h"
@@ -12,6 +13,7 @@
 #include "ProgramFont.h"
 #include "ReviewRowFeed.h"
 #include "ScrollAreaCellForm.h"
+#include "ShownNotice.h"
 #include "ShownText.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
@@ -187,7 +189,8 @@ private slots:
     void periodButtonStyles();
     void rowClickShowsQuestion();
     void emptyPeriod();
-    void nothingAnswered();
+    void laterVisit_data();
+    void laterVisit();
     void reloadWithRowsQueued();
     void reloadMidJobOnLargeBank();
     void leftWithLoadRunning();
@@ -404,23 +407,39 @@ void TestNewKnowWidget::emptyPeriod()
     QVERIFY(!view(page)->isHidden());
 }
 
-// After a load with answers, one finding none shows zeros and a flat chart,
-// not the last load's totals.
-void TestNewKnowWidget::nothingAnswered()
+void TestNewKnowWidget::laterVisit_data()
 {
+    QTest::addColumn<QString>("sql");      // run between the two visits
+    QTest::addColumn<QStringList>("shown"); // the legend after the second
+    QTest::addColumn<bool>("told");        // the page says it could not read
+    // Zeros and a flat chart, not the last load's totals.
+    QTest::newRow("nothing answered") << "UPDATE tQue SET userStatus = '0'" << legendOf(0, 0, 0) << false;
+    // No list and no made-up zeros: the totals keep what they last read.
+    QTest::newRow("unreadable") << "ALTER TABLE tCateList RENAME TO gone" << legendOf(10, 6, 4) << true;
+}
+
+// A visit after a load with answers that finds none, or cannot read them.
+void TestNewKnowWidget::laterVisit()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, told);
     PageOnBank onBank;
     QVERIFY2(onBank.bank.isOpen(), qPrintable(onBank.bank.error()));
     NewKnowWidget &page = *onBank.page;
     QVERIFY(onBank.visit());
     QTest::mouseClick(button(page, "pushButton_all"), Qt::LeftButton);
     QCOMPARE(legend(page), legendOf(10, 6, 4));
-    QCOMPARE(SqliteClass::instance()->execSql(QStringLiteral("UPDATE tQue SET userStatus = '0'")), 0);
+    QCOMPARE(SqliteClass::instance()->execSql(sql), 0);
     QVERIFY(onBank.visit());
     QCOMPARE(table(page)->rowCount(), 0);
     QVERIFY(view(page)->isHidden());
-    QCOMPARE(legend(page), legendOf(0, 0, 0));
+    QCOMPARE(legend(page), shown);
+    QCOMPARE(shownNotice(), told ? bankDamagedText() : QString());
+    int chartTotal = 0;
     for (const CurveBucket &bucket : chart(page)->bucketList())
-        QCOMPARE(bucket.totalCount, 0);
+        chartTotal += bucket.totalCount;
+    QCOMPARE(chartTotal == 0, !told);
 }
 
 // A visit while the last load's rows still wait in the event queue: they

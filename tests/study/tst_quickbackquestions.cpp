@@ -140,7 +140,7 @@ private slots:
     void longTitleEndsInEllipsis();
     void namesShownAsWritten_data();
     void namesShownAsWritten();
-    void rowsKeepTheirSkin();
+    void rowsTakeANewSkin();
     void sectionSupersedesLoad();
     void closedWithRowsOnTheWay();
     void openingReusesOneWindow();
@@ -361,7 +361,7 @@ void TestQuickBackQuestions::longTitleEndsInEllipsis()
     waitForListing(listingWindows().first());
 }
 
-void TestQuickBackQuestions::rowsKeepTheirSkin()
+void TestQuickBackQuestions::rowsTakeANewSkin()
 {
     PageOnBank fixture;
     QuickBackQuestions &page = fixture.page;
@@ -375,10 +375,9 @@ void TestQuickBackQuestions::rowsKeepTheirSkin()
     page.setSkinColor(pink);
     QCOMPARE(tree(page)->styleSheet(), SqliteClass::treeWidgetStyle(pink));
     QCOMPARE(table(page)->styleSheet(), SqliteClass::tableWidgetStyle(pink));
-    QCOMPARE(button(row(page, 0))->styleSheet(), buttonStyle(green));
-    QCOMPARE(button(row(page, 1))->styleSheet(), buttonStyle(green));
-
-    // A section loaded again takes the new colour.
+    // The listed sets take it at once, and a section loaded again too.
+    QCOMPARE(button(row(page, 0))->styleSheet(), buttonStyle(pink));
+    QCOMPARE(button(row(page, 1))->styleSheet(), buttonStyle(pink));
     QVERIFY(loadSection(page, QStringLiteral("呼吸系统")));
     QCOMPARE(button(row(page, 0))->styleSheet(), buttonStyle(pink));
     open = button(row(page, 0));

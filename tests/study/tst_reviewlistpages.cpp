@@ -5,12 +5,14 @@
 #include "ErrorQuestionWidget.h"
 #include "UserTextWidget.h"
 
+#include "BankDamagedNotice.h"
 #include "LogCapture.h"
 #include "PageDriving.h"
 #include "QuestionCellBase.h"
 #include "QuestionAnswerCellForm.h"
 #include "Resources.h"
 #include "ReviewRowFeed.h"
+#include "ShownNotice.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "StudyBank.h"
@@ -123,8 +125,8 @@ private slots:
     void listed();
     void emptyBank_data();
     void emptyBank();
-    void failedLoad_data();
-    void failedLoad();
+    void failedLoadTold_data();
+    void failedLoadTold();
     void reloadDropsQueuedRows_data();
     void reloadDropsQueuedRows();
     void stopMidJobOnLargeBank();
@@ -142,6 +144,7 @@ private slots:
     void leftMidFill_data();
     void leftMidFill();
     void openedQuestionIsReadAfresh();
+    void openedQuestionUnreadTold();
 };
 
 void TestReviewListPages::initTestCase()
@@ -220,15 +223,14 @@ void TestReviewListPages::emptyBank()
     QVERIFY(!questionView(*page)->isVisible());
 }
 
-void TestReviewListPages::failedLoad_data()
+void TestReviewListPages::failedLoadTold_data()
 {
     emptyBank_data();
 }
 
-void TestReviewListPages::failedLoad()
+void TestReviewListPages::failedLoadTold()
 {
     QFETCH(int, kind);
-    QFETCH(QString, text);
     StudyBank bank(QStringLiteral("DROP TABLE tCateList;"));
     QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
     auto page = makePage(kind);
@@ -236,8 +238,9 @@ void TestReviewListPages::failedLoad()
     LogCapture log;
     QVERIFY(load(*page));
     QCOMPARE(table(*page)->rowCount(), 0);
-    QVERIFY(message(*page)->isVisible());
-    QCOMPARE(message(*page)->text(), text);
+    // Not the message of an empty list: the page says why it shows none.
+    QVERIFY(!message(*page)->isVisible());
+    QCOMPARE(shownNotice(), bankDamagedText());
     bool logged = false;
     for (const QString &line : log.lines())
         logged = logged || (line.startsWith(QLatin1String("[Error:]")) && line.contains(QLatin1String("tCateList")));
@@ -535,6 +538,22 @@ void TestReviewListPages::openedQuestionIsReadAfresh()
     clickRow(table(page), 1);
     QVERIFY(cellShows(shownCell(page), QStringLiteral("慢性阻塞性肺疾病最主要的危险因素是")));
     QVERIFY(!answerShown(shownCell(page)));
+}
+
+// The question clicked cannot be read whole: none of it shows, and the
+// page says why.
+void TestReviewListPages::openedQuestionUnreadTold()
+{
+    StudyBank bank;
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    auto page = makePage(Favourite);
+    page->show();
+    QVERIFY(load(*page));
+    QVERIFY(shownCell(*page));
+    QCOMPARE(SqliteClass::instance()->execSql(QStringLiteral("ALTER TABLE tQueOpt RENAME TO gone")), 0);
+    clickRow(table(*page), 1);
+    QVERIFY(!shownCell(*page));
+    QCOMPARE(shownNotice(), bankDamagedText());
 }
 
 QTEST_MAIN(TestReviewListPages)

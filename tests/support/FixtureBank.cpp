@@ -76,6 +76,12 @@ FixtureBank &FixtureBank::setPhrase(const QByteArray &text)
     return *this;
 }
 
+FixtureBank &FixtureBank::setEncoding(const QString &name)
+{
+    encoding = name;
+    return *this;
+}
+
 FixtureBank &FixtureBank::setSchemaOnly()
 {
     withFixture = false;
@@ -156,6 +162,9 @@ bool FixtureBank::writeBank()
 {
     BankFile bank;
     QStringList scripts{untypedIds ? untypedSchema(bankSchemaSql()) : bankSchemaSql()};
+    // The text encoding is set before the first table.
+    if (!encoding.isEmpty())
+        scripts.prepend(QStringLiteral("PRAGMA encoding = '%1';").arg(encoding));
     if (withFixture)
         scripts << standardFixtureSql();
     scripts << extraSql;
@@ -227,19 +236,20 @@ QStringList btreesOf(sqlite3 *db, const QString &table)
     return names;
 }
 
-// The leaf pages of a b-tree in key order, or all its pages.
-QList<int> pagesOf(sqlite3 *db, const QString &btree, bool leavesOnly)
+// The pages of a b-tree in key order: those of one type ("internal",
+// "leaf" or "overflow"), or all when type is null.
+QList<int> pagesOf(sqlite3 *db, const QString &btree, const char *type)
 {
     QList<int> pages;
     sqlite3_stmt *stmt = nullptr;
     const QByteArray name = btree.toUtf8();
-    if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1 AND (pagetype = 'leaf' OR ?2 = 0) "
+    if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1 AND (?2 IS NULL OR pagetype = ?2) "
                                "ORDER BY path",
                            -1, &stmt, nullptr)
         != SQLITE_OK)
         return pages;
     sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 2, leavesOnly);
+    sqlite3_bind_text(stmt, 2, type, -1, SQLITE_STATIC);
     while (sqlite3_step(stmt) == SQLITE_ROW)
         pages << sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
@@ -256,12 +266,32 @@ int pageSizeOf(sqlite3 *db)
     return pageSize;
 }
 
+// Damages the pages as a failing disk would: the first cipher block of
+// each, so that its header decrypts to noise.
+bool damageFilePages(const QString &file, int pageSize, const QList<int> &pages, QString &error)
+{
+    QFile bankFile(file);
+    if (pageSize <= 0 || !bankFile.open(QIODevice::ReadWrite)) {
+        error = QStringLiteral("cannot damage %1").arg(file);
+        return false;
+    }
+    for (const int page : pages) {
+        const qint64 at = qint64(page - 1) * pageSize;
+        bankFile.seek(at);
+        QByteArray block = bankFile.read(16);
+        for (char &byte : block)
+            byte = char(~byte);
+        bankFile.seek(at);
+        bankFile.write(block);
+    }
+    return bankFile.flush();
+}
+
 // Adds to pages those of the b-tree to damage; false with error when it cannot.
 using PagePicker = std::function<bool(sqlite3 *db, const QString &btree, QList<int> &pages, QString &error)>;
 
 // Damages the pages that pick chooses among the b-trees of the table (its
-// own and its indexes') as a failing disk would: the first cipher block of
-// each, so that its header decrypts to noise.
+// own and its indexes').
 bool damageBtreePages(const QString &file, const QByteArray &phrase, const QString &table, const PagePicker &pick,
                       QString &error)
 {
@@ -279,21 +309,7 @@ bool damageBtreePages(const QString &file, const QByteArray &phrase, const QStri
                 return false;
         }
     }
-    QFile bankFile(file);
-    if (pageSize <= 0 || !bankFile.open(QIODevice::ReadWrite)) {
-        error = QStringLiteral("cannot damage %1").arg(file);
-        return false;
-    }
-    for (const int page : qAsConst(pages)) {
-        const qint64 at = qint64(page - 1) * pageSize;
-        bankFile.seek(at);
-        QByteArray block = bankFile.read(16);
-        for (char &byte : block)
-            byte = char(~byte);
-        bankFile.seek(at);
-        bankFile.write(block);
-    }
-    return bankFile.flush();
+    return damageFilePages(file, pageSize, pages, error);
 }
 
 QString tooFewLeaves(const QString &table, int leaves)
@@ -307,7 +323,7 @@ bool FixtureBank::damageLastPages(const QString &table)
 {
     return damageBtreePages(filePath(), effectivePhrase(), table,
                             [&table](sqlite3 *db, const QString &btree, QList<int> &pages, QString &error) {
-                                const QList<int> leaves = pagesOf(db, btree, true);
+                                const QList<int> leaves = pagesOf(db, btree, "leaf");
                                 if (btree == table && leaves.size() < 2) {
                                     error = tooFewLeaves(table, leaves.size());
                                     return false;
@@ -325,7 +341,7 @@ bool FixtureBank::damageMiddlePage(const QString &table)
                             [&table](sqlite3 *db, const QString &btree, QList<int> &pages, QString &error) {
                                 if (btree != table)
                                     return true;
-                                const QList<int> leaves = pagesOf(db, btree, true);
+                                const QList<int> leaves = pagesOf(db, btree, "leaf");
                                 if (leaves.size() < 3) {
                                     error = tooFewLeaves(table, leaves.size());
                                     return false;
@@ -340,7 +356,7 @@ bool FixtureBank::damageAllPages(const QString &table)
 {
     return damageBtreePages(filePath(), effectivePhrase(), table,
                             [](sqlite3 *db, const QString &btree, QList<int> &pages, QString &) {
-                                pages << pagesOf(db, btree, false);
+                                pages << pagesOf(db, btree, nullptr);
                                 return true;
                             },
                             lastError);
@@ -352,7 +368,7 @@ bool FixtureBank::damageLeaves(const QString &table, const std::function<bool(in
                             [&table, &which](sqlite3 *db, const QString &btree, QList<int> &pages, QString &error) {
                                 if (btree != table)
                                     return true;
-                                const QList<int> leaves = pagesOf(db, btree, true);
+                                const QList<int> leaves = pagesOf(db, btree, "leaf");
                                 for (int i = 0; i < leaves.size(); ++i) {
                                     if (which(i, leaves.size()))
                                         pages << leaves.at(i);
@@ -433,7 +449,6 @@ bool rootOf(const QString &file, const QByteArray &phrase, const QString &table,
         error = bank.error();
         return false;
     }
-    pageSize = pageSizeOf(bank.handle());
     sqlite3_stmt *stmt = nullptr;
     const QByteArray name = table.toUtf8();
     root = 0;
@@ -444,15 +459,33 @@ bool rootOf(const QString &file, const QByteArray &phrase, const QString &table,
             root = sqlite3_column_int(stmt, 0);
     }
     sqlite3_finalize(stmt);
+    // The engine tells the file's page size once it has read the file.
+    pageSize = pageSizeOf(bank.handle());
     if (root > 1 && pageSize > 0)
         return true;
     error = QStringLiteral("no root page of %1").arg(table);
     return false;
 }
 
+// An interior page of a table: type 5, cell count at 3, the last child's
+// page number at 8, cell pointers from 12, each cell starting with its
+// child's page number.
+constexpr char interiorTable = 5;
+
+int childCount(const QByteArray &page)
+{
+    return page.at(0) == interiorTable ? bigEndian16(page, 3) + 1 : 0;
+}
+
+// Where the page number of the child-th child lies.
+int childAt(const QByteArray &page, int child)
+{
+    return child == bigEndian16(page, 3) ? 8 : bigEndian16(page, 12 + 2 * child);
+}
+
 } // namespace
 
-bool FixtureBank::repeatPage(const QString &table, PageRepeat how)
+bool FixtureBank::editRoot(const QString &table, const std::function<bool(QByteArray &page, int root)> &edit)
 {
     int root = 0;
     int size = 0;
@@ -460,21 +493,107 @@ bool FixtureBank::repeatPage(const QString &table, PageRepeat how)
         return false;
     PageEditor editor(filePath(), effectivePhrase(), size);
     QByteArray page;
-    // An interior page of a table: type 5, cell count at 3, cell pointers
-    // from 12, each cell starting with its child's page number.
-    const int interiorTable = 5;
-    if (!editor.read(root, page) || page.at(0) != interiorTable || bigEndian16(page, 3) < 2) {
-        lastError = QStringLiteral("the root of %1 has fewer than three children").arg(table);
+    if (!editor.read(root, page) || !edit(page, root)) {
+        lastError = QStringLiteral("the root of %1 has too few children").arg(table);
         return false;
     }
-    const int cell = bigEndian16(page, 3) / 2;
-    const int at = bigEndian16(page, 12 + 2 * cell);
-    const int previous = bigEndian16(page, 12 + 2 * (cell - 1));
-    setBigEndian32(page, at, how == PageRepeat::ChildTwice ? bigEndian32(page, previous) : quint32(root));
     if (editor.write(root, page))
         return true;
     lastError = QStringLiteral("cannot rewrite page %1 of %2").arg(root).arg(filePath());
     return false;
+}
+
+bool FixtureBank::repeatPage(const QString &table, PageRepeat how)
+{
+    return editRoot(table, [how](QByteArray &page, int root) {
+        const int children = childCount(page);
+        if (children < 3)
+            return false;
+        const int child = (children - 1) / 2;
+        setBigEndian32(page, childAt(page, child),
+                       how == PageRepeat::ChildTwice ? bigEndian32(page, childAt(page, child - 1)) : quint32(root));
+        return true;
+    });
+}
+
+bool FixtureBank::setRootChild(const QString &table, int child, int page)
+{
+    return editRoot(table, [child, page](QByteArray &bytes, int) {
+        if (child < 0 || child >= childCount(bytes))
+            return false;
+        setBigEndian32(bytes, childAt(bytes, child), quint32(page));
+        return true;
+    });
+}
+
+int FixtureBank::writtenPageSize()
+{
+    BankFile bank;
+    if (bank.open(filePath(), effectivePhrase()) && bank.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")))
+        return pageSizeOf(bank.handle());
+    lastError = bank.error();
+    return 0;
+}
+
+QList<int> FixtureBank::btreePages(const QString &btree, PageKind kind)
+{
+    static const char *const types[] = {"internal", "leaf", "overflow"};
+    BankFile bank;
+    if (bank.open(filePath(), effectivePhrase()))
+        return pagesOf(bank.handle(), btree, types[int(kind)]);
+    lastError = bank.error();
+    return {};
+}
+
+QList<int> FixtureBank::freePages()
+{
+    // The file header's first trunk page at 32; a trunk's next trunk at 0,
+    // its count of free pages at 4 and their numbers from 8.
+    QList<int> pages;
+    QByteArray plain;
+    if (!readPage(1, plain))
+        return pages;
+    for (quint32 trunk = bigEndian32(plain, 32); trunk != 0 && readPage(int(trunk), plain);
+         trunk = bigEndian32(plain, 0)) {
+        pages << int(trunk);
+        for (int i = 0; i < int(bigEndian32(plain, 4)); ++i)
+            pages << int(bigEndian32(plain, 8 + 4 * i));
+    }
+    return pages;
+}
+
+bool FixtureBank::damagePages(const QList<int> &pages)
+{
+    return damageFilePages(filePath(), writtenPageSize(), pages, lastError);
+}
+
+bool FixtureBank::readPage(int page, QByteArray &plain)
+{
+    const int size = writtenPageSize();
+    PageEditor editor(filePath(), effectivePhrase(), size);
+    if (size > 0 && editor.read(page, plain))
+        return true;
+    lastError = QStringLiteral("cannot read page %1 of %2").arg(page).arg(filePath());
+    return false;
+}
+
+bool FixtureBank::writePage(int page, const QByteArray &plain)
+{
+    const int size = writtenPageSize();
+    PageEditor editor(filePath(), effectivePhrase(), size);
+    QByteArray unused;
+    // The editor opens the file on its first read.
+    if (size > 0 && plain.size() == size && editor.read(page, unused) && editor.write(page, plain))
+        return true;
+    lastError = QStringLiteral("cannot write page %1 of %2").arg(page).arg(filePath());
+    return false;
+}
+
+bool FixtureBank::swapPages(int first, int second)
+{
+    QByteArray one;
+    QByteArray other;
+    return readPage(first, one) && readPage(second, other) && writePage(first, other) && writePage(second, one);
 }
 
 QByteArray FixtureBank::effectivePhrase() const

@@ -40,6 +40,7 @@ public:
     // Settings; they take effect in open().
     FixtureBank &setPageSize(int bytes);
     FixtureBank &setPhrase(const QByteArray &phrase);
+    FixtureBank &setEncoding(const QString &name);       // of text, as "UTF-16le"
     FixtureBank &setSchemaOnly();                        // no fixture rows
     FixtureBank &setUntypedIds();                        // ids untyped, held as text
     FixtureBank &addSql(const QString &sql);             // runs after the fixture
@@ -75,6 +76,21 @@ public:
     // picks. False with error() when it picks none.
     bool damageLeaves(const QString &table, const std::function<bool(int leaf, int leaves)> &which);
 
+    enum class PageKind { Interior, Leaf, Overflow };
+    // The pages of one kind of the written b-tree (a table's or an
+    // index's) in key order, the root first; empty when it has none.
+    QList<int> btreePages(const QString &btree, PageKind kind);
+    // The pages on the written bank's free list.
+    QList<int> freePages();
+    // Damages the pages of the written bank as a failing disk would.
+    bool damagePages(const QList<int> &pages);
+    // A page of the written keyed bank, decrypted, and one written back.
+    bool readPage(int page, QByteArray &plain);
+    bool writePage(int page, const QByteArray &plain);
+    // Each page's content moves to the other's place: the b-tree reaches
+    // them in the other order.
+    bool swapPages(int first, int second);
+
     enum class PageRepeat {
         ChildTwice,   // a child of the root listed again in place of the next one
         PointsToSelf, // the root lists itself as one of its children
@@ -84,6 +100,10 @@ public:
     // reached. False with error() when the root has fewer than three
     // children.
     bool repeatPage(const QString &table, PageRepeat how);
+    // Makes the child-th child (from 0, in key order) of the written keyed
+    // table's root page point to page; the child it replaces can no longer
+    // be reached. False with error() when the root has no such child.
+    bool setRootChild(const QString &table, int child, int page);
 
     QString path() const;          // the subject directory, without trailing "/"
     QString databaseDir() const;   // the same with a trailing "/", as the store keeps it
@@ -97,11 +117,14 @@ private:
     bool writeImages();
     bool writeBank();
     QByteArray effectivePhrase() const;
+    bool editRoot(const QString &table, const std::function<bool(QByteArray &page, int root)> &edit);
+    int writtenPageSize();
 
     QTemporaryDir dir;
     Form form;
     int pageSize = 0;
     QByteArray phrase;
+    QString encoding;
     bool withFixture = true;
     bool untypedIds = false;
     QStringList extraSql;

@@ -1,0 +1,69 @@
+#include "CheckedReporter.h"
+#include "PlainCellBase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdlib>
+
+// The fill-in judge on a long typed text (the size a user may paste into the
+// answer box, 16,000 characters and more), in every writing its readings
+// cover: charges, exponents, fractions, Roman numerals, signs and ranges,
+// thousands, the input method's full stop. Once against the stored answer it
+// reads as, blank by blank, and once against a stored answer of one blank,
+// which the judge must also read to its end. Target: well under 100 ms a
+// text. A text not judged as it should be is an error.
+
+namespace {
+
+const QString typedPiece = QStringLiteral(
+    "Ⅱ型糖尿病,HCO3- SO42-、CD4+T细胞;½ 2/3 -3~3mmol/L 50~70% 4~10×10^9/L 180,110 1,500 0。70;~2.5 10^-3 IV级;");
+const QString storedPiece = QStringLiteral(
+    "2型糖尿病||HCO₃⁻||SO4²⁻||CD4⁺T细胞||1/2||⅔||-3～+3mmol/L||50%～70%||(4～10)×10⁹/L||180、110||1500||0.70||～2.5||"
+    "10⁻³||4级||");
+
+// The typed piece as often as a text of at least the benchmark's size needs.
+int repeats(const benchmark::State &state)
+{
+    return int(state.range(0) + typedPiece.size() - 1) / typedPiece.size();
+}
+
+void judge(benchmark::State &state, const QString &stored, bool right)
+{
+    const QString typed = typedPiece.repeated(repeats(state));
+    for (auto _ : state) {
+        if (PlainCellBase::typedAnswerIsRight(typed, stored) != right) {
+            state.SkipWithError("the long text was not judged as it should be");
+            return;
+        }
+    }
+    state.counters["characters"] = typed.size();
+}
+
+void BM_JudgeBlankByBlank(benchmark::State &state)
+{
+    QString stored = storedPiece.repeated(repeats(state));
+    stored.chop(2);   // the last bars
+    judge(state, stored, true);
+}
+BENCHMARK(BM_JudgeBlankByBlank)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+void BM_JudgeAgainstOneBlank(benchmark::State &state)
+{
+    judge(state, QStringLiteral("肺泡"), false);
+}
+BENCHMARK(BM_JudgeAgainstOneBlank)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    CheckedReporter reporter;
+    const bool measured = reporter.run();
+    benchmark::Shutdown();
+    return measured ? EXIT_SUCCESS : EXIT_FAILURE;
+}

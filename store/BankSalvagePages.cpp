@@ -1,0 +1,318 @@
+#include "BankSalvagePages.h"
+
+#include "BuiltinPassphrase.h"
+#include "ByteOrder.h"
+#include "CipherPage.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The file's own header, in front of the first page's b-tree header.
+constexpr int fileHeaderBytes = 100;
+constexpr quint8 interiorTablePage = 0x05;
+constexpr quint8 leafTablePage = 0x0d;
+// The engine's limit on the length of a value, and so of a record.
+constexpr qint64 longestRecord = 1000000000;
+// The smallest page the engine leaves usable.
+constexpr int smallestUsable = 480;
+// The most columns the engine can ever give a table.
+constexpr int mostColumns = 32767;
+
+int pageBig16(const uchar *bytes)
+{
+    return bytes[0] << 8 | bytes[1];
+}
+
+// A varint of the file format at p, read no further than end: the bytes
+// it takes, 0 when it would run past end.
+int pageVarint(const uchar *p, const uchar *end, quint64 &value)
+{
+    value = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (p + i >= end)
+            return 0;
+        if (i == 8) {
+            value = value << 8 | p[i];
+            return 9;
+        }
+        value = value << 7 | (p[i] & 0x7f);
+        if (!(p[i] & 0x80))
+            return i + 1;
+    }
+    return 0;
+}
+
+// The bytes a value of a serial type takes; -1 for the types the format
+// keeps back.
+qint64 serialTypeSize(quint64 type)
+{
+    static const int fixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, -1, -1};
+    return type < 12 ? fixed[type] : qint64((type - 12) / 2);
+}
+
+// The serial types of a record of payloadSize bytes whose first available
+// bytes are at data, and the size of its header; false when the header
+// does not lie within them or its values do not fill the record exactly.
+bool recordHeader(const uchar *data, qint64 available, qint64 payloadSize, QVector<quint64> &types,
+                  quint64 &headerSize)
+{
+    types.clear();
+    const int taken = pageVarint(data, data + available, headerSize);
+    if (taken == 0 || headerSize < quint64(taken) || headerSize > quint64(available))
+        return false;
+    const uchar *end = data + headerSize;
+    qint64 body = 0;
+    for (const uchar *p = data + taken; p < end;) {
+        quint64 type = 0;
+        const int length = pageVarint(p, end, type);
+        const qint64 size = length == 0 ? -1 : serialTypeSize(type);
+        if (size < 0 || size > payloadSize - body || types.size() == mostColumns)
+            return false;
+        body += size;
+        types << type;
+        p += length;
+    }
+    return body == payloadSize - qint64(headerSize);
+}
+
+} // namespace
+
+BankSalvagePages::BankSalvagePages() : record(cipherNewRecord())
+{
+}
+
+BankSalvagePages::~BankSalvagePages()
+{
+    cipherRelease(record);
+    std::memset(key, 0, sizeof key);
+}
+
+bool BankSalvagePages::open(const QString &name)
+{
+    file.setFileName(name);
+    if (!record || !file.open(QIODevice::ReadOnly))
+        return false;
+    cipherDeriveKey(builtinPassphrase, builtinPassphraseLength, key);
+    return readHeader();
+}
+
+bool BankSalvagePages::readHeader()
+{
+    // The page size lies in the first two cipher blocks, which decrypt on
+    // their own.
+    QByteArray head = file.read(32);
+    auto *data = reinterpret_cast<uchar *>(head.data());
+    if (head.size() != 32 || cipherCryptPage(record, 1, false, key, data, 32, data) < 0
+        || std::memcmp(data, "SQLite format 3", 16) != 0)
+        return false;
+    const int size = pageBig16(data + 16);
+    pageSize = size == 1 ? 65536 : size;
+    if (pageSize < 512 || pageSize > cipherMaxPageSize || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    pages = quint32(qMin<qint64>(file.size() / pageSize, 0x7fffffff));
+    QByteArray first;
+    if (!read(1, first))
+        return false;
+    const auto *header = reinterpret_cast<const uchar *>(first.constData());
+    usable = pageSize - header[20];
+    encoding = int(load32be(header + 56));
+    if (encoding == 0)
+        encoding = 1;
+    if (usable < smallestUsable || encoding > 3)
+        return false;
+    freePages.assign(size_t(pages) + 1, false);
+    readFreelist(load32be(header + 32));
+    return true;
+}
+
+// Marks the pages the free list holds as far as its trunk pages can be
+// read; a trunk that does not hold together ends it.
+void BankSalvagePages::readFreelist(quint32 trunk)
+{
+    QByteArray plain;
+    while (trunk >= 2 && trunk <= pages && !freePages[trunk] && read(trunk, plain)) {
+        freePages[trunk] = true;
+        const auto *data = reinterpret_cast<const uchar *>(plain.constData());
+        const quint32 leaves = load32be(data + 4);
+        if (leaves > quint32(usable - 8) / 4)
+            return;
+        for (quint32 i = 0; i < leaves; ++i) {
+            const quint32 leaf = load32be(data + 8 + 4 * i);
+            if (leaf >= 2 && leaf <= pages)
+                freePages[leaf] = true;
+        }
+        trunk = load32be(data);
+    }
+}
+
+bool BankSalvagePages::read(quint32 page, QByteArray &plain)
+{
+    if (page < 1 || page > pages || !file.seek(qint64(page - 1) * pageSize))
+        return false;
+    plain.resize(pageSize);
+    auto *data = reinterpret_cast<uchar *>(plain.data());
+    return file.read(plain.data(), pageSize) == pageSize
+           && cipherCryptPage(record, page, false, key, data, pageSize, data) >= 0;
+}
+
+bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
+{
+    parsed = TablePage();
+    if (!read(page, parsed.bytes))
+        return false;
+    const auto *data = reinterpret_cast<const uchar *>(parsed.bytes.constData());
+    const int header = page == 1 ? fileHeaderBytes : 0;
+    const quint8 type = data[header];
+    if (type != interiorTablePage && type != leafTablePage)
+        return false;
+    parsed.leaf = type == leafTablePage;
+    const int cells = pageBig16(data + header + 3);
+    const int pointers = header + (parsed.leaf ? 8 : 12);
+    const int content = pointers + 2 * cells;
+    if (content > usable)
+        return false;
+    for (int i = 0; i < cells; ++i) {
+        const int at = pageBig16(data + pointers + 2 * i);
+        if (at < content || at >= usable || !parseCell(parsed, at, usable))
+            return false;
+    }
+    if (!parsed.leaf)
+        parsed.children << load32be(data + header + 8);
+    return true;
+}
+
+// Takes apart the cell at the offset at, which must end before end; false
+// when it does not fit or breaks the rowid order.
+bool BankSalvagePages::parseCell(TablePage &parsed, int at, int end)
+{
+    const auto *data = reinterpret_cast<const uchar *>(parsed.bytes.constData());
+    const uchar *stop = data + end;
+    quint64 first = 0;
+    quint64 second = 0;
+    if (!parsed.leaf) {
+        const int taken = at + 4 <= end ? pageVarint(data + at + 4, stop, second) : 0;
+        const qint64 key = qint64(second);
+        if (taken == 0 || (!parsed.keys.isEmpty() && key <= parsed.keys.last()))
+            return false;
+        parsed.children << load32be(data + at);
+        parsed.keys << key;
+        return true;
+    }
+    const int sizeBytes = pageVarint(data + at, stop, first);
+    const int rowidBytes = sizeBytes == 0 ? 0 : pageVarint(data + at + sizeBytes, stop, second);
+    Cell cell;
+    cell.rowid = qint64(second);
+    cell.payloadSize = qint64(first);
+    if (rowidBytes == 0 || first == 0 || first > quint64(longestRecord)
+        || (!parsed.cells.isEmpty() && cell.rowid <= parsed.cells.last().rowid))
+        return false;
+    // The part of a long record kept on the page, as the engine sizes it.
+    const qint64 mostLocal = usable - 35;
+    const qint64 leastLocal = qint64(usable - 12) * 32 / 255 - 23;
+    const qint64 spread = leastLocal + (cell.payloadSize - leastLocal) % (usable - 4);
+    cell.localSize = int(cell.payloadSize <= mostLocal ? cell.payloadSize : spread <= mostLocal ? spread : leastLocal);
+    cell.local = at + sizeBytes + rowidBytes;
+    const bool overflows = cell.localSize < cell.payloadSize;
+    if (cell.local + cell.localSize + (overflows ? 4 : 0) > end)
+        return false;
+    if (overflows)
+        cell.overflow = load32be(data + cell.local + cell.localSize);
+    parsed.cells << cell;
+    return true;
+}
+
+bool BankSalvagePages::recordTypes(const TablePage &page, const Cell &cell, QVector<quint64> &types)
+{
+    quint64 headerSize = 0;
+    const auto *local = reinterpret_cast<const uchar *>(page.bytes.constData()) + cell.local;
+    if (recordHeader(local, cell.localSize, cell.payloadSize, types, headerSize))
+        return true;
+    QByteArray whole;
+    return cell.overflow != 0 && payload(page, cell, whole)
+           && recordHeader(reinterpret_cast<const uchar *>(whole.constData()), whole.size(), cell.payloadSize, types,
+                           headerSize);
+}
+
+bool BankSalvagePages::row(const TablePage &page, const Cell &cell, QVariantList &values)
+{
+    QByteArray whole;
+    if (cell.overflow != 0 && !payload(page, cell, whole))
+        return false;
+    const QByteArray &bytes = cell.overflow != 0 ? whole : page.bytes;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData()) + (cell.overflow != 0 ? 0 : cell.local);
+    QVector<quint64> types;
+    quint64 headerSize = 0;
+    if (!recordHeader(data, cell.payloadSize, cell.payloadSize, types, headerSize))
+        return false;
+    values.clear();
+    values.reserve(types.size());
+    const uchar *at = data + headerSize;
+    for (const quint64 type : qAsConst(types)) {
+        const qint64 size = serialTypeSize(type);
+        values << value(type, at, size);
+        at += size;
+    }
+    return true;
+}
+
+// The whole record of a cell that goes on over overflow pages; false when
+// the chain breaks off, comes back to a page or does not end where the
+// record does.
+bool BankSalvagePages::payload(const TablePage &page, const Cell &cell, QByteArray &whole)
+{
+    const qint64 perPage = usable - 4;
+    if ((cell.payloadSize - cell.localSize + perPage - 1) / perPage > pages)
+        return false;
+    // It grows page by page: a chain that breaks off early takes no more.
+    whole = QByteArray(page.bytes.constData() + cell.local, cell.localSize);
+    QSet<quint32> seen;
+    QByteArray plain;
+    quint32 next = cell.overflow;
+    while (whole.size() < cell.payloadSize) {
+        if (next < 2 || seen.contains(next) || !read(next, plain))
+            return false;
+        seen.insert(next);
+        next = load32be(plain.constData());
+        whole.append(plain.constData() + 4, int(qMin(perPage, cell.payloadSize - whole.size())));
+    }
+    return next == 0;
+}
+
+QVariant BankSalvagePages::value(quint64 type, const uchar *bytes, qint64 size) const
+{
+    if (type == 0)
+        return QVariant();
+    if (type == 8 || type == 9)
+        return qint64(type - 8);
+    if (type <= 7) {
+        quint64 bits = 0;
+        for (qint64 i = 0; i < size; ++i)
+            bits = bits << 8 | bytes[i];
+        if (type == 7) {
+            double real = 0;
+            std::memcpy(&real, &bits, sizeof real);
+            // The engine reads a stored NaN as NULL.
+            return std::isnan(real) ? QVariant() : QVariant(real);
+        }
+        if (size < 8 && (bytes[0] & 0x80))
+            bits |= ~quint64(0) << (8 * size);
+        return qint64(bits);
+    }
+    const int length = int(size);
+    if (type % 2 == 0)
+        return QByteArray(reinterpret_cast<const char *>(bytes), length);
+    if (encoding == 1)
+        return QString::fromUtf8(reinterpret_cast<const char *>(bytes), length);
+    QString text(length / 2, Qt::Uninitialized);
+    const bool little = encoding == 2;
+    for (int i = 0; i < text.size(); ++i) {
+        const uchar low = bytes[2 * i + (little ? 0 : 1)];
+        const uchar high = bytes[2 * i + (little ? 1 : 0)];
+        text[i] = QChar(ushort(high << 8 | low));
+    }
+    return text;
+}

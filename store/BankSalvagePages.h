@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+struct CipherRecord;
+
+// The pages of a keyed bank file, read from the file and decrypted one by
+// one, and the table b-tree pages among them taken apart: what a salvage
+// reads where the engine's own way down a table is broken. Every byte may
+// be damaged or set by an attacker: whatever does not hold together is
+// refused, and nothing is followed beyond what the file can hold.
+class BankSalvagePages
+{
+public:
+    // One row of a table leaf page: its rowid and where its record lies.
+    struct Cell
+    {
+        qint64 rowid = 0;
+        qint64 payloadSize = 0;
+        int local = 0;          // the record's first bytes, on the page
+        int localSize = 0;
+        quint32 overflow = 0;   // the first page of the rest, 0 when none
+    };
+    // A table b-tree page: an interior page's children, each but the last
+    // with the largest rowid under it, in rowid order; or a leaf's rows in
+    // rowid order.
+    struct TablePage
+    {
+        bool leaf = false;
+        QVector<quint32> children;
+        QVector<qint64> keys;
+        QVector<Cell> cells;
+        QByteArray bytes;
+    };
+
+    BankSalvagePages();
+    ~BankSalvagePages();
+    BankSalvagePages(const BankSalvagePages &) = delete;
+    BankSalvagePages &operator=(const BankSalvagePages &) = delete;
+
+    // False when the file cannot be read or its first page is not a bank's.
+    bool open(const QString &file);
+    quint32 pageCount() const { return pages; }
+    // Whether the page is on the file's list of free pages.
+    bool isFree(quint32 page) const { return page < freePages.size() && freePages[page]; }
+    // The page as a table b-tree page; false when it is none or does not
+    // hold together.
+    bool tablePage(quint32 page, TablePage &parsed);
+    // The serial types of the cell's record; false when its record does
+    // not hold together or cannot be read whole.
+    bool recordTypes(const TablePage &page, const Cell &cell, QVector<quint64> &types);
+    // The values of the cell's record in column order; false as above.
+    bool row(const TablePage &page, const Cell &cell, QVariantList &values);
+
+private:
+    bool read(quint32 page, QByteArray &plain);
+    bool readHeader();
+    void readFreelist(quint32 trunk);
+    bool parseCell(TablePage &parsed, int at, int end);
+    bool payload(const TablePage &page, const Cell &cell, QByteArray &whole);
+    QVariant value(quint64 type, const uchar *bytes, qint64 size) const;
+
+    QFile file;
+    CipherRecord *record;
+    uint8_t key[32];
+    int pageSize = 0;
+    int usable = 0;
+    int encoding = 1;
+    quint32 pages = 0;
+    std::vector<bool> freePages;
+};
