@@ -38,6 +38,19 @@ bool waitFor(const std::function<bool()> &condition)
     return condition();
 }
 
+// The message box the dialog shows, once it is up; none after ten seconds.
+MyMessageBox *shownBox()
+{
+    MyMessageBox *box = nullptr;
+    waitFor([&box] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((box = qobject_cast<MyMessageBox *>(w)) && box->isVisible())
+                return true;
+        return false;
+    });
+    return box && box->isVisible() ? box : nullptr;
+}
+
 SelectSubjectsDialog *loadedDialog(QTreeWidget **tree)
 {
     auto *dialog = new SelectSubjectsDialog;
@@ -141,13 +154,8 @@ int main(int argc, char *argv[])
     failing->setSkinColor(green);
     failing->startSelection(service.catalogueLink(QStringLiteral("subject1")), 1);
     failing->show();
-    MyMessageBox *box = nullptr;
-    if (!waitFor([&box] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if ((box = qobject_cast<MyMessageBox *>(w)) && box->isVisible())
-                    return true;
-            return false;
-        })) {
+    MyMessageBox *box = shownBox();
+    if (!box) {
         std::fprintf(stderr, "the failure was not shown\n");
         return 1;
     }
@@ -187,13 +195,8 @@ int main(int argc, char *argv[])
     });
     carrying->startSelection(service.catalogueLink(QStringLiteral("carry")), 1);
     carrying->show();
-    MyMessageBox *report = nullptr;
-    if (!waitFor([&report] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if ((report = qobject_cast<MyMessageBox *>(w)) && report->isVisible())
-                    return true;
-            return false;
-        })) {
+    MyMessageBox *report = shownBox();
+    if (!report) {
         std::fprintf(stderr, "the carried records were not told\n");
         return 1;
     }
