@@ -147,10 +147,7 @@ BENCHMARK(BM_SalvageDamagedLog)->Unit(benchmark::kMillisecond)->Iterations(bench
 // written.
 bool writeDamagedLog(FixtureBank &bank, int rows)
 {
-    bank.addSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                               "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime) "
-                               "SELECT 1001, '001', '1', 'A', '2024-01-01 08:00:00' FROM n;")
-                    .arg(rows));
+    bank.addSql(FixtureBank::answerLogSql(rows));
     if (bank.open() && bank.damageLeaves(QStringLiteral("tQueLog"), [](int leaf, int) { return leaf % 40 == 20; }))
         return true;
     std::fprintf(stderr, "%s\n", qPrintable(bank.error()));

@@ -1,25 +1,47 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 
-#include <functional>
+class QSqlDatabase;
+class QStringList;
+struct sqlite3;
 
-// Checks every page of a bank file, also those of the tables the start does
-// not read (exam records, answer log): damage there shows only when a page
-// reaches it. The check goes table by table, so a write of the program waits
-// for one table's check at most, and a stop waits for one table too. It can
-// take a while on a large bank: call it on a worker thread.
+// Checks every page of a bank file: the tables the start does not read
+// (exam records, answer log), whose damage shows only when a page reaches
+// it, and the free pages and the file's page accounting, whose damage shows
+// only when a save needs a new page. It reads without taking the file's
+// lock, so a save of the program never waits for it. It can take a while on
+// a large bank: run it on a worker thread.
 class BankIntegrityCheck
 {
 public:
     enum Outcome { Sound = 0, Damaged = 1, Unknown = -1 };
-    // Damaged when the engine finds damage in file (findings says where);
-    // Unknown when it could not look (busy, missing, wrong key; findings
-    // says why) or stopped said so between tables. Reads on a read-only
-    // connection of its own, for the calling thread.
-    static Outcome check(const QString &file, QString &findings,
-                         const std::function<bool()> &stopped = [] { return false; });
-    // Whether a check of this process is reading: the store's writes wait
-    // for it, however long one table takes, since it lets go by itself.
-    static bool isReading();
+
+    explicit BankIntegrityCheck(const QString &file);
+    BankIntegrityCheck(const BankIntegrityCheck &) = delete;
+    BankIntegrityCheck &operator=(const BankIntegrityCheck &) = delete;
+
+    // Damaged when the engine finds damage in the file and the file stood
+    // still while it was read (findings says where); Unknown when it could
+    // not look (busy, missing, wrong key, written to while damage showed;
+    // findings says why) or was stopped (no findings). Reads on read-only
+    // connections of its own, for the calling thread.
+    Outcome run(QString &findings);
+    // From any thread: the run ends at once. A stop that comes just as the
+    // run starts a statement can be missed: ask again until the run ended.
+    void stop();
+
+private:
+    // Reads every page of the file on db; damage names the tables it is in,
+    // or else the pages of no table (free pages, page accounting).
+    Outcome readPages(const QSqlDatabase &db, QStringList &damage, QString &findings);
+    bool startReading(sqlite3 *connection);
+    void stopReading();
+    bool isStopped();
+
+    const QString file;
+    QMutex lock;
+    sqlite3 *reading = nullptr;
+    bool stopped = false;
 };

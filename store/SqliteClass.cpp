@@ -1,6 +1,5 @@
 #include "SqliteClass.h"
 
-#include "BankIntegrityCheck.h"
 #include "BuiltinPassphrase.h"
 #include "ExamOutlineData.h"
 #include "MainQuestion.h"
@@ -12,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -32,26 +30,6 @@ thread_local QString threadLastError;
 thread_local int threadLastCode = 0;
 
 const QString errorPrefix = QStringLiteral("[Error:]");
-
-// How long the store waits for another program's lock, as the driver does.
-const int busyTimeoutMs = 5000;
-const int lockPollMs = 10;
-
-// Waits for a lock as the driver's busy timeout would, and beyond it while
-// the program's own whole-bank check reads: one table can take longer than
-// that on a slow disk, and the check lets go by itself.
-int waitForLock(void *, int tries)
-{
-    thread_local int triesForCheck = 0;
-    if (tries == 0)
-        triesForCheck = 0;
-    if (BankIntegrityCheck::isReading())
-        ++triesForCheck;
-    else if ((tries - triesForCheck) * lockPollMs >= busyTimeoutMs)
-        return 0;
-    sqlite3_sleep(lockPollMs);
-    return 1;
-}
 
 } // namespace
 
@@ -221,7 +199,6 @@ int SqliteClass::openFile(const QString &file, const QString &password)
     connection.setPassword(password);
     if (!connection.open())
         return existed ? -2 : -1;
-    sqlite3_busy_handler(connection.driver()->handle().value<sqlite3 *>(), waitForLock, nullptr);
     if (!existed)
         return 1;
     if (verifyKey())

@@ -32,6 +32,15 @@ QString notKeptText(const QString &reason)
     return QStringLiteral("记录无法保存(磁盘已满或题库只读),请腾出磁盘空间或取消题库的只读后再试.");
 }
 
+// The check waits for the window's first page to settle: the start reads
+// the bank meanwhile.
+const int settleMs = 3000;
+// A check that could not look looks again later, at growing intervals.
+const int firstRetryMs = 10000;
+const int longestRetryMs = 600000;
+// How often a stop is asked again while the check ends.
+const unsigned long stopPollMs = 50;
+
 QString openBankFile()
 {
     return SqliteClass::instance()->databaseDir() + SqliteClass::bankFileName();
@@ -41,8 +50,16 @@ QString openBankFile()
 
 struct DamagedBankOffer::Look
 {
-    QString bankFile;
-    bool knownDamaged = false;
+    Look(const QString &bankFile, bool knownDamaged)
+        : bankFile(bankFile)
+        , knownDamaged(knownDamaged)
+        , check(bankFile)
+    {
+    }
+
+    const QString bankFile;
+    const bool knownDamaged;
+    BankIntegrityCheck check;
     BankIntegrityCheck::Outcome outcome = BankIntegrityCheck::Unknown;
     QString findings;
     bool backupSound = false;
@@ -53,10 +70,7 @@ struct DamagedBankOffer::Look
 
     void run()
     {
-        outcome = knownDamaged ? BankIntegrityCheck::Damaged
-                               : BankIntegrityCheck::check(bankFile, findings, [] {
-                                     return QThread::currentThread()->isInterruptionRequested();
-                                 });
+        outcome = knownDamaged ? BankIntegrityCheck::Damaged : check.run(findings);
         if (outcome != BankIntegrityCheck::Damaged)
             return;
         // A large backup takes its time to check as well.
@@ -75,14 +89,18 @@ struct DamagedBankOffer::Look
 
 DamagedBankOffer::DamagedBankOffer(QObject *parent)
     : QObject(parent)
+    , lookLater(new QTimer(this))
 {
+    lookLater->setSingleShot(true);
+    connect(lookLater, &QTimer::timeout, this, [this] { startLook(false); });
 }
 
 DamagedBankOffer::~DamagedBankOffer()
 {
     if (looking) {
-        looking->requestInterruption();
-        looking->wait();
+        do
+            look->check.stop();
+        while (!looking->wait(stopPollMs));
     }
     delete choice;
 }
@@ -94,7 +112,8 @@ void DamagedBankOffer::setSkinColor(const QString &color)
 
 void DamagedBankOffer::checkBank()
 {
-    startLook(false);
+    retryMs = firstRetryMs;
+    lookLater->start(settleMs);
 }
 
 void DamagedBankOffer::receiveNotKept(QString reason)
@@ -132,12 +151,12 @@ void DamagedBankOffer::startLook(bool knownDamaged)
 {
     if (looking)
         return;
-    look = std::make_unique<Look>();
-    look->bankFile = openBankFile();
-    look->knownDamaged = knownDamaged;
+    look = std::make_unique<Look>(openBankFile(), knownDamaged);
     looking.reset(QThread::create([this] { look->run(); }));
     connect(looking.get(), &QThread::finished, this, &DamagedBankOffer::lookEnded);
-    looking->start();
+    // Behind every other thread of the program, its disk reads too where the
+    // system ranks them by the thread's priority: the pages come first.
+    looking->start(QThread::IdlePriority);
 }
 
 void DamagedBankOffer::lookEnded()
@@ -146,8 +165,12 @@ void DamagedBankOffer::lookEnded()
     looking->wait();
     looking.reset();
     const std::unique_ptr<Look> ended = std::move(look);
-    if (ended->outcome == BankIntegrityCheck::Unknown && !ended->findings.isEmpty())
+    if (ended->outcome == BankIntegrityCheck::Unknown && !ended->findings.isEmpty()) {
         qWarning().noquote() << QStringLiteral("题库检查未完成:%1").arg(ended->findings);
+        // Another program held the bank, or a save wrote to it while damage showed.
+        lookLater->start(retryMs);
+        retryMs = qMin(2 * retryMs, longestRetryMs);
+    }
     if (ended->outcome != BankIntegrityCheck::Damaged) {
         // A write failed on damage while the check found none (a page it
         // passed before the damage): look again, knowing.
@@ -159,6 +182,7 @@ void DamagedBankOffer::lookEnded()
         qWarning().noquote() << ended->findings;
     if (!ended->backupSound)
         qInfo().noquote() << QStringLiteral("没有可还原的备份:%1").arg(ended->backupWhy);
+    lookLater->stop();
     offer(notKeptDamage ? notKeptOpening : QString(), ended->backupSound, ended->backupSubject, ended->backupTime);
     notKeptDamage = false;
 }

@@ -10,12 +10,14 @@
 class ChoiceDialog;
 class MyMessageBox;
 class QThread;
+class QTimer;
 
 // Where the user goes when the open bank turns out damaged: the backup of
 // its subject, with its date, when a sound one lies beside it, and the data
-// repair. The whole bank is checked on a thread of its own after each start
-// (a damaged page of a table the start does not read shows nowhere else).
-// A write the store could not make is told: on damage once per program
+// repair. The whole bank is checked on a thread of its own after each start,
+// once the first page has settled (a damaged page the start does not read
+// shows nowhere else), and again later when the check could not look. A
+// write the store could not make is told: on damage once per program
 // start, with the ways out; on another cause each time.
 class DamagedBankOffer : public QObject
 {
@@ -23,7 +25,7 @@ class DamagedBankOffer : public QObject
 
 public:
     explicit DamagedBankOffer(QObject *parent = nullptr);
-    // Waits for the table under check.
+    // Stops the check at once.
     ~DamagedBankOffer() override;
 
     void setSkinColor(const QString &color);
@@ -52,6 +54,9 @@ private:
     void showNotice(const QString &message);
 
     QString skinColor;
+    // The next look without a known damage: after the start, or again.
+    QTimer *lookLater;
+    int retryMs = 0;
     std::unique_ptr<QThread> looking;
     std::unique_ptr<Look> look;
     // A write was not kept while a look ran: the offer says so.

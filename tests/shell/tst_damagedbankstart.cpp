@@ -12,6 +12,7 @@
 #include "ExamCellForm.h"
 #include "ExamQuestionsWidget.h"
 #include "FixtureBank.h"
+#include "HeldCheck.h"
 #include "HomePageWidget.h"
 #include "LeftWindows.h"
 #include "LocalWebService.h"
@@ -32,6 +33,7 @@
 #include "ShownNotice.h"
 #include "SingleQuestionModelFrom.h"
 #include "Skin.h"
+#include "SlowDisk.h"
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
@@ -45,6 +47,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -55,8 +58,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -154,83 +157,6 @@ void chooseOption(QuestionCellForm *cell, int row)
     QCoreApplication::sendPostedEvents();
 }
 
-// A disk or network share whose read of a file fails now and then: below
-// the codec, the flakyRead-th read from now of the main database file whose
-// path ends in flakyFile fails, after which the file reads as ever.
-struct FlakyFile
-{
-    sqlite3_file base;
-    sqlite3_file *real;
-    char path[1024];
-};
-sqlite3_vfs flakyVfs;
-sqlite3_vfs *unixVfs = nullptr;
-QByteArray flakyFile;
-int flakyRead = 0;
-int flakyFailures = 0;
-
-sqlite3_file *realOf(sqlite3_file *file)
-{
-    return reinterpret_cast<FlakyFile *>(file)->real;
-}
-
-int readFlakily(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
-{
-    if (!flakyFile.isEmpty() && QByteArray(reinterpret_cast<FlakyFile *>(file)->path).endsWith(flakyFile)
-        && --flakyRead == 0) {
-        flakyFile.clear();
-        ++flakyFailures;
-        return SQLITE_IOERR_READ;
-    }
-    return realOf(file)->pMethods->xRead(realOf(file), data, amount, offset);
-}
-int flakyClose(sqlite3_file *f)
-{
-    sqlite3_file *real = realOf(f);
-    return real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
-}
-int flakyWrite(sqlite3_file *f, const void *d, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xWrite(realOf(f), d, n, o); }
-int flakyTruncate(sqlite3_file *f, sqlite3_int64 s) { return realOf(f)->pMethods->xTruncate(realOf(f), s); }
-int flakySync(sqlite3_file *f, int fl) { return realOf(f)->pMethods->xSync(realOf(f), fl); }
-int flakyFileSize(sqlite3_file *f, sqlite3_int64 *s) { return realOf(f)->pMethods->xFileSize(realOf(f), s); }
-int flakyLock(sqlite3_file *f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); }
-int flakyUnlock(sqlite3_file *f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); }
-int flakyCheck(sqlite3_file *f, int *o) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), o); }
-int flakyControl(sqlite3_file *f, int op, void *a) { return realOf(f)->pMethods->xFileControl(realOf(f), op, a); }
-int flakySector(sqlite3_file *f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
-int flakyDevice(sqlite3_file *f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
-
-const sqlite3_io_methods flakyMethods = {
-    1, flakyClose, readFlakily, flakyWrite, flakyTruncate, flakySync, flakyFileSize, flakyLock, flakyUnlock,
-    flakyCheck, flakyControl, flakySector, flakyDevice, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-int flakyOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
-{
-    if (!(flags & SQLITE_OPEN_MAIN_DB))
-        return unixVfs->xOpen(unixVfs, name, file, flags, outFlags);
-    auto *flaky = reinterpret_cast<FlakyFile *>(file);
-    std::memset(flaky, 0, sizeof *flaky);
-    flaky->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(flaky)
-                                                   + ((sizeof(FlakyFile) + 7) & ~size_t(7)));
-    std::snprintf(flaky->path, sizeof flaky->path, "%s", name ? name : "");
-    const int rc = unixVfs->xOpen(unixVfs, name, flaky->real, flags, outFlags);
-    file->pMethods = rc == SQLITE_OK ? &flakyMethods : nullptr;
-    return rc;
-}
-
-// Before the codec's file layer is made: it wraps the default one.
-void registerFlakyVfs()
-{
-    unixVfs = sqlite3_vfs_find("unix");
-    flakyVfs = *unixVfs;
-    flakyVfs.zName = "flaky";
-    flakyVfs.szOsFile = int((sizeof(FlakyFile) + 7) & ~size_t(7)) + unixVfs->szOsFile;
-    flakyVfs.xOpen = flakyOpen;
-    flakyVfs.pNext = nullptr;
-    sqlite3_vfs_register(&flakyVfs, 1);
-}
-
 int holdBank(const QString &bankFile)
 {
     SecondProgram::report(ProgramLock::holdBank(bankFile) ? QStringLiteral("held") : QStringLiteral("refused"));
@@ -284,6 +210,28 @@ int takeLockOnStatement(unsigned, void *, void *statement, void *)
 int watchStatements(sqlite3 *db, const char **, const sqlite3_api_routines *)
 {
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, takeLockOnStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// The whole-bank check's first statement waits, once, until the test has
+// let another program take the bank's lock.
+std::atomic<bool> holdCheckStart{false};
+std::atomic<bool> checkBegan{false};
+QSemaphore lockTaken;
+
+int holdTheCheckStart(unsigned, void *, void *statement, void *)
+{
+    sqlite3 *db = sqlite3_db_handle(static_cast<sqlite3_stmt *>(statement));
+    if (sqlite3_db_readonly(db, "main") == 1 && holdCheckStart.exchange(false)) {
+        checkBegan = true;
+        lockTaken.tryAcquire(1, 20000);
+    }
+    return 0;
+}
+
+int watchCheckStart(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, holdTheCheckStart, nullptr);
     return SQLITE_OK;
 }
 
@@ -372,6 +320,8 @@ private slots:
     void bankTakenWhileTheStartReads();
     void damageFoundAfterTheStart_data();
     void damageFoundAfterTheStart();
+    void checkLooksAgainAfterABusyBank();
+    void saveAndCloseWhileTheCheckReads();
     void writeOnADamagedPageToldOnce();
     void writeOnABusyBankToldAsBusy();
     void unkeptWorkToldAfterAKeptWrite_data();
@@ -392,7 +342,8 @@ private:
     // "data" with its bank damaged as named: "settings" (the page of
     // sysConfig), "types" (the page of the question types), "records" (the
     // last page of the exam records), "questions" (the last page of the
-    // questions), "empty".
+    // questions), "log" (the last page of the answer log), "free pages" (its
+    // list of free pages), "empty".
     void installDamagedBank(const QString &damage);
     void installBackup(const FixtureBank &from);
     void start();
@@ -430,7 +381,7 @@ private:
 
 void TestDamagedBankStart::initTestCase()
 {
-    registerFlakyVfs();
+    QVERIFY(SlowDisk::install());
     initResources();
     userBackup = std::make_unique<FixtureBank>();
     // The user's own answer, not the one of the bank as delivered.
@@ -461,6 +412,7 @@ void TestDamagedBankStart::init()
 
 void TestDamagedBankStart::cleanup()
 {
+    SlowDisk::slowDown(0, SlowDisk::Files::All);
     // The home page's load ends before its window goes.
     if (MainWidget *window = shown<MainWidget>()) {
         auto *state = window->findChild<HomePageWidget *>()->findChild<QLabel *>(QStringLiteral("label_studystate"));
@@ -485,14 +437,23 @@ void TestDamagedBankStart::installDamagedBank(const QString &damage)
         QVERIFY(empty.open(QIODevice::WriteOnly));
         return;
     }
-    const QMap<QString, QString> tables = {{QStringLiteral("settings"), QStringLiteral("sysConfig")},
-                                           {QStringLiteral("types"), QStringLiteral("tQueType")},
-                                           {QStringLiteral("records"), QStringLiteral("ConfigTable")},
-                                           {QStringLiteral("questions"), QStringLiteral("tQue")}};
-    const QString table = tables.value(damage);
     FixtureBank damaged;
-    damaged.addSql(FixtureBank::pageFillingSql(table));
-    QVERIFY2(damaged.open() && damaged.damageLastPages(table), qPrintable(damaged.error()));
+    if (damage == QLatin1String("free pages")) {
+        // Noise on the first trunk page of the free list.
+        damaged.addSql(FixtureBank::pageFreeingSql());
+        QVERIFY2(damaged.open() && !damaged.freePages().isEmpty()
+                     && damaged.damagePages({damaged.freePages().first()}),
+                 qPrintable(damaged.error()));
+    } else {
+        const QMap<QString, QString> tables = {{QStringLiteral("settings"), QStringLiteral("sysConfig")},
+                                               {QStringLiteral("types"), QStringLiteral("tQueType")},
+                                               {QStringLiteral("records"), QStringLiteral("ConfigTable")},
+                                               {QStringLiteral("questions"), QStringLiteral("tQue")},
+                                               {QStringLiteral("log"), QStringLiteral("tQueLog")}};
+        const QString table = tables.value(damage);
+        damaged.addSql(FixtureBank::pageFillingSql(table));
+        QVERIFY2(damaged.open() && damaged.damageLastPages(table), qPrintable(damaged.error()));
+    }
     QVERIFY(copyInto(damaged, bankPath));
 }
 
@@ -798,21 +759,28 @@ void TestDamagedBankStart::bankTakenWhileTheStartReads()
 
 void TestDamagedBankStart::damageFoundAfterTheStart_data()
 {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");  // in the log
     QTest::addColumn<bool>("withBackup");
     QTest::addColumn<QString>("choice"); // the button clicked
-    QTest::newRow("backup restored") << true << "pushButton_save";
-    QTest::newRow("repair chosen beside a backup") << true << "pushButton_save_2";
-    QTest::newRow("repair chosen without a backup") << false << "pushButton_save";
-    QTest::newRow("repair declined") << false << "pushButton_save_2";
+    QTest::newRow("backup restored") << "records" << "ConfigTable" << true << "pushButton_save";
+    QTest::newRow("repair chosen beside a backup") << "records" << "ConfigTable" << true << "pushButton_save_2";
+    QTest::newRow("repair chosen without a backup") << "records" << "ConfigTable" << false << "pushButton_save";
+    QTest::newRow("repair declined") << "records" << "ConfigTable" << false << "pushButton_save_2";
+    // Found before a save that needs a new page fails on it.
+    QTest::newRow("free pages, backup restored") << "free pages" << "freelist" << true << "pushButton_save";
+    QTest::newRow("free pages, repair chosen") << "free pages" << "freelist" << false << "pushButton_save";
 }
 
-// The start reads no page of the exam records: the window opens as ever,
-// and the check after it finds the damage and names the ways out.
+// The start reads no page of the exam records nor the free ones: the window
+// opens as ever, and the check after it finds the damage and names the ways out.
 void TestDamagedBankStart::damageFoundAfterTheStart()
 {
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
     QFETCH(bool, withBackup);
     QFETCH(QString, choice);
-    installDamagedBank(QStringLiteral("records"));
+    installDamagedBank(damage);
     if (withBackup)
         installBackup(*userBackup);
 
@@ -820,7 +788,7 @@ void TestDamagedBankStart::damageFoundAfterTheStart()
     QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
     ChoiceDialog *question = offerInTheWindow();
-    QVERIFY(log->contains(QStringLiteral("ConfigTable")));
+    QVERIFY(log->contains(named));
     if (withBackup) {
         QCOMPARE(textOf(question, "label_message"),
                  QStringLiteral("题库数据已损坏,是否还原本科目的备份?\n备份时间:%1")
@@ -845,7 +813,7 @@ void TestDamagedBankStart::damageFoundAfterTheStart()
         const QStringList aside = QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")});
         QCOMPARE(aside.size(), 1);
         QString findings;
-        QCOMPARE(BankIntegrityCheck::check(QStringLiteral("data/") + aside.first(), findings),
+        QCOMPARE(BankIntegrityCheck(QStringLiteral("data/") + aside.first()).run(findings),
                  BankIntegrityCheck::Damaged);
         return;
     }
@@ -853,6 +821,69 @@ void TestDamagedBankStart::damageFoundAfterTheStart()
     QCOMPARE(shown<MainWidget>(), firstWindow);
     // Nothing put in place or aside without the user's word.
     QVERIFY(QDir(QStringLiteral("data")).entryList({QStringLiteral("MedicalDB.db.*.bak")}).isEmpty());
+}
+
+// Another program holds the bank when the check begins: it cannot look then,
+// and looks again later, while the window runs on, and finds the damage.
+void TestDamagedBankStart::checkLooksAgainAfterABusyBank()
+{
+    installDamagedBank(QStringLiteral("log"));
+    checkBegan = false;
+    lockTaken.acquire(lockTaken.available());
+    holdCheckStart = true;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchCheckStart));
+    const auto stopWatching = qScopeGuard([] {
+        sqlite3_reset_auto_extension();
+        holdCheckStart = false;
+        lockTaken.release();
+    });
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(checkBegan, 20000);
+    SecondProgram holder(BankLockHolder::arguments(bankPath));
+    QVERIFY(holder.waitForLine(QStringLiteral("held")));
+    lockTaken.release();
+    QTRY_VERIFY_WITH_TIMEOUT(log->contains(QStringLiteral("题库检查未完成")), 20000);
+    QVERIFY(!offerInTheWindow());
+    QCOMPARE(holder.end(), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(offerInTheWindow(), 20000);
+    QVERIFY(log->contains(QStringLiteral("tQueLog")));
+}
+
+// On a slow disk the check reads a large answer log for long: an answer and
+// an exam record saved meanwhile are kept at once, and closing the window
+// stops the check at once.
+void TestDamagedBankStart::saveAndCloseWhileTheCheckReads()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    FixtureBank bank;
+    bank.addSql(FixtureBank::answerLogSql(30000));
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    QVERIFY(copyInto(bank, bankPath));
+    // Past the pages of every other table: inside the log, whatever the order.
+    HeldCheck held(120);
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(held.isHeld(), 20000);
+    SqliteClass *store = SqliteClass::instance();
+    QCOMPARE(store->recordAnswer(1001, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("001")), 0);
+    SqliteData record;
+    record.text2 = QStringLiteral("1");
+    record.text3 = QStringLiteral("<p>report</p>");
+    record.text4 = QStringLiteral("10/5/2");
+    QCOMPARE(store->InsertExamTable(&record), 0);
+    QVERIFY(held.heldUntilLetGo());
+
+    // From here the check reads on slowly.
+    SlowDisk::slowDown(20000, SlowDisk::Files::ReadOnly);
+    held.letGo();
+    const int readsAtClose = SlowDisk::readOnlyReads();
+    object.reset();
+    QVERIFY2(SlowDisk::readOnlyReads() - readsAtClose <= 3,
+             qPrintable(QString::number(SlowDisk::readOnlyReads() - readsAtClose)));
 }
 
 // A note on a damaged page of the questions: the user hears that it was not
@@ -1043,12 +1074,11 @@ void TestDamagedBankStart::readFailingOnceIsTriedAgain()
     configureRefetchedSubject();
     QVERIFY(QDir().mkpath(subjectDir));
     QVERIFY(copyInto(*userBackup, subjectBank));
-    flakyFailures = 0;
-    flakyRead = read;
-    flakyFile = subjectBank.toUtf8();
+    const int failedBefore = SlowDisk::failedReads();
+    SlowDisk::failRead(subjectBank.toUtf8(), read);
 
     start();
-    QCOMPARE(flakyFailures, 1);
+    QCOMPARE(SlowDisk::failedReads(), failedBefore + 1);
     QVERIFY2(shown<MainWidget>(), qPrintable(log->lines().join('\n')));
     QVERIFY(!offer());
     QVERIFY(!shown<SelectSubjectsDialog>());

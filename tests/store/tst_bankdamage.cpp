@@ -1,14 +1,18 @@
 // Damage where no start-up read goes (the exam records, the answer log, a
-// late page of the questions) is found by the whole-bank check; and a write of the user's
-// work that the bank does not keep is never taken for done: the store says
-// so, with the engine's reason.
+// late page of the questions, the free pages) is found by the whole-bank
+// check, which never holds up a save; and a write of the user's work that
+// the bank does not keep is never taken for done: the store says so, with
+// the engine's reason.
 #include "BankIntegrityCheck.h"
 #include "FixtureBank.h"
+#include "HeldCheck.h"
+#include "SlowDisk.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
 
 #include <QDir>
-#include <QSemaphore>
+#include <QtEndian>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -16,8 +20,6 @@
 
 #include <functional>
 #include <memory>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -28,21 +30,42 @@ SqliteClass *store()
     return SqliteClass::instance();
 }
 
+// The first trunk page of the written bank's free list lists a leaf of the
+// questions, in use, as its first free page (its numbers from 8).
+bool listPageInUseAsFree(FixtureBank &bank)
+{
+    const QList<int> free = bank.freePages();
+    const QList<int> inUse = bank.btreePages(QStringLiteral("tQue"), FixtureBank::PageKind::Leaf);
+    QByteArray trunk;
+    if (free.size() < 2 || inUse.isEmpty() || !bank.readPage(free.first(), trunk))
+        return false;
+    qToBigEndian(quint32(inUse.first()), trunk.data() + 8);
+    return bank.writePage(free.first(), trunk);
+}
+
 // A written fixture bank, damaged as named: "" whole, else "<table> last"
-// (the table's last page and those of its indexes) or "<table> middle".
+// (the table's last page and those of its indexes) or "<table> middle"; or
+// with free pages: "free" whole, "free noise" or "free in use" (the free
+// list names a page in use).
 std::unique_ptr<FixtureBank> damagedBank(const QString &damage)
 {
     auto bank = std::make_unique<FixtureBank>();
     const QStringList parts = damage.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool free = parts.value(0) == QLatin1String("free");
     if (!parts.isEmpty())
-        bank->addSql(FixtureBank::pageFillingSql(parts.first()));
+        bank->addSql(free ? FixtureBank::pageFreeingSql() : FixtureBank::pageFillingSql(parts.first()));
     if (!bank->open())
         return nullptr;
-    if (parts.size() == 2
-        && !(parts.last() == QLatin1String("last") ? bank->damageLastPages(parts.first())
-                                                    : bank->damageMiddlePage(parts.first())))
-        return nullptr;
-    return bank;
+    if (parts.size() < 2)
+        return bank;
+    bool damaged;
+    if (free)
+        damaged = parts.last() == QLatin1String("noise") ? bank->damagePages({bank->freePages().value(0)})
+                                                          : listPageInUseAsFree(*bank);
+    else
+        damaged = parts.last() == QLatin1String("last") ? bank->damageLastPages(parts.first())
+                                                         : bank->damageMiddlePage(parts.first());
+    return damaged ? std::move(bank) : nullptr;
 }
 
 // Each write of the user's work, as the pages call it.
@@ -66,27 +89,26 @@ int write(const QString &name)
     return 1;
 }
 
-// A check held on its first table's result, its read lock still taken,
-// until the write under test returned or longer than the store waits
-// for another program's lock.
-QSemaphore checkHeld;
-QSemaphore writeReturned;
-QAtomicInt holdings;
-
-int holdTheCheck(unsigned, void *db, void *, void *)
+// A check of file on a thread of its own.
+struct CheckOnThread
 {
-    if (sqlite3_db_readonly(static_cast<sqlite3 *>(db), "main") == 1 && holdings.fetchAndAddRelaxed(1) == 0) {
-        checkHeld.release();
-        writeReturned.tryAcquire(1, 8000);
+    explicit CheckOnThread(const QString &file)
+        : check(file)
+        , thread(QThread::create([this] { outcome = check.run(findings); }))
+    {
+        thread->start();
     }
-    return 0;
-}
+    ~CheckOnThread()
+    {
+        check.stop();
+        thread->wait();
+    }
 
-int watchChecks(sqlite3 *db, const char **, const sqlite3_api_routines *)
-{
-    sqlite3_trace_v2(db, SQLITE_TRACE_ROW, holdTheCheck, db);
-    return SQLITE_OK;
-}
+    BankIntegrityCheck check;
+    BankIntegrityCheck::Outcome outcome = BankIntegrityCheck::Unknown;
+    QString findings;
+    std::unique_ptr<QThread> thread;
+};
 
 } // namespace
 
@@ -95,17 +117,25 @@ class TestBankDamage : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
 
     void wholeBankCheck_data();
     void wholeBankCheck();
     void checkThatCannotLookTellsNoDamage();
     void stoppedCheckTellsNoDamage();
+    void stoppedCheckEndsAtOnce();
     void unkeptWriteIsSignalled_data();
     void unkeptWriteIsSignalled();
-    void writeWaitsForTheCheck_data();
-    void writeWaitsForTheCheck();
+    void saveIsNotHeldByTheCheck_data();
+    void saveIsNotHeldByTheCheck();
+    void damageSeenWhileASaveWroteIsNotTold();
 };
+
+void TestBankDamage::initTestCase()
+{
+    QVERIFY(SlowDisk::install());
+}
 
 void TestBankDamage::cleanup()
 {
@@ -127,6 +157,10 @@ void TestBankDamage::wholeBankCheck_data()
     QTest::newRow("answer log's own rows") << "tQueLog middle" << int(BankIntegrityCheck::Damaged) << "tQueLog";
     QTest::newRow("questions") << "tQue middle" << int(BankIntegrityCheck::Damaged) << "tQue";
     QTest::newRow("syllabus") << "examOutline last" << int(BankIntegrityCheck::Damaged) << "examOutline";
+    QTest::newRow("whole, with free pages") << "free" << int(BankIntegrityCheck::Sound) << "";
+    // A save that needs a new page takes the first free one.
+    QTest::newRow("free pages") << "free noise" << int(BankIntegrityCheck::Damaged) << "freelist";
+    QTest::newRow("free page in use") << "free in use" << int(BankIntegrityCheck::Damaged) << "2nd reference";
 }
 
 void TestBankDamage::wholeBankCheck()
@@ -139,7 +173,7 @@ void TestBankDamage::wholeBankCheck()
     // The bank opens as ever: the start reads none of these pages.
     QCOMPARE(store()->openDatabase(bank->path(), phrase, 0), 2);
     QString findings;
-    const int found = BankIntegrityCheck::check(bank->filePath(), findings);
+    const int found = BankIntegrityCheck(bank->filePath()).run(findings);
     QVERIFY2(found == outcome, qPrintable(findings));
     QVERIFY2(findings.contains(named), qPrintable(findings));
     QCOMPARE(findings.isEmpty(), outcome == BankIntegrityCheck::Sound);
@@ -149,7 +183,7 @@ void TestBankDamage::checkThatCannotLookTellsNoDamage()
 {
     QTemporaryDir dir;
     QString findings;
-    QCOMPARE(BankIntegrityCheck::check(dir.filePath(QStringLiteral("MedicalDB.db")), findings),
+    QCOMPARE(BankIntegrityCheck(dir.filePath(QStringLiteral("MedicalDB.db"))).run(findings),
              BankIntegrityCheck::Unknown);
     QVERIFY(!findings.isEmpty());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("MedicalDB.db"))));
@@ -160,9 +194,29 @@ void TestBankDamage::stoppedCheckTellsNoDamage()
     const std::unique_ptr<FixtureBank> bank = damagedBank(QStringLiteral("ConfigTable last"));
     QVERIFY(bank);
     QString findings;
-    QCOMPARE(BankIntegrityCheck::check(bank->filePath(), findings, [] { return true; }),
-             BankIntegrityCheck::Unknown);
+    BankIntegrityCheck check(bank->filePath());
+    check.stop();
+    QCOMPARE(check.run(findings), BankIntegrityCheck::Unknown);
     QVERIFY(findings.isEmpty());
+}
+
+// Stopped in the middle of a table, the check reads no further page of it.
+void TestBankDamage::stoppedCheckEndsAtOnce()
+{
+    const std::unique_ptr<FixtureBank> bank = damagedBank(QStringLiteral("tQueLog last"));
+    QVERIFY(bank);
+    BankIntegrityCheck check(bank->filePath());
+    const int stopAt = 20;
+    const int before = SlowDisk::readOnlyReads();
+    SlowDisk::watchReadOnly([&] {
+        if (SlowDisk::readOnlyReads() - before == stopAt)
+            check.stop();
+    });
+    const auto stopWatching = qScopeGuard([] { SlowDisk::watchReadOnly({}); });
+    QString findings;
+    QCOMPARE(check.run(findings), BankIntegrityCheck::Unknown);
+    QVERIFY(findings.isEmpty());
+    QCOMPARE(SlowDisk::readOnlyReads() - before, stopAt);
 }
 
 void TestBankDamage::unkeptWriteIsSignalled_data()
@@ -199,7 +253,7 @@ void TestBankDamage::unkeptWriteIsSignalled()
         QVERIFY2(notKept.first().first().toString().contains(reason), qPrintable(notKept.first().first().toString()));
 }
 
-void TestBankDamage::writeWaitsForTheCheck_data()
+void TestBankDamage::saveIsNotHeldByTheCheck_data()
 {
     QTest::addColumn<QString>("writing");
     // A statement on its own, and a transaction's commit.
@@ -207,38 +261,48 @@ void TestBankDamage::writeWaitsForTheCheck_data()
         QTest::newRow(writing) << writing;
 }
 
-// On a slow disk one table's check outlasts the store's wait for a lock: a
-// write meanwhile waits for the program's own check and is kept.
-void TestBankDamage::writeWaitsForTheCheck()
+// However long the check reads (a slow disk, a large answer log), a save
+// meanwhile is kept without waiting for it, and the check goes on.
+void TestBankDamage::saveIsNotHeldByTheCheck()
 {
     QFETCH(QString, writing);
-    const std::unique_ptr<FixtureBank> bank = damagedBank(QString());
+    const std::unique_ptr<FixtureBank> bank = damagedBank(QStringLiteral("tQueLog"));
     QVERIFY(bank);
     QCOMPARE(store()->openDatabase(bank->path(), phrase, 0), 2);
-    holdings = 0;
-    checkHeld.acquire(checkHeld.available());
-    writeReturned.acquire(writeReturned.available());
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchChecks));
-    const auto stopWatching = qScopeGuard([] { sqlite3_reset_auto_extension(); });
-    BankIntegrityCheck::Outcome outcome = BankIntegrityCheck::Unknown;
-    QString findings;
-    std::unique_ptr<QThread> checking(
-        QThread::create([&] { outcome = BankIntegrityCheck::check(bank->filePath(), findings); }));
-    checking->start();
-    QVERIFY(checkHeld.tryAcquire(1, 20000));
+    HeldCheck held(20);
+    CheckOnThread checking(bank->filePath());
+    QVERIFY(held.waitUntilHeld());
 
     QSignalSpy notKept(store(), &SqliteClass::sendNotKept);
     const int result = write(writing);
-    writeReturned.release();
-    QVERIFY(checking->wait(20000));
+    held.letGo();
     QVERIFY2(result == 0, qPrintable(store()->lastErrorText()));
+    QVERIFY(checking.thread->wait(20000));
+    QVERIFY(held.heldUntilLetGo());
     QCOMPARE(notKept.size(), 0);
-    QCOMPARE(outcome, BankIntegrityCheck::Sound);
+    QCOMPARE(checking.outcome, BankIntegrityCheck::Sound);
     if (writing == QLatin1String("note")) {
         QString note;
         QCOMPARE(store()->readNote(1001, note), 0);
         QCOMPARE(note, QStringLiteral("笔记"));
     }
+}
+
+// The check reads without the lock: damage it saw while a save wrote may be
+// the save's pages in passing. It is not told; the check can look again.
+void TestBankDamage::damageSeenWhileASaveWroteIsNotTold()
+{
+    const std::unique_ptr<FixtureBank> bank = damagedBank(QStringLiteral("tQueLog last"));
+    QVERIFY(bank);
+    QCOMPARE(store()->openDatabase(bank->path(), phrase, 0), 2);
+    HeldCheck held(5);
+    CheckOnThread checking(bank->filePath());
+    QVERIFY(held.waitUntilHeld());
+    QCOMPARE(write(QStringLiteral("note")), 0);
+    held.letGo();
+    QVERIFY(checking.thread->wait(20000));
+    QCOMPARE(checking.outcome, BankIntegrityCheck::Unknown);
+    QVERIFY2(checking.findings.contains(QStringLiteral("tQueLog")), qPrintable(checking.findings));
 }
 
 QTEST_GUILESS_MAIN(TestBankDamage)

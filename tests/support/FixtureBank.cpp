@@ -217,6 +217,20 @@ QString FixtureBank::pageFillingSql(const QString &table)
            + fillers.value(table).arg(QStringLiteral("replace(hex(zeroblob(50)), '0', '填')"));
 }
 
+QString FixtureBank::answerLogSql(int rows)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime) "
+                          "SELECT 1001, '001', '1', 'A', '2024-01-01 08:00:00' FROM n;")
+        .arg(rows);
+}
+
+QString FixtureBank::pageFreeingSql()
+{
+    return pageFillingSql(QStringLiteral("tQueLog"))
+           + QStringLiteral("DELETE FROM tQueLog WHERE userTime = '2014-01-01 00:00:00';");
+}
+
 namespace {
 
 // The b-trees of a table: its own and its indexes'.

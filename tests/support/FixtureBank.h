@@ -59,6 +59,11 @@ public:
     // "pad1"-"pad400", exam records of kind "3" numbered 1001-1600, answer
     // log rows of question 1001, syllabus ids "900001"-"902000".
     static QString pageFillingSql(const QString &table);
+    // SQL that adds rows answer log rows of question 1001 after the fixture's.
+    static QString answerLogSql(int rows);
+    // SQL that fills pages with answer log rows and deletes them again: the
+    // bank then has a list of free pages.
+    static QString pageFreeingSql();
     // Damages the last page in key order of the written table and of each
     // of its indexes, as a failing disk would: a read that reaches it fails,
     // those before it read as ever. False with error() when the table has
