@@ -54,7 +54,11 @@ SQLiteCipherDriver::~SQLiteCipherDriver() = default;
 QSqlError SQLiteCipherDriver::engineError(sqlite3 *connection, const QString &description,
                                           QSqlError::ErrorType type, int code)
 {
-    const QString message(static_cast<const QChar *>(sqlite3_errmsg16(connection)));
+    QString message(static_cast<const QChar *>(sqlite3_errmsg16(connection)));
+    // The engine words a write to a file removed or replaced under the open
+    // connection as one to a read-only file; only the extended code tells.
+    if (code == SQLITE_READONLY && sqlite3_extended_errcode(connection) == SQLITE_READONLY_DBMOVED)
+        message += QLatin1String(movedFileText);
     return QSqlError(description, message, type, QString::number(code));
 }
 

@@ -34,6 +34,10 @@ public:
     QVariant handle() const override;
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
 
+    // Added to the engine's message for a write to a database file that was
+    // removed or replaced since the connection opened it.
+    static constexpr char movedFileText[] = " (the database file was moved or deleted since it was opened)";
+
 private:
     friend class SQLiteCipherResult;
 

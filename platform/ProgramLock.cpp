@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -81,8 +85,8 @@ void closeFile(qintptr file)
 
 } // namespace
 
-ProgramLock::ProgramLock(const QString &folder)
-    : path(QDir(folder).filePath(QLatin1String(fileName)))
+ProgramLock::ProgramLock(const QString &folder, const QString &name)
+    : path(QDir(folder).filePath(name))
 {
 }
 
@@ -106,4 +110,35 @@ bool ProgramLock::take()
 QString ProgramLock::filePath() const
 {
     return path;
+}
+
+QString ProgramLock::bankLockFile(const QString &bankFile)
+{
+    const QFileInfo bank(bankFile);
+    QString real = bank.canonicalFilePath();
+    if (real.isEmpty()) {
+        // Not there yet: the bank that will be made in that folder.
+        const QString folder = QFileInfo(bank.absolutePath()).canonicalFilePath();
+        real = folder.isEmpty() ? bank.absoluteFilePath() : QDir(folder).filePath(bank.fileName());
+    }
+    const QFileInfo target(real);
+    return target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".lock"));
+}
+
+bool ProgramLock::holdBank(const QString &bankFile)
+{
+    static std::unique_ptr<ProgramLock> held;
+    const QFileInfo lockFile(bankLockFile(bankFile));
+    if (held && held->filePath() == lockFile.filePath())
+        return true;
+    auto lock = std::make_unique<ProgramLock>(lockFile.path(), lockFile.fileName());
+    if (!lock->take()) {
+        if (!lock->isNotAFile())
+            return false;
+        // No program of ours made that: the bank goes unguarded, as where
+        // no lock can be made.
+        qWarning().noquote() << QStringLiteral("[%1]不是普通文件,题库未加锁.").arg(lock->filePath());
+    }
+    held = std::move(lock);
+    return true;
 }

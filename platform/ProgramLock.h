@@ -13,12 +13,17 @@
 //   ProgramLock lock(QDir::currentPath());
 //   if (!lock.take())
 //       ... tell the user (lock.isNotAFile() or held) and end ...
+//
+// The same kind of lock keeps one program per bank file, however the bank
+// is reached (a linked data folder, a Config.ini naming another program's
+// folder): holdBank.
 class ProgramLock
 {
 public:
     static constexpr char fileName[] = "velmora.lock";
 
-    explicit ProgramLock(const QString &folder);
+    // The lock file is folder/name.
+    explicit ProgramLock(const QString &folder, const QString &name = QLatin1String(fileName));
     // Lets the folder go.
     ~ProgramLock();
     ProgramLock(const ProgramLock &) = delete;
@@ -34,6 +39,16 @@ public:
     // After a refused take(): refused because the name is not a regular file.
     bool isNotAFile() const { return notAFile; }
     QString filePath() const;
+
+    // Holds the bank file for this program until the program ends or holds
+    // another one: the lock lies beside the file its path leads to (links
+    // followed), hidden, named after it. A new bank's lock is taken before
+    // the old one's goes, and the bank held already stays held. false when
+    // another running program holds it (the bank held before stays held).
+    // A lock that cannot be made does not stop the program, as take().
+    static bool holdBank(const QString &bankFile);
+    // The lock file of the bank file, as holdBank takes it.
+    static QString bankLockFile(const QString &bankFile);
 
 private:
     const QString path;

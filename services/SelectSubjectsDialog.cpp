@@ -2,6 +2,7 @@
 #include "ui_SelectSubjectsDialog.h"
 
 #include "ChoiceDialog.h"
+#include "DataToUiThreadClass.h"
 #include "DownLoadQThread.h"
 #include "ImageFolderSwap.h"
 #include "MyMessageBox.h"
@@ -30,6 +31,7 @@
 #include <QTreeWidgetItem>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -99,6 +101,12 @@ SelectSubjectsDialog::~SelectSubjectsDialog()
         exitConfirmation->close();
     // Before the unpacking folder goes with the members.
     delete unpacker;
+    if (carrier) {
+        // The merge's end, delivered by the release, installs nothing now.
+        carrying = false;
+        carrier->releaseOwner(this);
+        delete carrier;
+    }
     // A part-written package stays for the next clearing.
     delete packageFile;
     delete messageBox;
@@ -440,34 +448,139 @@ void SelectSubjectsDialog::packageUnpacked()
     QFile::remove(downloadFolder + QLatin1Char('/') + packageFileName);
     const int unpacked = unpacker->result();
     QString reason = unpacker->reason();
-    const QString packageFolder = unpacker->packageFolder();
-    const QString images = unpacker->imagesFolder();
+    stagedBank = unpacker->packageFolder() + QLatin1Char('/') + SqliteClass::bankFileName();
+    stagedImages = unpacker->imagesFolder();
     delete unpacker;
     unpacker = nullptr;
+    SqliteClass *store = SqliteClass::instance();
+    if (unpacked == 0 && store->checkBankFile(stagedBank) != 0)
+        reason = QStringLiteral("科目包中的题库不可用: %1").arg(store->lastErrorText());
+    if (!reason.isEmpty()) {
+        staging.reset();
+        installFailed(reason, unpacked == SafeUnzip::tooLarge ? tooLargeText : installFailedText);
+        return;
+    }
+    ui->progressBar->setValue(80);
+    carryResult = noCarry;
+    const QString oldBank = installDirectory(downloadText) + QLatin1Char('/') + SqliteClass::bankFileName();
+    if (holdsUserWork(oldBank))
+        startCarrying(oldBank);
+    else
+        install(stagedBank);
+}
+
+bool SelectSubjectsDialog::holdsUserWork(const QString &oldBank)
+{
+    const QFileInfo bank(oldBank);
+    // Another subject's bank in this place is only kept aside.
+    return bank.isFile() && bank.size() > 0 && SqliteClass::instance()->checkBankSubject(stagedBank, oldBank) != 1;
+}
+
+void SelectSubjectsDialog::startCarrying(const QString &oldBank)
+{
+    if (!carrier) {
+        carrier = new DataToUiThreadClass;
+        connect(carrier, &DataToUiThreadClass::sendSqliteClass, this, &SelectSubjectsDialog::receiveCarried);
+        carrier->connectOwnRows(SqliteClass::instance(), &SqliteClass::sendCopyTable, this,
+                                &SelectSubjectsDialog::receiveCarryProgress);
+    }
+    if (selectionMode == 1)
+        ui->label_title->setText(QStringLiteral("正在转入原题库中的记录..."));
+    // As the data repair: every row of the old bank that can be read, then
+    // merged into the package's bank. The old bank is only read.
+    carrier->setMergeJob(19, carriedBank(), stagedBank, oldBank);
+    carrying = true;
+    carrier->start(QThread::InheritPriority);
+}
+
+QString SelectSubjectsDialog::carriedBank() const
+{
+    return staging->filePath(QStringLiteral("MergedMedicalDB.db"));
+}
+
+void SelectSubjectsDialog::receiveCarryProgress(int max, int value, QString text)
+{
+    Q_UNUSED(text)
+    if (!carrying)
+        return;
+    ui->progressBar->setRange(0, max);
+    ui->progressBar->setValue(value + 1);
+}
+
+void SelectSubjectsDialog::receiveCarried(int ret)
+{
+    if (!std::exchange(carrying, false))
+        return;
+    carrier->wait();
+    SqliteClass *store = SqliteClass::instance();
+    if (ret == 0 && store->checkBankFile(carriedBank()) != 0) {
+        qWarning().noquote() << store->lastErrorText();
+        ret = -1;
+    }
+    if (ret != 0)
+        qWarning().noquote() << QStringLiteral("原题库的记录未能转入:%1").arg(carrier->lastErrorText());
+    carryResult = ret;
+    unreadRows = carrier->unreadRows();
+    // Whatever could not be carried stays in the old bank, kept aside.
+    install(ret == 0 ? carriedBank() : stagedBank);
+}
+
+void SelectSubjectsDialog::install(const QString &bank)
+{
+    ui->progressBar->setRange(0, 100);
     const QString subjectDir = installDirectory(downloadText);
-    if (unpacked == 0)
-        reason = installPackage(subjectDir, packageFolder, images);
+    QString keptAs;
+    const QString reason = installPackage(subjectDir, bank, keptAs);
     staging.reset();
     if (!reason.isEmpty()) {
-        installFailed(reason, unpacked == SafeUnzip::tooLarge ? tooLargeText : installFailedText);
+        installFailed(reason, installFailedText);
         return;
     }
     // Only an address that installed is fetched again at the next start.
     PublicData::setValue(QStringLiteral("DownLoadUrl/Url"), downloadText);
     qInfo().noquote() << QStringLiteral("科目已安装: %1").arg(subjectDir);
+    if (carryResult != noCarry) {
+        // The user reads what became of the old bank before the subject opens.
+        const QString report = carryReport(subjectDir + QLatin1Char('/') + SqliteClass::bankFileName(), keptAs);
+        qInfo().noquote() << report;
+        reportedDirectory = subjectDir;
+        tell(report);
+        return;
+    }
     emit sendCurrentDBPath(subjectDir);
     busy = false;
 }
 
-QString SelectSubjectsDialog::installPackage(const QString &subjectDir, const QString &packageFolder,
-                                             const QString &stagedImages)
+void SelectSubjectsDialog::receiveMessageRead()
 {
-    const QString stagedBank = packageFolder + QLatin1Char('/') + SqliteClass::bankFileName();
-    SqliteClass *store = SqliteClass::instance();
-    if (store->checkBankFile(stagedBank) != 0)
-        return QStringLiteral("科目包中的题库不可用: %1").arg(store->lastErrorText());
-    ui->progressBar->setValue(80);
+    if (reportedDirectory.isEmpty())
+        return;
+    emit sendCurrentDBPath(std::exchange(reportedDirectory, QString()));
+    busy = false;
+}
 
+QString SelectSubjectsDialog::carryReport(const QString &bankFile, const QString &keptAs) const
+{
+    // Beside the new bank, in the subject's folder.
+    const QString kept = QFileInfo(keptAs).fileName();
+    if (carryResult == -2)
+        return QStringLiteral("科目已重新下载.原题库无法读取,已另存为“%1”.").arg(kept);
+    if (carryResult != 0)
+        return QStringLiteral("科目已重新下载.原题库中的记录未能转入,原题库另存为“%1”.").arg(kept);
+    // The name would not fit beside the count; the old bank lies in the
+    // subject's folder all the same.
+    if (unreadRows != 0) {
+        const QString lost = unreadRows > 0 ? QStringLiteral("有%1条记录").arg(unreadRows) : QStringLiteral("部分记录");
+        return QStringLiteral("科目已重新下载,原题库中%1无法读取,其余已转入.原题库已另存在科目文件夹中.").arg(lost);
+    }
+    const int answered = SqliteClass::instance()->answeredQuestions(bankFile);
+    return answered < 0 ? QStringLiteral("科目已重新下载,原题库中的记录已全部转入.")
+                        : QStringLiteral("科目已重新下载,原题库中的记录已全部转入(已做题%1道).").arg(answered);
+}
+
+QString SelectSubjectsDialog::installPackage(const QString &subjectDir, const QString &bank, QString &keptAs)
+{
+    SqliteClass *store = SqliteClass::instance();
     // A subject directory made here counts as installed: a failure removes it.
     const bool created = !QFileInfo::exists(subjectDir);
     if (!QDir().mkpath(subjectDir) || !QFileInfo(subjectDir).isDir())
@@ -485,7 +598,7 @@ QString SelectSubjectsDialog::installPackage(const QString &subjectDir, const QS
     // A bank already there is kept beside it, never overwritten.
     const QString bankFile = subjectDir + QLatin1Char('/') + SqliteClass::bankFileName();
     const QString keepOldAs = QFileInfo::exists(bankFile) ? SqliteClass::asideName(bankFile) : QString();
-    if (store->replaceBankFile(bankFile, stagedBank, keepOldAs) != 0)
+    if (store->replaceBankFile(bankFile, bank, keepOldAs) != 0)
         return undo(QStringLiteral("题库无法放入科目目录: %1").arg(store->lastErrorText()));
     if (!images.commit(&reason)) {
         // The old bank back with the old images.
@@ -493,6 +606,7 @@ QString SelectSubjectsDialog::installPackage(const QString &subjectDir, const QS
             QFile::remove(keepOldAs);
         return undo(QStringLiteral("图片无法放入科目目录: %1").arg(reason));
     }
+    keptAs = keepOldAs;
 
     PublicData::setValue(QStringLiteral("Data/DBPath"), subjectDir);
     ui->progressBar->setValue(100);
@@ -634,8 +748,10 @@ void SelectSubjectsDialog::updateDataReadProgress(qlonglong current, qlonglong t
 void SelectSubjectsDialog::tell(const QString &message)
 {
     // Without a parent: a parent would make the frameless box a child widget.
-    if (!messageBox)
+    if (!messageBox) {
         messageBox = new MyMessageBox;
+        connect(messageBox, &QDialog::finished, this, &SelectSubjectsDialog::receiveMessageRead);
+    }
     messageBox->setMessage(message);
     messageBox->setSkinColor(skinColor);
     messageBox->show();

@@ -12,6 +12,7 @@
 #include <memory>
 
 class ChoiceDialog;
+class DataToUiThreadClass;
 class MyMessageBox;
 class PackageUnpacker;
 class QFile;
@@ -30,6 +31,11 @@ class SelectSubjectsDialog;
 // installed one. Frameless (not on top), modal, dragged with the left mouse
 // button, deleted when closed.
 //
+// A package that replaces a bank holding the user's work (a subject fetched
+// again because its bank could not be opened) gets what can be read of that
+// work, as the data repair does, on a worker; the user is told what was
+// carried and what was not, and the old bank stays aside.
+//
 //   auto *dialog = new SelectSubjectsDialog;
 //   connect(dialog, &SelectSubjectsDialog::sendCurrentDBPath, ...);
 //   dialog->setSkinColor(skin);
@@ -40,7 +46,7 @@ class SelectSubjectsDialog : public FramelessDialog
     Q_OBJECT
 public:
     explicit SelectSubjectsDialog(QWidget *parent = nullptr);
-    // Stops an unpacking under way.
+    // Stops an unpacking under way; waits for the records being carried.
     ~SelectSubjectsDialog() override;
 
     // "r,g,b,a": the search button and the progress bar now, the rows and
@@ -75,7 +81,8 @@ public:
 
 signals:
     // The subject directory to open: the user chose an installed subject or
-    // one was installed. The dialog stays open.
+    // one was installed (once the user has read what became of the bank it
+    // replaced). The dialog stays open.
     void sendCurrentDBPath(QString);
 
 public slots:
@@ -100,6 +107,11 @@ private slots:
     void receiveChoiceDialogExitOk();
     void httpJsonFinished();
     void receiveLocalSubject(bool islocal, QString str);
+    // The worker carried the old bank's records into the package's bank.
+    void receiveCarried(int ret);
+    void receiveCarryProgress(int max, int value, QString text);
+    // The message box closed: a subject installed with a report goes on.
+    void receiveMessageRead();
 
 private:
     // A row for the lists, connected to the dialog and skinned; setData follows.
@@ -114,8 +126,21 @@ private:
     // Unpacks the downloaded package on a thread; packageUnpacked goes on.
     void startUnpacking();
     void packageUnpacked();
-    // Checks the unpacked package and puts it in place: "" or why it failed.
-    QString installPackage(const QString &subjectDir, const QString &packageFolder, const QString &stagedImages);
+    // Whether the bank in the subject's place holds work of the user's to
+    // carry into the package's bank: of the package's subject, or of one
+    // that cannot be read.
+    bool holdsUserWork(const QString &oldBank);
+    // The old bank salvaged and merged with the package's on a worker;
+    // receiveCarried goes on.
+    void startCarrying(const QString &oldBank);
+    QString carriedBank() const;
+    // Puts bank and the staged images in place and hands the subject over.
+    void install(const QString &bank);
+    // Puts bank and the images in place: "" or why it failed; keptAs gets
+    // where the bank it replaced was kept.
+    QString installPackage(const QString &subjectDir, const QString &bank, QString &keptAs);
+    // What the user is told of the replaced bank now kept as keptAs.
+    QString carryReport(const QString &bankFile, const QString &keptAs) const;
     // The end of a failed download or installation; tells the user message.
     void installFailed(const QString &reason, const QString &message);
     // After a failed direct download: the catalogue, as in mode 0.
@@ -149,4 +174,17 @@ private:
     int selectionMode = 0;
     std::unique_ptr<QTemporaryDir> staging;
     PackageUnpacker *unpacker = nullptr;
+    // The package's bank and images folder, unpacked in staging.
+    QString stagedBank;
+    QString stagedImages;
+    DataToUiThreadClass *carrier = nullptr;
+    // From the start of the carrying until its result is handled.
+    bool carrying = false;
+    // What became of the user's work in the bank replaced: the merge job's
+    // result (0 carried, -1 not merged, -2 not readable), or noCarry.
+    static constexpr int noCarry = 1;
+    int carryResult = noCarry;
+    int unreadRows = 0;
+    // Installed, handed over once the user has read the report.
+    QString reportedDirectory;
 };

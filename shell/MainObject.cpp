@@ -1,5 +1,6 @@
 #include "MainObject.h"
 
+#include "BankDamagedNotice.h"
 #include "MainWidget.h"
 #include "MyMessageBox.h"
 #include "PublicData.h"
@@ -36,6 +37,11 @@ void MainObject::tellLockNotAFile()
 {
     tellStartRefused("velmora.lock in this folder is not a regular file",
                      QStringLiteral("程序文件夹中的velmora.lock不是普通文件,请删除它后重新启动."));
+}
+
+void MainObject::tellBankInUse()
+{
+    tellStartRefused("velmora's bank is open in another program", bankInUseText());
 }
 
 void MainObject::tellStartRefused(const char *terminalLine, const QString &message)

@@ -24,6 +24,9 @@ public:
     // The same for a start that finds the lock's name taken by something
     // other than a regular file: the user is to remove it.
     static void tellLockNotAFile();
+    // The same for a start on a bank that a program of another folder has
+    // open (ProgramLock::holdBank refused).
+    static void tellBankInUse();
 
 public slots:
     void receiveMainWidget();

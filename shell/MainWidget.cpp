@@ -70,6 +70,7 @@ QString titleButtonStyle(const QString &name, const QString &hoverGround = QStri
 }
 
 const QString bankUnopenedText = QStringLiteral("题库无法打开,请重新下载科目.");
+const QString defaultBankDir = QStringLiteral("./data");
 
 // The skin's picture is for the page area alone; without a selector every
 // row, label and button of the pages would draw its own copy.
@@ -210,7 +211,7 @@ void MainWidget::initApplication()
     if (!welcome)
         welcome = new WelcomeWidget;
     if (bankDir.isEmpty())
-        bankDir = QStringLiteral("./data");
+        bankDir = defaultBankDir;
     const int result = welcome->initWelcome(bankDir);
     if (result < 0) {
         qWarning().noquote() << SqliteClass::instance()->lastErrorText();
@@ -219,6 +220,8 @@ void MainWidget::initApplication()
         if (result == -2)
             // Nothing to repair: the user ends the other program and starts again.
             showNotice(bankBusyText());
+        else if (result == -3)
+            showNotice(bankInUseText());
         else
             offerBackup();
         // Only now, so that something is on screen all the while, and the
@@ -236,6 +239,12 @@ void MainWidget::initApplication()
     ui->label_title->setText(memo);
     if (result == 1)
         showMainWindow();
+}
+
+QString MainWidget::configuredBankFile()
+{
+    const QString dir = ConfigIni::readText(QStringLiteral("Data/DBPath"));
+    return (dir.isEmpty() ? defaultBankDir : dir) + QLatin1Char('/') + SqliteClass::bankFileName();
 }
 
 QString MainWidget::bankFile() const

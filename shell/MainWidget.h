@@ -65,6 +65,8 @@ public:
     void initMenu();
     // Hands the key's web page to the browser; always 0.
     int openOnlineLink(const QString &key);
+    // The bank file the start opens: in Config.ini's Data/DBPath, or "./data".
+    static QString configuredBankFile();
 
 signals:
     // Replace this window with a new one; nothing touches it afterwards.

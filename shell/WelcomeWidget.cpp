@@ -6,6 +6,7 @@
 #include "DownLoadQThread.h"
 #include "FileAttributes.h"
 #include "PlainToolTip.h"
+#include "ProgramLock.h"
 #include "PublicData.h"
 #include "ServiceReply.h"
 #include "ServiceUrl.h"
@@ -41,6 +42,12 @@ const VersionCheck versionChecks[] = {
     {"Version/DATABASE", "/client/verDll.php", "/client/verDllNew.php"},
 };
 const int newPathFromVersion = 14;
+
+// What readBank gives for a read that failed on the medium, and how often
+// and how long apart the start tries again.
+const int readFailedOnMedium = -4;
+const int mediumRetries = 2;
+const int mediumRetryPauseMs = 200;
 
 // A bank copied from a read-only medium cannot take the user's answers.
 void makeWritable(const QString &filePath)
@@ -106,6 +113,10 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
 {
     const QString filePath = bankDirectory + QStringLiteral("/MedicalDB.db");
     qDebug().noquote() << QStringLiteral("filePath:") + filePath;
+    if (!ProgramLock::holdBank(filePath)) {
+        qWarning().noquote() << QStringLiteral("[%1]已在另一个程序中打开.").arg(filePath);
+        return -3;
+    }
     makeWritable(filePath);
 
     // Its size known first, the one-line texts are cut to the room they get.
@@ -129,33 +140,50 @@ int WelcomeWidget::initWelcome(const QString &bankDirectory)
     ui->label_text->show();
     paintBeforeEventLoop(this);
 
-    SqliteClass *store = SqliteClass::instance();
-    const int opened = store->openDatabase(bankDirectory, QString::fromLatin1(builtinPassphrase), 0);
-    if (opened != 2)
-        return opened == 3 ? -2 : -1;
-    // Without its types no question of the bank can be shown.
-    if (store->loadQuestionTypes() != 0)
-        return readFailed();
-
     QString memo;
-    QString goodsMemo;
-    if (store->readSysConfig(QStringLiteral("sysTypeISN"), isn, memo) != 0
-        || store->readSysConfig(QStringLiteral("sysTypeGoods"), goods, goodsMemo) != 0)
-        return readFailed();
+    int read = readBank(bankDirectory, memo);
+    // A read that failed on the medium (a flaky disk or network share) is
+    // tried again before the bank counts as one that cannot be read.
+    for (int retry = 0; read == readFailedOnMedium && retry < mediumRetries; ++retry) {
+        qWarning().noquote() << QStringLiteral("读取题库失败,再试一次:%1").arg(SqliteClass::threadLastErrorText());
+        QThread::msleep(mediumRetryPauseMs);
+        read = readBank(bankDirectory, memo);
+    }
+    if (read != 0)
+        return read == -2 ? -2 : -1;
     setFittedText(ui->label_title, memo);
     paintBeforeEventLoop(this);
 
+    SqliteClass *store = SqliteClass::instance();
     if (store->postOfflineQueue() != 0)
         qDebug().noquote() << store->lastErrorText();
     submitInstallStats();
     return 1;
 }
 
+int WelcomeWidget::readBank(const QString &bankDirectory, QString &memo)
+{
+    SqliteClass *store = SqliteClass::instance();
+    const int opened = store->openDatabase(bankDirectory, QString::fromLatin1(builtinPassphrase), 0);
+    if (opened == 3)
+        return -2;
+    if (opened != 2)
+        return SqliteClass::threadLastFailureIo() ? readFailedOnMedium : -1;
+    // Without its types no question of the bank can be shown.
+    QString goodsMemo;
+    if (store->loadQuestionTypes() != 0 || store->readSysConfig(QStringLiteral("sysTypeISN"), isn, memo) != 0
+        || store->readSysConfig(QStringLiteral("sysTypeGoods"), goods, goodsMemo) != 0)
+        return readFailed();
+    return 0;
+}
+
 int WelcomeWidget::readFailed()
 {
     qDebug().noquote() << SqliteClass::threadLastErrorText();
     // Another program took the lock after the open: busy, not damaged.
-    return SqliteClass::threadLastFailureBusy() ? -2 : -1;
+    if (SqliteClass::threadLastFailureBusy())
+        return -2;
+    return SqliteClass::threadLastFailureIo() ? readFailedOnMedium : -1;
 }
 
 QString WelcomeWidget::skinColor() const

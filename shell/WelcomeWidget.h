@@ -36,8 +36,10 @@ public:
     // The bank directory without a trailing "/". Shows the splash, then opens
     // the bank. 1: the bank is open; -1: no such bank, a wrong key, or its
     // question types or settings unreadable; -2: another program holds the
-    // bank's lock. The splash stays on screen whatever the result: the caller
-    // closes it once its own window is up.
+    // bank's lock; -3: another program like this one has the bank open
+    // (ProgramLock::holdBank), nothing of it touched and nothing shown. The
+    // splash stays on screen whatever the result: the caller closes it once
+    // its own window is up.
     int initWelcome(const QString &bankDirectory);
 
     QString skinColor() const;
@@ -61,7 +63,11 @@ private slots:
     void receiveSubmitFinish(QString str);
 
 private:
-    // What initWelcome returns when a read of the open bank failed.
+    // Opens the bank and reads its question types and the settings the
+    // start needs (memo: the subject's name): 0, -2 busy, -1 unreadable, or
+    // readFailedOnMedium (WelcomeWidget.cpp).
+    int readBank(const QString &bankDirectory, QString &memo);
+    // What readBank gives when a read of the open bank failed.
     static int readFailed();
     void spreadPieces();
     void readSettings();

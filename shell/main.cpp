@@ -2,6 +2,7 @@
 #include "ErrorReportOpener.h"
 #include "LoginBaseClass.h"
 #include "MainObject.h"
+#include "MainWidget.h"
 #include "MessageHandler.h"
 #include "ProcessTuning.h"
 #include "ProgramLock.h"
@@ -32,6 +33,13 @@ int main(int argc, char *argv[])
             MainObject::tellLockNotAFile();
         else
             MainObject::tellAlreadyRunning();
+        return 0;
+    }
+    // And before anything of its bank: a bank that a program of another
+    // folder has open (its data folder linked here, or named in Data/DBPath)
+    // is that program's.
+    if (!ProgramLock::holdBank(MainWidget::configuredBankFile())) {
+        MainObject::tellBankInUse();
         return 0;
     }
     qInstallMessageHandler(messageHandler);

@@ -89,10 +89,16 @@ int SqliteClass::openDatabase(const QString &path, const QString &password, int 
     }
     switch (result) {
     case 0:
-        // The engine tells a damaged file apart; a file that is no database
-        // of this format at all reads as one keyed otherwise.
+        // The engine tells a damaged file apart, and a read that failed on
+        // the medium (worth another try); a file that is no database of this
+        // format at all reads as one keyed otherwise.
         if (keyCheckCode == SQLITE_CORRUPT) {
             setLastError(QStringLiteral("[%1]数据库已损坏:%2").arg(connection.databaseName(), keyCheckError.text()));
+            break;
+        }
+        if (keyCheckCode == SQLITE_IOERR) {
+            setLastError(QStringLiteral("[%1]读取失败:%2").arg(connection.databaseName(), keyCheckError.text()),
+                         keyCheckError);
             break;
         }
         // The phrase never reaches the log in clear text.
@@ -100,9 +106,17 @@ int SqliteClass::openDatabase(const QString &path, const QString &password, int 
                          .arg(QString(password.size(), QLatin1Char('*'))));
         break;
     case -1:
-    case -2:
-        setLastError(QStringLiteral("打开[%1]数据库失败.").arg(path));
+    case -2: {
+        // A failed open carries no code of the engine's, only its words;
+        // those of a read that failed on the medium are worth another try.
+        const QSqlError openError = connection.lastError();
+        const bool onMedium = openError.databaseText() == QLatin1String(sqlite3_errstr(SQLITE_IOERR));
+        setLastError(QStringLiteral("打开[%1]数据库失败.").arg(path),
+                     onMedium ? QSqlError(openError.driverText(), openError.databaseText(), openError.type(),
+                                          QString::number(SQLITE_IOERR))
+                              : QSqlError());
         break;
+    }
     case 1:
         qDebug("create sql sucess");
         setLastError(QStringLiteral("缺少[%1]数据库文件.").arg(path));
@@ -241,6 +255,11 @@ QString SqliteClass::threadLastErrorText()
 bool SqliteClass::threadLastFailureBusy()
 {
     return threadLastCode == SQLITE_BUSY || threadLastCode == SQLITE_LOCKED;
+}
+
+bool SqliteClass::threadLastFailureIo()
+{
+    return threadLastCode == SQLITE_IOERR;
 }
 
 int SqliteClass::execSql(const QString &sql)

@@ -86,6 +86,9 @@ public:
     // Whether the calling thread's last failure was another program holding
     // the bank's lock past the busy timeout: the bank is not damaged.
     static bool threadLastFailureBusy();
+    // Whether it was a read or write that failed on the medium (a flaky
+    // disk or network share): another try may succeed.
+    static bool threadLastFailureIo();
 
     // Runs one statement: 0, or -1 with the error text set.
     int execSql(const QString &sql);
@@ -377,6 +380,10 @@ public:
     // cannot be read; the error text names both codes or the failure. Reads
     // on connections of their own.
     int checkBankSubject(const QString &file, const QString &bankFile);
+    // How many questions of the bank file the user has answered, as the home
+    // page counts them; read on a connection of its own. -1 with the error
+    // text when it cannot be read.
+    int answeredQuestions(const QString &file);
     // Puts a checked copy of newFile in the place of bankFile, under the
     // store lock: the copy is written and synced beside the bank, checked,
     // and put over the bank by one rename(2), never a copy; the folder is

@@ -283,6 +283,22 @@ int SqliteClass::checkBankSubject(const QString &file, const QString &bankFile)
     return 1;
 }
 
+int SqliteClass::answeredQuestions(const QString &file)
+{
+    const QString sql = QStringLiteral("select count(*) from tQue where IsDel != '1' and userStatus != '0'");
+    int answered = -1;
+    const QString failure = readOnItsOwn(file, [&](QSqlQuery &query) {
+        if (!query.exec(sql) || !query.next())
+            return QStringLiteral("%1:%2").arg(sql, query.lastError().text());
+        answered = query.value(0).toInt();
+        return QString();
+    });
+    if (failure.isEmpty())
+        return answered;
+    setLastError(QStringLiteral("[%1]%2").arg(file, failure));
+    return -1;
+}
+
 QStringList SqliteClass::soundCopies(const QStringList &files, QStringList &subjects)
 {
     QStringList sound;

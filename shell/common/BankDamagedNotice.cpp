@@ -2,6 +2,7 @@
 
 #include "ChineseDesktop.h"
 #include "MyMessageBox.h"
+#include "SQLiteCipherDriver.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -36,6 +37,11 @@ QString bankBusyRetryText()
     return QStringLiteral("题库正被其他程序使用,请关闭该程序后再试.");
 }
 
+QString bankInUseText()
+{
+    return QStringLiteral("该科目的题库已在另一个程序中打开,请使用已打开的窗口.");
+}
+
 bool tellsOfBusy(const QString &why)
 {
     return why.contains(QLatin1String("database is locked")) || why.contains(QLatin1String("database table is locked"));
@@ -45,6 +51,11 @@ bool tellsOfDamage(const QString &why)
 {
     return why.contains(QLatin1String("database disk image is malformed"))
         || why.contains(QLatin1String("file is not a database"));
+}
+
+bool tellsOfReplaced(const QString &why)
+{
+    return why.contains(QLatin1String(SQLiteCipherDriver::movedFileText));
 }
 
 QString backupQuestion(const QString &state, const QString &subjectName, const QDateTime &backupTime)

@@ -15,6 +15,9 @@ QString bankDamagedText();
 QString bankBusyText();
 // The same of a running page, which reads the bank anew at the next try.
 QString bankBusyRetryText();
+// What the user is told of a bank that another running copy of this
+// program has open (from another program folder).
+QString bankInUseText();
 
 // The offer of the backup beside a bank that cannot be used: state says
 // why, subjectName whose backup it is when that is not known to be the
@@ -26,6 +29,10 @@ QString backupQuestion(const QString &state, const QString &subjectName, const Q
 bool tellsOfBusy(const QString &why);
 // Whether a failure's text is the engine's word for a damaged page.
 bool tellsOfDamage(const QString &why);
+// Whether a failure's text says that the bank file was replaced or removed
+// under the open bank (another program restored or deleted it): writes go
+// nowhere until the program opens the bank again.
+bool tellsOfReplaced(const QString &why);
 
 // Writes why to the log and shows the message box of bankDamagedText (of
 // bankBusyRetryText instead, when why tells of a busy bank). There

@@ -26,6 +26,9 @@ QString notKeptText(const QString &reason)
 {
     if (tellsOfBusy(reason))
         return QStringLiteral("记录无法保存(题库正被其他程序使用),请关闭该程序后再试.");
+    // Writes go nowhere until the bank is opened anew.
+    if (tellsOfReplaced(reason))
+        return QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序.");
     return QStringLiteral("记录无法保存(磁盘已满或题库只读),请腾出磁盘空间或取消题库的只读后再试.");
 }
 

@@ -1,12 +1,15 @@
 // Draws the subject dialog into PNG files, to look at it without a screen:
 // subject_snapshots OUTDIR
 // The catalogue comes from a local web service; two subjects are installed.
+#include "FixtureBank.h"
 #include "LocalWebService.h"
 #include "MyMessageBox.h"
 #include "Resources.h"
 #include "SelectSubjectCell.h"
 #include "SelectSubjectsDialog.h"
 #include "Snapshot.h"
+#include "SqliteClass.h"
+#include "SubjectPackage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -32,6 +36,19 @@ bool waitFor(const std::function<bool()> &condition)
     while (!condition() && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return condition();
+}
+
+// The message box the dialog shows, once it is up; none after ten seconds.
+MyMessageBox *shownBox()
+{
+    MyMessageBox *box = nullptr;
+    waitFor([&box] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((box = qobject_cast<MyMessageBox *>(w)) && box->isVisible())
+                return true;
+        return false;
+    });
+    return box && box->isVisible() ? box : nullptr;
 }
 
 SelectSubjectsDialog *loadedDialog(QTreeWidget **tree)
@@ -137,13 +154,8 @@ int main(int argc, char *argv[])
     failing->setSkinColor(green);
     failing->startSelection(service.catalogueLink(QStringLiteral("subject1")), 1);
     failing->show();
-    MyMessageBox *box = nullptr;
-    if (!waitFor([&box] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if ((box = qobject_cast<MyMessageBox *>(w)) && box->isVisible())
-                    return true;
-            return false;
-        })) {
+    MyMessageBox *box = shownBox();
+    if (!box) {
         std::fprintf(stderr, "the failure was not shown\n");
         return 1;
     }
@@ -159,5 +171,44 @@ int main(int argc, char *argv[])
     box->setMessage(QStringLiteral("科目包过大或磁盘空间不足,无法安装."));
     saveSnapshot(box, out, QStringLiteral("subjects_install_too_large"));
     delete failing;
+
+    // A package fetched again over a bank with the user's work: the dialog
+    // while the work is carried, then what the user is told.
+    FixtureBank old;
+    old.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQueLog")));
+    FixtureBank fresh;
+    QString error;
+    if (!old.open() || !fresh.open()
+        || !makeSubjectPackage(fresh.path(), work.filePath(QStringLiteral("carry.zip")), &error)) {
+        std::fprintf(stderr, "no banks to carry: %s%s\n", qPrintable(old.error()), qPrintable(error));
+        return 1;
+    }
+    QDir().mkpath(QStringLiteral("data/installnew_carry"));
+    QFile::copy(old.filePath(), QStringLiteral("data/installnew_carry/MedicalDB.db"));
+    service.addPackage(QStringLiteral("carry"), work.filePath(QStringLiteral("carry.zip")), QStringLiteral("药理学"));
+    auto *carrying = new SelectSubjectsDialog;
+    carrying->setSkinColor(green);
+    bool drawn = false;
+    QObject::connect(SqliteClass::instance(), &SqliteClass::sendCopyTable, carrying, [&] {
+        if (!std::exchange(drawn, true))
+            saveSnapshot(carrying, out, QStringLiteral("subjects_carrying"));
+    });
+    carrying->startSelection(service.catalogueLink(QStringLiteral("carry")), 1);
+    carrying->show();
+    MyMessageBox *report = shownBox();
+    if (!report) {
+        std::fprintf(stderr, "the carried records were not told\n");
+        return 1;
+    }
+    saveSnapshot(report, out, QStringLiteral("subjects_carried"));
+    // The longer reports, with the name the old bank was kept under.
+    const QString kept = QStringLiteral("MedicalDB.db.20240305-142030-2.bak");
+    report->setMessage(QStringLiteral("科目已重新下载,原题库中有21438条记录无法读取,其余已转入.原题库已另存在科目文件夹中."));
+    saveSnapshot(report, out, QStringLiteral("subjects_carried_lost"));
+    report->setMessage(QStringLiteral("科目已重新下载.原题库中的记录未能转入,原题库另存为“%1”.").arg(kept));
+    saveSnapshot(report, out, QStringLiteral("subjects_carried_failed"));
+    report->setMessage(QStringLiteral("科目已重新下载.原题库无法读取,已另存为“%1”.").arg(kept));
+    saveSnapshot(report, out, QStringLiteral("subjects_carried_unreadable"));
+    delete carrying;
     return 0;
 }

@@ -120,7 +120,9 @@ private slots:
 
     void installs_data();
     void installs();
-    void keepsTheOldBankAndReopensTheStore();
+    void carriesTheOldBanksRecordsAndReopensTheStore();
+    void carryingShowsItsProgress();
+    void closingWhileCarrying();
     void faults_data();
     void faults();
     void failsAtOnceWithoutAPackageFile_data();
@@ -147,6 +149,8 @@ private:
     void userData();
     // The package served: the bank of the fixture and an images.zip of these.
     void serveWithImages(const QList<TestZipEntry> &images);
+    // The package's subject installed already, with a long answer log.
+    void largeBankInPlace();
 
     std::unique_ptr<TempWorkDir> workDir;
     std::unique_ptr<LocalWebService> service;
@@ -278,11 +282,16 @@ void TestSubjectInstall::installs()
     QVERIFY(!dialog);
 }
 
-void TestSubjectInstall::keepsTheOldBankAndReopensTheStore()
+// The package replaces a bank of its subject: the user's records in it go
+// into the new bank, which the store has open afterwards; the old bank is
+// kept aside. The subject is handed over once the user has read so.
+void TestSubjectInstall::carriesTheOldBanksRecordsAndReopensTheStore()
 {
     const QString subjectDir = QStringLiteral("data/installnew_blx");
     FixtureBank old;
-    old.addSql(QStringLiteral("UPDATE sysConfig SET value = 'old' WHERE key = 'bankVersion';"));
+    old.addSql(QStringLiteral("UPDATE sysConfig SET value = 'old' WHERE key = 'bankVersion';"
+                              " UPDATE tQue SET userStatus = '0';"
+                              " UPDATE tQue SET userStatus = '2', userAnswer = 'E' WHERE queId IN (1001, 1002);"));
     QVERIFY(old.open());
     writeFile(subjectDir + QStringLiteral("/MedicalDB.db"), bytesOf(old.filePath()));
     const QByteArray oldBytes = bytesOf(subjectDir + QStringLiteral("/MedicalDB.db"));
@@ -291,17 +300,72 @@ void TestSubjectInstall::keepsTheOldBankAndReopensTheStore()
 
     start(1);
     QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
-    QVERIFY(installed.wait(installWait));
+    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, installWait));
+    QCOMPARE(shownMessage(), QStringLiteral("科目已重新下载,原题库中的记录已全部转入(已做题2道)."));
+    QCOMPARE(installed.count(), 0);
+    QTest::mouseClick(visibleWindow<MyMessageBox>()->findChild<QPushButton *>(QStringLiteral("pushButton_save")),
+                      Qt::LeftButton);
+    QCOMPARE(installed.count(), 1);
+    QCOMPARE(installed.at(0).at(0).toString(), subjectDir);
     const QStringList kept = QDir(subjectDir).entryList({QStringLiteral("MedicalDB.db.*.bak")});
     QCOMPARE(kept.size(), 1);
     QVERIFY2(QRegularExpression(QStringLiteral("^MedicalDB\\.db\\.\\d{8}-\\d{6}\\.bak$")).match(kept.first()).hasMatch(),
              qPrintable(kept.first()));
     QCOMPARE(bytesOf(subjectDir + QLatin1Char('/') + kept.first()), oldBytes);
-    QCOMPARE(bytesOf(subjectDir + QStringLiteral("/MedicalDB.db")), bytesOf(source->filePath()));
     QVERIFY(!QFileInfo::exists(QStringLiteral("data/MedicalDB.db")));
     QVERIFY(QSqlDatabase::database().isOpen());
     QCOMPARE(sqlRow(QStringLiteral("select value from sysConfig where key = 'bankVersion'")).value(0), QStringLiteral("pkg"));
+    QCOMPARE(sqlRow(QStringLiteral("select userAnswer from tQue where queId = 1001")).value(0), QStringLiteral("E"));
+    QCOMPARE(sqlRow(QStringLiteral("select count(*) from tQue where userStatus != '0'")).value(0), QStringLiteral("2"));
     QCOMPARE(PublicData::value(QStringLiteral("Data/DBPath")), subjectDir);
+    QCOMPARE(entries(QStringLiteral("IniFilePath")), QStringList());
+}
+
+void TestSubjectInstall::largeBankInPlace()
+{
+    FixtureBank old;
+    old.addSql(FixtureBank::pageFillingSql(QStringLiteral("tQueLog")));
+    QVERIFY(old.open());
+    writeFile(QStringLiteral("data/installnew_blx/MedicalDB.db"), bytesOf(old.filePath()));
+}
+
+// The records of a large bank are carried on a worker: the dialog shows
+// how far it is while the carrying runs.
+void TestSubjectInstall::carryingShowsItsProgress()
+{
+    largeBankInPlace();
+    start(1);
+    auto *bar = dialog->findChild<QProgressBar *>();
+    auto *title = dialog->findChild<QLabel *>(QStringLiteral("label_title"));
+    int shownWhileCarrying = 0;
+    connect(bar, &QProgressBar::valueChanged, this, [&] {
+        shownWhileCarrying += title->text() == QStringLiteral("正在转入原题库中的记录...");
+    });
+    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, installWait));
+    QVERIFY(shownMessage().startsWith(QStringLiteral("科目已重新下载,原题库中的记录已全部转入")));
+    QVERIFY2(shownWhileCarrying > 1, qPrintable(QString::number(shownWhileCarrying)));
+    QCOMPARE(bar->value(), 100);
+}
+
+// Closed while the records are carried: nothing of the subject changes, and
+// the work files go.
+void TestSubjectInstall::closingWhileCarrying()
+{
+    largeBankInPlace();
+    const QStringList before = hashTree(QStringLiteral("data"));
+    start(1);
+    bool closed = false;
+    const QMetaObject::Connection closing = connect(SqliteClass::instance(), &SqliteClass::sendCopyTable, this, [&] {
+        if (!std::exchange(closed, true))
+            delete dialog;
+    });
+    const bool carrying = QTest::qWaitFor([&] { return closed; }, installWait);
+    disconnect(closing);
+    QVERIFY(carrying);
+    QVERIFY(!dialog);
+    QCOMPARE(hashTree(QStringLiteral("data")), before);
+    QCOMPARE(entries(QStringLiteral("IniFilePath")), QStringList());
+    QVERIFY(shownMessage().isEmpty());
 }
 
 void TestSubjectInstall::faults_data()

@@ -75,6 +75,10 @@ int main(int argc, char *argv[])
     QWidget busyPage;
     showBankDamaged(&busyPage, QStringLiteral("80,153,2,255"), QStringLiteral("database is locked"));
     save(shownNoticeBox(), dir, QStringLiteral("BankBusyNotice"));
+    box.setMessage(bankInUseText());
+    save(&box, dir, QStringLiteral("MyMessageBox_bank_in_use"));
+    box.setMessage(QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序."));
+    save(&box, dir, QStringLiteral("MyMessageBox_write_bank_replaced"));
 
     // The longest offer of a running window on a damaged bank.
     choice = new ChoiceDialog;

@@ -22,9 +22,12 @@
 #include "MyMessageBox.h"
 #include "NavigationForm.h"
 #include "NoteDialog.h"
+#include "ProgramLock.h"
+#include "PublicData.h"
 #include "QuestionAnswerCellForm.h"
 #include "QuestionCellForm.h"
 #include "Resources.h"
+#include "SQLiteCipherDriver.h"
 #include "SecondProgram.h"
 #include "SelectSubjectsDialog.h"
 #include "ShownNotice.h"
@@ -34,6 +37,7 @@
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
+#include "SubjectPackage.h"
 #include "TempWorkDir.h"
 #include "WelcomeWidget.h"
 
@@ -46,6 +50,7 @@
 #include <QSemaphore>
 #include <QTextEdit>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTextCodec>
 #include <QTimeLine>
@@ -54,6 +59,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +73,12 @@ const QString backupPath = QStringLiteral("data/BKMedicalDB.db");
 const QString memo = QStringLiteral("临床执业医师（测试）");
 const QString unopened = QStringLiteral("题库无法打开,请重新下载科目.");
 const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
+// The second program holds a bank as a program of another folder does.
+const char holdBankArgument[] = "--hold-bank";
+// The subject fetched again when its bank cannot be opened, and where it lives.
+const QString subjectDir = QStringLiteral("data/installnew_blx");
+const QString subjectBank = subjectDir + QStringLiteral("/MedicalDB.db");
+const QString packagePath = QStringLiteral("/pkg/installnew_blx.zip");
 // The backup's time as the file system keeps it.
 const QDateTime backupTime(QDate(2024, 3, 5), QTime(14, 20, 30));
 
@@ -143,6 +155,40 @@ void chooseOption(QuestionCellForm *cell, int row)
     QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(8, text->height() / 2));
     // The click reaches the cell once the release is done with.
     QCoreApplication::sendPostedEvents();
+}
+
+int holdBank(const QString &bankFile)
+{
+    SecondProgram::report(ProgramLock::holdBank(bankFile) ? QStringLiteral("held") : QStringLiteral("refused"));
+    SecondProgram::waitForEnd();
+    return 0;
+}
+
+// What the second program says of a bank: "held" when it could hold it.
+QString heldBySecond(const QString &bankFile)
+{
+    SecondProgram second({QLatin1String(holdBankArgument), QFileInfo(bankFile).absoluteFilePath()});
+    const QString said = second.nextLine();
+    second.end();
+    return said;
+}
+
+// A count on the bank file, read on a connection of its own.
+int countIn(const QString &file, const QString &sql)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, QStringLiteral("counter"));
+        db.setDatabaseName(file);
+        db.setPassword(QString::fromLatin1(FixtureBank::builtinPhrase()));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(sql) && query.next())
+            count = query.value(0).toInt();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("counter"));
+    return count;
 }
 
 // Another program takes the bank's lock the moment the start's first
@@ -283,6 +329,14 @@ private slots:
     void welcomeUpUntilTheBusyNotice();
     void chapterOnADamagedPageAfterTheOfferDismissed();
     void questionBankUnderTheLockShowsNoOldCounts();
+    void unreadableBankFetchedAgainKeepsTheUserWork_data();
+    void unreadableBankFetchedAgainKeepsTheUserWork();
+    void readFailingOnceIsTriedAgain_data();
+    void readFailingOnceIsTriedAgain();
+    void bankOpenInAnotherFolderIsRefused_data();
+    void bankOpenInAnotherFolderIsRefused();
+    void subjectSwitchMovesTheBankLock();
+    void writeAfterTheBankFileWasReplacedToldSo();
 
 private:
     // "data" with its bank damaged as named: "settings" (the page of
@@ -303,8 +357,22 @@ private:
     // The catalogue with the notice above it, and no window.
     void catalogueShown();
 
+    // The text of the shown message box, empty without one.
+    static QString noticeShown();
+    // The shown message box whose text matches, or none.
+    static MyMessageBox *boxShowing(const QRegularExpression &pattern);
+    // Config.ini of a program whose subject is fetched again from the
+    // service when its bank cannot be opened.
+    void configureRefetchedSubject();
+    // The home page's counts of the window on screen.
+    static QString studyCounts();
+
     std::unique_ptr<FixtureBank> userBackup;
     std::unique_ptr<FixtureBank> otherSubject;
+    // The package of the subject as the service delivers it: no work of a user.
+    std::unique_ptr<FixtureBank> delivered;
+    QTemporaryDir packages;
+    QString packageZip;
     std::unique_ptr<LocalWebService> service;
     std::unique_ptr<TempWorkDir> workDir;
     std::unique_ptr<LogCapture> log;
@@ -322,6 +390,14 @@ void TestDamagedBankStart::initTestCase()
     otherSubject = std::make_unique<FixtureBank>();
     otherSubject->addSql(QStringLiteral("UPDATE sysConfig SET value = '2202', memo = '内科学' WHERE key = 'sysTypeISN';"));
     QVERIFY2(otherSubject->open(), qPrintable(otherSubject->error()));
+    delivered = std::make_unique<FixtureBank>();
+    delivered->addSql(QStringLiteral("UPDATE tQue SET userStatus = '0', userAnswer = NULL, userTime = NULL, userFav = '0',"
+                                     " userNote = NULL; DELETE FROM tQueLog; DELETE FROM ConfigTable;"
+                                     " UPDATE sysConfig SET value = 'pkg' WHERE key = 'bankVersion';"));
+    QVERIFY2(delivered->open(), qPrintable(delivered->error()));
+    packageZip = packages.filePath(QStringLiteral("blx.zip"));
+    QString error;
+    QVERIFY2(makeSubjectPackage(delivered->path(), packageZip, &error), qPrintable(error));
 }
 
 void TestDamagedBankStart::init()
@@ -862,6 +938,245 @@ void TestDamagedBankStart::writeOnABusyBankToldAsBusy()
     QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), 0);
 }
 
+QString TestDamagedBankStart::noticeShown()
+{
+    auto *box = shown<MyMessageBox>();
+    return box ? box->findChild<QLabel *>(QStringLiteral("label_message"))->text() : QString();
+}
+
+MyMessageBox *TestDamagedBankStart::boxShowing(const QRegularExpression &pattern)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<MyMessageBox *>(widget);
+        if (box && box->isVisible() && pattern.match(textOf(box, "label_message")).hasMatch())
+            return box;
+    }
+    return nullptr;
+}
+
+void TestDamagedBankStart::configureRefetchedSubject()
+{
+    service->addPackage(QStringLiteral("blx"), packageZip, QStringLiteral("病理学"));
+    workDir->writeConfig(QTextCodec::codecForName("GB2312")->fromUnicode(
+        QStringLiteral("[AppModel]\nmodel=1\n[Data]\nDBPath=%1\n[DownLoadUrl]\nUrl=%2\n")
+            .arg(subjectDir, service->packageUrl(QStringLiteral("blx")))));
+}
+
+QString TestDamagedBankStart::studyCounts()
+{
+    MainWidget *window = shown<MainWidget>();
+    auto *home = window ? window->findChild<HomePageWidget *>() : nullptr;
+    return home ? home->findChild<QLabel *>(QStringLiteral("label_text"))->text() : QString();
+}
+
+void TestDamagedBankStart::unreadableBankFetchedAgainKeepsTheUserWork_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("backupDeclined");
+    QTest::addColumn<QString>("told"); // a pattern; KEPT stands for the name the old bank was kept under
+    QTest::addColumn<int>("answered"); // what the window counts then
+    QTest::newRow("settings damaged") << "settings" << false
+                                      << "^科目已重新下载,原题库中的记录已全部转入\\(已做题5道\\)\\.$" << 5;
+    QTest::newRow("settings damaged, the backup declined")
+        << "settings" << true << "^科目已重新下载,原题库中的记录已全部转入\\(已做题5道\\)\\.$" << 5;
+    QTest::newRow("settings and a page of the exam records damaged")
+        << "settings and records" << false
+        << "^科目已重新下载,原题库中有(\\d+)条记录无法读取,其余已转入\\.原题库已另存在科目文件夹中\\.$" << 5;
+    QTest::newRow("nothing readable") << "garbage" << false << "^科目已重新下载\\.原题库无法读取,已另存为“KEPT”\\.$" << 0;
+}
+
+// The start cannot open the bank; the subject's package is fetched again,
+// and what can be read of the user's work goes into it, as a repair would
+// carry it. The user reads what was carried before the window opens on it.
+void TestDamagedBankStart::unreadableBankFetchedAgainKeepsTheUserWork()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, backupDeclined);
+    QFETCH(QString, told);
+    QFETCH(int, answered);
+    configureRefetchedSubject();
+    QVERIFY(QDir().mkpath(subjectDir));
+    int records = 0;
+    if (damage == QLatin1String("garbage")) {
+        QFile garbage(subjectBank);
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(16384, 'g')) == 16384);
+    } else {
+        // Five questions answered; the first one as no delivered bank has it.
+        FixtureBank users;
+        users.addSql(QStringLiteral("UPDATE tQue SET userStatus = '0';"
+                                    " UPDATE tQue SET userStatus = '2', userAnswer = 'E' WHERE queId IN (1001, 1002, 1003, 1004, 1005);"));
+        users.addSql(FixtureBank::pageFillingSql(QStringLiteral("sysConfig")));
+        users.addSql(FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")));
+        QVERIFY2(users.open(), qPrintable(users.error()));
+        records = countIn(users.filePath(), QStringLiteral("select count(*) from ConfigTable"));
+        QVERIFY2(users.damageLastPages(QStringLiteral("sysConfig")), qPrintable(users.error()));
+        if (damage == QLatin1String("settings and records"))
+            QVERIFY2(users.damageMiddlePage(QStringLiteral("ConfigTable")), qPrintable(users.error()));
+        QVERIFY(copyInto(users, subjectBank));
+    }
+    if (backupDeclined)
+        QVERIFY(copyInto(*userBackup, subjectDir + QStringLiteral("/BKMedicalDB.db")));
+    const QByteArray userBytes = bytesOf(subjectBank);
+
+    start();
+    if (backupDeclined) {
+        QVERIFY(offer());
+        QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save_2")), Qt::LeftButton);
+    }
+    // Fetched, carried, put in place; then the user is told.
+    const QRegularExpression pattern(QString(told).replace(
+        QStringLiteral("KEPT"), QStringLiteral("MedicalDB\\.db\\.\\d{8}-\\d{6}(?:-\\d+)?\\.bak")));
+    QTRY_VERIFY_WITH_TIMEOUT(boxShowing(pattern), 60000);
+    MyMessageBox *report = boxShowing(pattern);
+    const QString reportText = textOf(report, "label_message");
+    QCOMPARE(service->requests(packagePath).size(), 1);
+    QVERIFY(!shown<MainWidget>());
+    // The old bank kept aside as it was, and named when the message names one.
+    const QStringList aside = QDir(subjectDir).entryList({QStringLiteral("MedicalDB.db.*.bak")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(bytesOf(subjectDir + QLatin1Char('/') + aside.first()), userBytes);
+    if (told.contains(QLatin1String("KEPT")))
+        QVERIFY(reportText.contains(QStringLiteral("“%1”").arg(aside.first())));
+    const QRegularExpressionMatch lost = pattern.match(reportText);
+
+    QTest::mouseClick(report->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(shown<MainWidget>(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(studyCounts().contains(QStringLiteral("已做题数: %1\t").arg(answered)),
+                              qPrintable(studyCounts()), 20000);
+    QCOMPARE(sqlRow(QStringLiteral("select value from sysConfig where key = 'bankVersion'")).value(0),
+             QStringLiteral("pkg"));
+    if (answered > 0)
+        QCOMPARE(answerOf1001(), QStringLiteral("E"));
+    if (lost.lastCapturedIndex() == 1) {
+        // Every record carried but those told as lost.
+        const int carried = sqlRow(QStringLiteral("select count(*) from ConfigTable")).value(0).toInt();
+        QVERIFY(lost.captured(1).toInt() > 0);
+        QCOMPARE(carried + lost.captured(1).toInt(), records);
+    }
+}
+
+void TestDamagedBankStart::readFailingOnceIsTriedAgain_data()
+{
+    QTest::addColumn<int>("read"); // the start's read of the bank that fails
+    QTest::addColumn<QString>("failure");
+    // The engine reads the file's header as it opens it.
+    QTest::newRow("on opening") << 1 << "打开[data/installnew_blx]数据库失败.";
+    QTest::newRow("its first statement") << 2 << "[data/installnew_blx/MedicalDB.db]读取失败:disk I/O error";
+}
+
+// A read of the bank fails once at the start, as on a flaky disk or network
+// share: tried again, the bank opens as ever; nothing is offered, fetched or
+// put aside.
+void TestDamagedBankStart::readFailingOnceIsTriedAgain()
+{
+    QFETCH(int, read);
+    QFETCH(QString, failure);
+    configureRefetchedSubject();
+    QVERIFY(QDir().mkpath(subjectDir));
+    QVERIFY(copyInto(*userBackup, subjectBank));
+    const int failedBefore = SlowDisk::failedReads();
+    SlowDisk::failRead(subjectBank.toUtf8(), read);
+
+    start();
+    QCOMPARE(SlowDisk::failedReads(), failedBefore + 1);
+    QVERIFY2(shown<MainWidget>(), qPrintable(log->lines().join('\n')));
+    QVERIFY(!offer());
+    QVERIFY(!shown<SelectSubjectsDialog>());
+    QVERIFY(log->contains(QStringLiteral("读取题库失败,再试一次:[Error:]") + failure));
+    QCOMPARE(answerOf1001(), QStringLiteral("E"));
+    QVERIFY(service->requests(packagePath).isEmpty());
+    QCOMPARE(QDir(subjectDir).entryList(QDir::Files), QStringList{QStringLiteral("MedicalDB.db")});
+}
+
+void TestDamagedBankStart::bankOpenInAnotherFolderIsRefused_data()
+{
+    QTest::addColumn<bool>("linked"); // else Data/DBPath names the other folder's bank
+    QTest::newRow("data folder linked to the other program's") << true;
+    QTest::newRow("Data/DBPath naming the other program's") << false;
+}
+
+// The bank is open in the program of another folder: this start is refused
+// and touches nothing of it.
+void TestDamagedBankStart::bankOpenInAnotherFolderIsRefused()
+{
+    QFETCH(bool, linked);
+    QTemporaryDir otherFolder;
+    QVERIFY(QDir(otherFolder.path()).mkpath(QStringLiteral("data")));
+    const QString bankFolder = otherFolder.filePath(QStringLiteral("data"));
+    QVERIFY(copyInto(*userBackup, bankFolder + QStringLiteral("/MedicalDB.db")));
+    if (linked) {
+        QVERIFY(QFile::link(bankFolder, QStringLiteral("data")));
+    } else {
+        // Its own data folder is there as well.
+        QVERIFY(QDir().mkpath(QStringLiteral("data")));
+        workDir->writeConfig(QStringLiteral("[AppModel]\nmodel=1\n[Data]\nDBPath=%1\n").arg(bankFolder).toUtf8());
+    }
+    SecondProgram other({QLatin1String(holdBankArgument), bankFolder + QStringLiteral("/MedicalDB.db")});
+    QVERIFY(other.waitForLine(QStringLiteral("held")));
+    const QByteArray bankBytes = bytesOf(bankFolder + QStringLiteral("/MedicalDB.db"));
+    const QStringList files = QDir(bankFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    start();
+    QCOMPARE(noticeShown(), QStringLiteral("该科目的题库已在另一个程序中打开,请使用已打开的窗口."));
+    QVERIFY(!shown<MainWidget>());
+    QVERIFY(!offer());
+    QVERIFY(!shown<SelectSubjectsDialog>());
+    QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+    QCOMPARE(bytesOf(bankFolder + QStringLiteral("/MedicalDB.db")), bankBytes);
+    QCOMPARE(QDir(bankFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
+    QCOMPARE(other.end(), 0);
+}
+
+// Another subject chosen in the running program: the new bank is held from
+// then on, the old one let go; a bank that another folder's program has
+// open is refused.
+void TestDamagedBankStart::subjectSwitchMovesTheBankLock()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QVERIFY(copyInto(*userBackup, bankPath));
+    QVERIFY(QDir().mkpath(subjectDir));
+    QVERIFY(copyInto(*otherSubject, subjectBank));
+    start();
+    QVERIFY(shown<MainWidget>());
+    QCOMPARE(heldBySecond(bankPath), QStringLiteral("refused"));
+
+    PublicData::setValue(QStringLiteral("Data/DBPath"), subjectDir);
+    QVERIFY(QMetaObject::invokeMethod(shown<MainWidget>(), "receiveCurrentDBPath", Q_ARG(QString, subjectDir)));
+    QTRY_COMPARE_WITH_TIMEOUT(shown<MainWidget>()->findChild<QLabel *>(QStringLiteral("label_title"))->text(),
+                              QStringLiteral("内科学"), 20000);
+    QCOMPARE(heldBySecond(subjectBank), QStringLiteral("refused"));
+    QCOMPARE(heldBySecond(bankPath), QStringLiteral("held"));
+
+    // Back to the first bank while another folder's program has it open.
+    SecondProgram other({QLatin1String(holdBankArgument), QFileInfo(bankPath).absoluteFilePath()});
+    QVERIFY(other.waitForLine(QStringLiteral("held")));
+    const QByteArray bankBytes = bytesOf(bankPath);
+    PublicData::setValue(QStringLiteral("Data/DBPath"), QStringLiteral("data"));
+    QVERIFY(QMetaObject::invokeMethod(shown<MainWidget>(), "receiveCurrentDBPath", Q_ARG(QString, QStringLiteral("data"))));
+    QTRY_COMPARE_WITH_TIMEOUT(noticeShown(), QStringLiteral("该科目的题库已在另一个程序中打开,请使用已打开的窗口."), 20000);
+    QVERIFY(!shown<MainWidget>());
+    QCOMPARE(bytesOf(bankPath), bankBytes);
+    QCOMPARE(other.end(), 0);
+    // The bank still held is the one it had.
+    QCOMPARE(heldBySecond(subjectBank), QStringLiteral("refused"));
+}
+
+// Another program puts a file in the open bank's place (a restore of its
+// own): the program's writes go nowhere, and the user hears why.
+void TestDamagedBankStart::writeAfterTheBankFileWasReplacedToldSo()
+{
+    // The home page's reads are over before the file goes.
+    startOnASoundBank();
+    QVERIFY(copyInto(*userBackup, QStringLiteral("data/restored.db")));
+    QCOMPARE(std::rename("data/restored.db", "data/MedicalDB.db"), 0);
+    SqliteClass *store = SqliteClass::instance();
+    QCOMPARE(store->saveNote(1001, QStringLiteral("笔记")), -1);
+    const QString told = QStringLiteral("记录无法保存(题库文件已被其他程序替换或删除),请重新启动本程序.");
+    QTRY_VERIFY_WITH_TIMEOUT(boxShowing(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(told)))), 20000);
+    // Not a passing cause: later writes fail as well.
+    QCOMPARE(store->setFavourite(1001, 0), -1);
+}
+
 void TestDamagedBankStart::unkeptWorkToldAfterAKeptWrite_data()
 {
     QTest::addColumn<QString>("work");
@@ -1035,6 +1350,10 @@ void TestDamagedBankStart::questionBankUnderTheLockShowsNoOldCounts()
 
 int main(int argc, char *argv[])
 {
+    if (argc > 2 && qstrcmp(argv[1], holdBankArgument) == 0) {
+        QCoreApplication app(argc, argv);
+        return holdBank(QString::fromLocal8Bit(argv[2]));
+    }
     if (BankLockHolder::isHolder(argc, argv))
         return BankLockHolder::run(argc, argv);
     QTEST_MAIN_IMPL(TestDamagedBankStart)

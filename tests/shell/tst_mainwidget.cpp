@@ -681,12 +681,26 @@ void TestMainWidget::unopenableSubjectFetchedAgainIntoItsDirectory()
     QVERIFY(!window->isVisible());
     QVERIFY(shownTopLevel<SelectSubjectsDialog>());
     if (lastInstalled == QLatin1String("a")) {
-        // Its own package again, in its own directory; the damaged bank kept.
-        QVERIFY(rebuilt.wait(20000));
+        // Its own package again, in its own directory; the damaged bank
+        // kept, and named to the user before the window is rebuilt.
+        const QString told = QStringLiteral("科目已重新下载.原题库无法读取,已另存为“%1”.");
+        MyMessageBox *report = nullptr;
+        const auto reportShown = [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if ((report = qobject_cast<MyMessageBox *>(widget)) && report->isVisible()
+                    && child<QLabel>(report, "label_message")->text().startsWith(told.left(16)))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reportShown(), 20000);
         QCOMPARE(bytesOf(bankA), bytesOf(freshA.filePath()));
         const QStringList kept = QDir(dirA).entryList({QStringLiteral("MedicalDB.db.*.bak")});
         QCOMPARE(kept.size(), 1);
         QCOMPARE(bytesOf(dirA + QLatin1Char('/') + kept.first()), QByteArray(8192, 'x'));
+        QCOMPARE(child<QLabel>(report, "label_message")->text(), told.arg(kept.first()));
+        QCOMPARE(rebuilt.count(), 0);
+        QTest::mouseClick(child<QPushButton>(report, "pushButton_save"), Qt::LeftButton);
+        QCOMPARE(rebuilt.count(), 1);
     } else {
         // Nothing known to fetch for it: the catalogue.
         QTRY_COMPARE_WITH_TIMEOUT(service->requests(QStringLiteral("/mobi/verData.php")).size(), 1, 20000);

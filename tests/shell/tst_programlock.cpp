@@ -25,6 +25,8 @@ const char holdArgument[] = "--hold";
 const char holdAndStartArgument[] = "--hold-and-start";
 // Takes the lock as a user without root's rights and says what came of it.
 const char takeAsUserArgument[] = "--take-as-user";
+// Holds a bank file as the program does for the bank it opens.
+const char holdBankArgument[] = "--hold-bank";
 
 // The second program: takes the folder's lock, says whether it got it, and
 // keeps it until the test closes its input.
@@ -36,6 +38,13 @@ int holdLock(const QString &folder, bool startProgram)
     if (startProgram && QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("120")}, QString(), &started))
         SecondProgram::report(QString::number(started));
     SecondProgram::report(taken ? QStringLiteral("held") : QStringLiteral("refused"));
+    SecondProgram::waitForEnd();
+    return 0;
+}
+
+int holdBank(const QString &bankFile)
+{
+    SecondProgram::report(ProgramLock::holdBank(bankFile) ? QStringLiteral("held") : QStringLiteral("refused"));
     SecondProgram::waitForEnd();
     return 0;
 }
@@ -90,6 +99,9 @@ private slots:
     void foldersAreSeparate();
     void onlyARegularFileIsTaken_data();
     void onlyARegularFileIsTaken();
+    void bankHeldHoweverItIsReached_data();
+    void bankHeldHoweverItIsReached();
+    void bankLockMovesWithTheBank();
 
 private:
     std::unique_ptr<SecondProgram> startHolder(const QString &folder, const char *argument = holdArgument);
@@ -281,10 +293,97 @@ void TestProgramLock::onlyARegularFileIsTaken()
     }
 }
 
+void TestProgramLock::bankHeldHoweverItIsReached_data()
+{
+    QTest::addColumn<QString>("way"); // how the second program names the first one's bank
+    QTest::addColumn<bool>("bankThere");
+    QTest::newRow("the same path") << "same" << true;
+    QTest::newRow("its data folder linked into another program folder") << "linked folder" << true;
+    QTest::newRow("a path through other folders") << "dots" << true;
+    QTest::newRow("a link to the bank file") << "linked file" << true;
+    // A bank the first program is about to make there (a download).
+    QTest::newRow("no bank yet") << "linked folder" << false;
+}
+
+// Two program folders reaching one bank: the second program is refused
+// whichever way its path leads to the first one's bank.
+void TestProgramLock::bankHeldHoweverItIsReached()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, bankThere);
+    const QDir root(folder->path());
+    QVERIFY(root.mkpath(QStringLiteral("first/data")) && root.mkpath(QStringLiteral("second")));
+    const QString bank = root.filePath(QStringLiteral("first/data/MedicalDB.db"));
+    if (bankThere) {
+        QFile file(bank);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("bank") == 4);
+    }
+    QString reached = bank;
+    if (way == QLatin1String("linked folder")) {
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("first/data")), root.filePath(QStringLiteral("second/data"))));
+        reached = root.filePath(QStringLiteral("second/data/MedicalDB.db"));
+    } else if (way == QLatin1String("dots")) {
+        reached = root.filePath(QStringLiteral("second/../first/./data/MedicalDB.db"));
+    } else if (way == QLatin1String("linked file")) {
+        QVERIFY(QFile::link(bank, root.filePath(QStringLiteral("second/MedicalDB.db"))));
+        reached = root.filePath(QStringLiteral("second/MedicalDB.db"));
+    }
+
+    const std::unique_ptr<SecondProgram> first = startHolder(bank, holdBankArgument);
+    QCOMPARE(first->nextLine(), QStringLiteral("held"));
+    QVERIFY(!ProgramLock::holdBank(reached));
+    const std::unique_ptr<SecondProgram> second = startHolder(reached, holdBankArgument);
+    QCOMPARE(second->nextLine(), QStringLiteral("refused"));
+    QCOMPARE(second->end(), 0);
+    // One lock, beside the bank, out of the folder's listing; none beside the link.
+    QCOMPARE(ProgramLock::bankLockFile(reached), ProgramLock::bankLockFile(bank));
+    QVERIFY(QFileInfo(ProgramLock::bankLockFile(bank)).isFile());
+    QCOMPARE(QFileInfo(ProgramLock::bankLockFile(bank)).absolutePath(),
+             QFileInfo(root.filePath(QStringLiteral("first/data"))).canonicalFilePath());
+    QCOMPARE(QDir(root.filePath(QStringLiteral("first/data"))).entryList(QDir::Files),
+             bankThere ? QStringList{QStringLiteral("MedicalDB.db")} : QStringList());
+    QCOMPARE(QDir(root.filePath(QStringLiteral("second"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             way == QLatin1String("linked file") ? QStringList{QStringLiteral("MedicalDB.db")} : QStringList());
+    // Free again once the first program has ended.
+    QCOMPARE(first->end(), 0);
+    QVERIFY(ProgramLock::holdBank(reached));
+}
+
+// The program moves to another bank (a subject switch) and back: each is
+// held while it is in use, and only then; the bank in use is kept when it is
+// opened again (a restore, a repair).
+void TestProgramLock::bankLockMovesWithTheBank()
+{
+    const QString first = folder->filePath(QStringLiteral("MedicalDB.db"));
+    QTemporaryDir otherFolder;
+    const QString second = otherFolder.filePath(QStringLiteral("MedicalDB.db"));
+    const auto othersSay = [this](const QString &bank) {
+        const std::unique_ptr<SecondProgram> other = startHolder(bank, holdBankArgument);
+        const QString said = other->nextLine();
+        other->end();
+        return said;
+    };
+    QVERIFY(ProgramLock::holdBank(first));
+    QVERIFY(ProgramLock::holdBank(first));
+    QCOMPARE(othersSay(first), QStringLiteral("refused"));
+    QVERIFY(ProgramLock::holdBank(second));
+    QCOMPARE(othersSay(first), QStringLiteral("held"));
+    QCOMPARE(othersSay(second), QStringLiteral("refused"));
+
+    // Refused a bank that another holds, the program keeps the one it has.
+    const std::unique_ptr<SecondProgram> holder = startHolder(first, holdBankArgument);
+    QCOMPARE(holder->nextLine(), QStringLiteral("held"));
+    QVERIFY(!ProgramLock::holdBank(first));
+    QCOMPARE(othersSay(second), QStringLiteral("refused"));
+    QCOMPARE(holder->end(), 0);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.value(1) == QLatin1String(holdBankArgument))
+        return holdBank(arguments.value(2));
     if (arguments.value(1) == QLatin1String(holdArgument) || arguments.value(1) == QLatin1String(holdAndStartArgument))
         return holdLock(arguments.value(2), arguments.value(1) == QLatin1String(holdAndStartArgument));
     if (arguments.value(1) == QLatin1String(takeAsUserArgument))

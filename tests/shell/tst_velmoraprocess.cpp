@@ -63,6 +63,8 @@ private slots:
     void handsOverToTheUpdater();
     void withoutDataWaitsForASubject();
     void secondStartTouchesNothing();
+    void secondFolderOnTheSameBankTouchesNothing_data();
+    void secondFolderOnTheSameBankTouchesNothing();
     void lockOfAKilledProgramIsTakenOver();
     void startsOverALeftLockFile_data();
     void startsOverALeftLockFile();
@@ -70,10 +72,11 @@ private slots:
     void lockThatIsNotAFileIsRefused();
 
 private:
-    void installProgram();
+    void installProgram(const QString &folder);
     void installBank();
     // The program started from its own folder, talking to the test's service.
-    std::unique_ptr<QProcess> startProgram() const;
+    std::unique_ptr<QProcess> startProgram(const QString &folder) const;
+    std::unique_ptr<QProcess> startProgram() const { return startProgram(dir->path()); }
     void start();
     // Waits until the started program has done its whole start: bank open,
     // install report, version checks and the offline queue posted.
@@ -102,7 +105,7 @@ void TestVelmoraProcess::init()
     service = std::make_unique<LocalWebService>();
     QVERIFY(service->listen());
     dir = std::make_unique<TempWorkDir>(gb2312(QStringLiteral("[AppModel]\nmodel=1\n")));
-    installProgram();
+    installProgram(dir->path());
 }
 
 void TestVelmoraProcess::cleanup()
@@ -116,9 +119,9 @@ void TestVelmoraProcess::cleanup()
     service.reset();
 }
 
-void TestVelmoraProcess::installProgram()
+void TestVelmoraProcess::installProgram(const QString &folder)
 {
-    const QString target = dir->filePath(QStringLiteral("velmora"));
+    const QString target = QDir(folder).filePath(QStringLiteral("velmora"));
     QVERIFY(QFile::copy(QStringLiteral(VELMORA_EXECUTABLE), target));
     QFile program(target);
     QVERIFY(program.setPermissions(program.permissions() | QFile::ExeOwner));
@@ -130,7 +133,7 @@ void TestVelmoraProcess::installBank()
     QVERIFY(QFile::copy(bank->filePath(), dir->filePath(QStringLiteral("data/MedicalDB.db"))));
 }
 
-std::unique_ptr<QProcess> TestVelmoraProcess::startProgram() const
+std::unique_ptr<QProcess> TestVelmoraProcess::startProgram(const QString &folder) const
 {
     auto program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -140,7 +143,7 @@ std::unique_ptr<QProcess> TestVelmoraProcess::startProgram() const
     // Not the program's directory: it must find its files there by itself.
     program->setWorkingDirectory(QDir::tempPath());
     program->setProcessChannelMode(QProcess::SeparateChannels);
-    program->start(dir->filePath(QStringLiteral("velmora")), QStringList());
+    program->start(QDir(folder).filePath(QStringLiteral("velmora")), QStringList());
     return program;
 }
 
@@ -253,6 +256,53 @@ void TestVelmoraProcess::secondStartTouchesNothing()
     QCOMPARE(logLines(path).filter(QStringLiteral("filePath:")).size(), 1);
     QCOMPARE(service->requests().size(), requestsBefore);
     QCOMPARE(dir->readConfig(), config);
+    second->kill();
+    QVERIFY(second->waitForFinished(10000));
+    killRunningChild();
+}
+
+void TestVelmoraProcess::secondFolderOnTheSameBankTouchesNothing_data()
+{
+    QTest::addColumn<bool>("linked"); // else Config.ini names the first folder's bank
+    QTest::newRow("its data folder a link to the first one's") << true;
+    QTest::newRow("its Data/DBPath naming the first one's") << false;
+}
+
+// A second program folder that reaches the first one's bank: its program is
+// refused as a second start in the first folder is, before it does anything.
+void TestVelmoraProcess::secondFolderOnTheSameBankTouchesNothing()
+{
+    QFETCH(bool, linked);
+    installBank();
+    start();
+    waitForStartDone();
+    const QString bankFolder = dir->filePath(QStringLiteral("data"));
+    const int requestsBefore = service->requests().size();
+
+    QTemporaryDir secondFolder;
+    installProgram(secondFolder.path());
+    QString config = QStringLiteral("[AppModel]\nmodel=1\n");
+    if (linked)
+        QVERIFY(QFile::link(bankFolder, secondFolder.filePath(QStringLiteral("data"))));
+    else
+        config += QStringLiteral("[Data]\nDBPath=%1\n").arg(bankFolder);
+    QFile configFile(secondFolder.filePath(QStringLiteral("Config.ini")));
+    QVERIFY(configFile.open(QIODevice::WriteOnly));
+    configFile.write(gb2312(config));
+    configFile.close();
+
+    const std::unique_ptr<QProcess> second = startProgram(secondFolder.path());
+    QVERIFY2(second->waitForStarted(30000), qPrintable(second->errorString()));
+    QString said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromLocal8Bit(second->readAllStandardError()))
+                                 .contains(QLatin1String("bank is open in another program")),
+                             startTimeout);
+    // It waits for the user to read its message; it opened nothing: no log
+    // line (the bank's is its first), no request, no setting.
+    QCOMPARE(second->state(), QProcess::Running);
+    QVERIFY(logLines(secondFolder.path()).isEmpty());
+    QCOMPARE(service->requests().size(), requestsBefore);
+    QCOMPARE(configValue(secondFolder.path(), QStringLiteral("AppModel/model")), QStringLiteral("1"));
     second->kill();
     QVERIFY(second->waitForFinished(10000));
     killRunningChild();

@@ -19,6 +19,7 @@ struct SlowFile
     sqlite3_file *real;
     bool pages;        // a database file, not a journal
     bool readOnly;
+    const char *name;  // the engine keeps it until the file is closed
 };
 
 constexpr int headerSize = (int(sizeof(SlowFile)) + 7) & ~7;
@@ -30,6 +31,20 @@ QAtomicInt onlyReadOnly;
 QAtomicInt readOnlyPageReads;
 QMutex watchLock;
 std::function<void()> watch;
+// The read to fail: of which file, how many reads from now.
+QMutex failLock;
+QByteArray failFileEnd;
+int failIn = 0;
+QAtomicInt failed;
+
+bool failsNow(const SlowFile *slow)
+{
+    const QMutexLocker locker(&failLock);
+    if (failIn == 0 || !slow->pages || !QByteArray(slow->name).endsWith(failFileEnd) || --failIn > 0)
+        return false;
+    failed.ref();
+    return true;
+}
 
 sqlite3_file *realOf(sqlite3_file *file)
 {
@@ -45,6 +60,8 @@ int slowClose(sqlite3_file *file)
 int slowRead(sqlite3_file *file, void *out, int amount, sqlite3_int64 offset)
 {
     const auto *slow = reinterpret_cast<SlowFile *>(file);
+    if (failsNow(slow))
+        return SQLITE_IOERR_READ;
     // Whole pages only: the engine's short reads of the header are not the disk's seeks.
     if (slow->pages && amount >= 512) {
         const int wait = waitMicroseconds.loadRelaxed();
@@ -144,6 +161,7 @@ int slowOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags
     slow->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file) + headerSize);
     slow->pages = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     slow->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
+    slow->name = name ? name : "";
     const int rc = base->xOpen(base, name, slow->real, flags, outFlags);
     if (slow->real->pMethods)
         slow->file.pMethods = &slowMethods;
@@ -254,4 +272,16 @@ void SlowDisk::watchReadOnly(const std::function<void()> &watching)
 int SlowDisk::readOnlyReads()
 {
     return readOnlyPageReads.loadRelaxed();
+}
+
+void SlowDisk::failRead(const QByteArray &fileEnd, int nth)
+{
+    const QMutexLocker locker(&failLock);
+    failFileEnd = fileEnd;
+    failIn = nth;
+}
+
+int SlowDisk::failedReads()
+{
+    return failed.loadRelaxed();
 }

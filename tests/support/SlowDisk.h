@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <functional>
 
 // A disk that reads slowly, for tests and benchmarks of what runs beside a
 // long read of the bank: a file layer under the codec's that can wait
 // before each page read of a database file and lets a test watch the reads
-// of files opened read-only (the whole-bank check's).
+// of files opened read-only (the whole-bank check's). It can also fail a
+// read once, as a flaky disk or network share does.
 //
 // install() must come before the first bank of the process is opened: the
 // codec takes the default file layer of that moment as the one below it.
@@ -25,4 +28,9 @@ public:
     static void watchReadOnly(const std::function<void()> &watch);
     // The page reads of files opened read-only since the layer was installed.
     static int readOnlyReads();
+    // The nth read from now (1 the next one) of a database file whose path
+    // ends in fileEnd fails with the engine's read error, once.
+    static void failRead(const QByteArray &fileEnd, int nth);
+    // The reads failed so since the layer was installed.
+    static int failedReads();
 };
