@@ -23,6 +23,7 @@
 #include "WaitingForm.h"
 #include "WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QMessageBox>
@@ -107,6 +108,23 @@ NewTalkExamForm::~NewTalkExamForm()
     // A window deleted without a close must not keep new exams out.
     SqliteClass::instance()->setExamWindowOpen(false);
     delete ui;
+}
+
+NewTalkExamForm *NewTalkExamForm::closeAll()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        auto *exam = qobject_cast<NewTalkExamForm *>(widget);
+        // A hidden one has closed already, or goes by itself.
+        if (exam && !exam->isHidden() && !exam->close())
+            return exam;
+    }
+    return nullptr;
+}
+
+ChoiceDialog *NewTalkExamForm::closingQuestion() const
+{
+    return closeQuestion;
 }
 
 void NewTalkExamForm::setSkinColor(const QString &color)

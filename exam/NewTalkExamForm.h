@@ -51,6 +51,14 @@ public:
     void startSimulatedExam(QList<ExamSection *> parts);
     void startPredictionPaper(int paperId, ExamMode mode);
 
+    // For the program's quit and a new main window: closes every exam window
+    // as its close button does. The first one that asks the user before it
+    // lets answers or a record go is returned, and those after it stay open;
+    // null once all have closed.
+    static NewTalkExamForm *closeAll();
+    // The question asked before the window closes, while it is open.
+    ChoiceDialog *closingQuestion() const;
+
 public slots:
     void receiveTimeOut();
     void receiveTalkError(int ret);

@@ -3,6 +3,7 @@
 #include "BankDamagedNotice.h"
 #include "MainWidget.h"
 #include "MyMessageBox.h"
+#include "NewTalkExamForm.h"
 #include "PublicData.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,17 @@ void MainObject::tellStartRefused(const char *terminalLine, const QString &messa
 
 void MainObject::receiveMainWidget()
 {
-    // The old window is still inside its emission: hide it now, delete it
+    // The exam windows drew their papers from the bank that changed: they go
+    // first, as by their close button, with a record not yet kept tried once
+    // more on the bank still open and a question where answers or a record
+    // would be lost. One the user keeps holds the new window back until it
+    // goes.
+    if (NewTalkExamForm *kept = NewTalkExamForm::closeAll()) {
+        connect(kept, &QObject::destroyed, this, &MainObject::receiveMainWidget,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        return;
+    }
+    // The old window may still be inside its emission: hide it now, delete it
     // once control is back in the event loop, and hear nothing more from it.
     MainWidget *old = mainWidget;
     disconnect(old, &MainWidget::sendMainWidget, this, &MainObject::receiveMainWidget);

@@ -19,6 +19,7 @@
 #include "LearnReportWidget.h"
 #include "NavigationForm.h"
 #include "NewKnowWidget.h"
+#include "NewTalkExamForm.h"
 #include "PublicData.h"
 #include "QuestionsForm.h"
 #include "QuickBackQuestions.h"
@@ -491,6 +492,14 @@ void MainWidget::on_pushButton_exit_clicked()
 
 void MainWidget::receiveChoiceDialogOk()
 {
+    // The exam windows go first. One that would lose answers or a record
+    // asks: the program goes once the user lets the window go, not when
+    // they keep it.
+    if (NewTalkExamForm *asking = NewTalkExamForm::closeAll()) {
+        connect(asking->closingQuestion(), &ChoiceDialog::sendOk, this, &MainWidget::receiveChoiceDialogOk,
+                Qt::UniqueConnection);
+        return;
+    }
     hide();
     close();
     QCoreApplication::quit();

@@ -471,6 +471,14 @@ close_focused
 shot 46b-exam-close-asks 1
 click_in "$(window_named '^提示$')" 360 165
 shot 46c-exam-close-cancelled 1
+# Quitting with it open asks for it first; kept, the program stays.
+xdotool windowactivate "$window" 2>/dev/null || true
+xdotool key Escape
+sleep 0.7
+xdotool key Return
+shot 46d-quit-asks-for-the-exam 1.5
+click_in "$(window_named '^提示$')" 360 165
+shot 46e-quit-kept 1
 exam_window '^押题版$'
 close_focused
 click_in "$(window_named '^提示$')" 150 165

@@ -1,7 +1,9 @@
-// The application object: its start flag, the first start-up and the
-// rebuild of the main window when the bank changes.
+// The application object: its start flag, the first start-up, the rebuild
+// of the main window when the bank changes, and the quit and the rebuild with
+// an exam window open.
 #include "MainObject.h"
 
+#include "BankLockHolder.h"
 #include "ChoiceDialog.h"
 #include "ConfigDialog.h"
 #include "DataRecoveryWidget.h"
@@ -15,24 +17,38 @@
 #include "LogCapture.h"
 #include "MainWidget.h"
 #include "MoveFunctionsForm.h"
+#include "MyMessageBox.h"
 #include "NavigationForm.h"
+#include "NewTalkExamForm.h"
 #include "PageDriving.h"
+#include "PaperDriving.h"
 #include "PublicData.h"
+#include "QuestionTypeTipDialog.h"
+#include "QuestionTypeTipDialog3.h"
+#include "QuestionTypeTipDialog4.h"
 #include "Resources.h"
+#include "SecondProgram.h"
 #include "SelectSubjectsDialog.h"
+#include "SimulatedExaminatinWidget.h"
+#include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SubjectPackage.h"
 #include "TempWorkDir.h"
+#include "WaitingForm.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTimer>
@@ -113,6 +129,78 @@ QString title(const MainWidget *window)
     return window->findChild<QLabel *>(QStringLiteral("label_title"))->text();
 }
 
+const QString answersQuestion = QStringLiteral("试卷还没有提交,关闭后已答的答案将全部丢失。确定要关闭吗？");
+const QString recordQuestion = QStringLiteral("考试记录未能保存,关闭后将丢失。\n确定要关闭吗？");
+
+int examRecords()
+{
+    return sqlCount(QStringLiteral("SELECT count(*) FROM ConfigTable"));
+}
+
+QString messageOf(QWidget *dialog)
+{
+    return dialog->findChild<QLabel *>(QStringLiteral("label_message"))->text();
+}
+
+// An exam window opened from the simulated exam page of window on one A1
+// question, its paper loaded and the paper's dialog closed; null on failure.
+NewTalkExamForm *openExam(MainWidget *window)
+{
+    window->receiveButtonSlot(5);
+    auto *page = window->findChild<SimulatedExaminatinWidget *>();
+    auto *overlay = page ? page->findChild<WaitingForm *>() : nullptr;
+    if (!overlay || !QTest::qWaitFor([overlay] { return overlay->isHidden(); }, 20000))
+        return nullptr;
+    auto *counts = page->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    for (int row = 0; row < counts->rowCount(); ++row) {
+        auto *field = qobject_cast<QLineEdit *>(counts->cellWidget(row, 1));
+        const bool a1 = counts->item(row, 0)->text() == QStringLiteral("单项选择题(A1型题)");
+        field->selectAll();
+        QTest::keyClicks(field, a1 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("pushButton_startExam")), Qt::LeftButton);
+    if (!shownWindow<QuestionTypeTipDialog>(60000))
+        return nullptr;
+    closeAll<QuestionTypeTipDialog>();
+    return visible<NewTalkExamForm>().value(0);
+}
+
+// Brings the paper of exam to the state named: "unanswered" as loaded,
+// "answered", "saved" (submitted, its record kept) or "unsaved" (submitted
+// while the holder started here holds the bank, as it goes on doing).
+bool preparePaper(NewTalkExamForm *exam, const QString &paper, std::unique_ptr<SecondProgram> &holder)
+{
+    if (paper == QLatin1String("unanswered"))
+        return true;
+    const bool unsaved = paper == QLatin1String("unsaved");
+    if (unsaved) {
+        holder = std::make_unique<SecondProgram>(
+            BankLockHolder::arguments(QFileInfo(QStringLiteral("data/MedicalDB.db")).absoluteFilePath()));
+        if (!holder->waitForLine(QStringLiteral("held")))
+            return false;
+    }
+    if (!chooseRow(exam, 0))
+        return false;
+    if (paper == QLatin1String("answered"))
+        return true;
+    QTest::mouseClick(exam->findChild<QWidget *>(QStringLiteral("btn_submit")), Qt::LeftButton);
+    QuestionTypeTipDialog3 *ask = visible<QuestionTypeTipDialog3>().value(0);
+    if (!ask || !DialogAnswerer::clickButton(ask, QStringLiteral("btn_confirm")))
+        return false;
+    QuestionTypeTipDialog4 *result = visible<QuestionTypeTipDialog4>().value(0);
+    if (!result || result->findChild<QLabel *>(QStringLiteral("content"))->text().contains(
+                       QStringLiteral("考试记录未能保存")) != unsaved)
+        return false;
+    if (unsaved) {
+        // The main window's notice of the record not kept, over the result.
+        if (!QTest::qWaitFor([] { return qobject_cast<MyMessageBox *>(QApplication::activeModalWidget()); }, 20000))
+            return false;
+        DialogAnswerer::clickButton(QApplication::activeModalWidget(), QStringLiteral("pushButton_save"));
+    }
+    result->close();
+    return true;
+}
+
 } // namespace
 
 class TestMainObject : public QObject
@@ -135,6 +223,10 @@ private slots:
     void refusedStartIsTold();
     void restoreRebuildsTheWindow();
     void repairKeepsTheFigures();
+    void quitWithAnExamWindowOpen_data();
+    void quitWithAnExamWindowOpen();
+    void rebuildWithAnExamWindowOpen_data();
+    void rebuildWithAnExamWindowOpen();
 
 private:
     MainWidget *current() const { return object ? object->mainWidget : nullptr; }
@@ -370,7 +462,6 @@ void TestMainObject::rebuildInsideTheEventLoopKeepsRunning()
     QVERIFY(first.isNull());
 }
 
-QTEST_MAIN(TestMainObject)
 void TestMainObject::refusedStartIsTold_data()
 {
     QTest::addColumn<bool>("notAFile");
@@ -484,6 +575,159 @@ void TestMainObject::repairKeepsTheFigures()
     settle(current());
     QCOMPARE(homeFigures(current()), before);
     QCOMPARE(treeFigure(), listed);
+}
+
+void TestMainObject::quitWithAnExamWindowOpen_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<bool>("held");        // another program holds the bank at the quit
+    QTest::addColumn<QString>("question"); // the exam window's, empty for none
+    QTest::addColumn<bool>("keep");        // the user keeps the exam window
+    QTest::addColumn<int>("newRecords");
+
+    QTest::newRow("answered, kept") << "answered" << false << answersQuestion << true << 0;
+    QTest::newRow("answered, let go") << "answered" << false << answersQuestion << false << 0;
+    QTest::newRow("record not saved, kept") << "unsaved" << true << recordQuestion << true << 0;
+    QTest::newRow("record not saved, let go") << "unsaved" << true << recordQuestion << false << 0;
+    QTest::newRow("record saved at the quit") << "unsaved" << false << QString() << false << 1;
+    QTest::newRow("submitted and saved") << "saved" << false << QString() << false << 1;
+}
+
+// The title bar's exit with an exam window open, inside the event loop as in
+// the program: the exam window closes first as its close button does, and
+// the program goes only when that window has gone.
+void TestMainObject::quitWithAnExamWindowOpen()
+{
+    QFETCH(QString, paper);
+    QFETCH(bool, held);
+    QFETCH(QString, question);
+    QFETCH(bool, keep);
+    QFETCH(int, newRecords);
+
+    installBank(*bank, QStringLiteral("data"));
+    object = std::make_unique<MainObject>();
+    QCOMPARE(object->start(0), 0);
+    MainWidget *window = current();
+    settle(window);
+    const int records = examRecords();
+    QPointer<NewTalkExamForm> exam = openExam(window);
+    QVERIFY(exam);
+    // One the user kept goes without its question.
+    const auto closeExam = qScopeGuard([&exam] { delete exam; });
+    std::unique_ptr<SecondProgram> holder;
+    QVERIFY(preparePaper(exam, paper, holder));
+    if (holder && !held) {
+        QCOMPARE(holder->end(), 0);
+        holder.reset();
+    }
+
+    QString asked;
+    QTimer::singleShot(0, window, [&] {
+        // A quit under way ends the loop before this comes.
+        const auto stillRunning = qScopeGuard([] { QTimer::singleShot(0, [] { QCoreApplication::exit(7); }); });
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_exit")), Qt::LeftButton);
+        ChoiceDialog *exit = visible<ChoiceDialog>().value(0);
+        QVERIFY(exit);
+        QCOMPARE(messageOf(exit), QStringLiteral("确定要退出程序吗？"));
+        QVERIFY(DialogAnswerer::clickButton(exit, QStringLiteral("pushButton_save")));
+        if (ChoiceDialog *closing = visible<ChoiceDialog>().value(0)) {
+            asked = messageOf(closing);
+            QVERIFY(DialogAnswerer::clickButton(closing, keep ? QStringLiteral("pushButton_save_2")
+                                                              : QStringLiteral("pushButton_save")));
+        }
+    });
+    QTimer failSafe;
+    failSafe.setSingleShot(true);
+    connect(&failSafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    failSafe.start(60000);
+    const int result = QCoreApplication::exec();
+    QCOMPARE(asked, question);
+    QCOMPARE(result, keep ? 7 : 0);
+    QCOMPARE(window->isVisible(), keep);
+    QCOMPARE(exam && exam->isVisible(), keep);
+    if (holder)
+        QCOMPARE(holder->end(), 0);
+    QCOMPARE(examRecords(), records + newRecords);
+}
+
+void TestMainObject::rebuildWithAnExamWindowOpen_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("question"); // the exam window's, empty for none
+    QTest::addColumn<bool>("keep");        // the user keeps the exam window for a while
+
+    QTest::newRow("nothing answered") << "unanswered" << QString() << false;
+    QTest::newRow("answered, let go") << "answered" << answersQuestion << false;
+    QTest::newRow("answered, kept") << "answered" << answersQuestion << true;
+    QTest::newRow("record not saved, the bank free again") << "unsaved" << QString() << false;
+}
+
+// A change of subject with an exam window open: the window drew its paper
+// from the old bank, so it closes first as its close button does, its record
+// going into the old bank; the new window comes once it has gone.
+void TestMainObject::rebuildWithAnExamWindowOpen()
+{
+    QFETCH(QString, paper);
+    QFETCH(QString, question);
+    QFETCH(bool, keep);
+
+    installBank(*bank, QStringLiteral("data"));
+    installBank(*secondBank, QStringLiteral("data/second"));
+    object = std::make_unique<MainObject>();
+    QCOMPARE(object->start(0), 0);
+    QPointer<MainWidget> first = current();
+    settle(first);
+    const int records = examRecords();
+    QPointer<NewTalkExamForm> exam = openExam(first);
+    QVERIFY(exam);
+    const auto closeExam = qScopeGuard([&exam] { delete exam; });
+    std::unique_ptr<SecondProgram> holder;
+    QVERIFY(preparePaper(exam, paper, holder));
+    if (holder)
+        QCOMPARE(holder->end(), 0);
+
+    PublicData::setValue(QStringLiteral("Data/DBPath"), QStringLiteral("data/second"));
+    first->receiveCurrentDBPath(QStringLiteral("data/second"));
+    ChoiceDialog *closing = visible<ChoiceDialog>().value(0);
+    QCOMPARE(closing ? messageOf(closing) : QString(), question);
+    if (closing) {
+        // The old window stays while the user decides.
+        QCOMPARE(current(), first.data());
+        QVERIFY(first->isVisible());
+        QVERIFY(DialogAnswerer::clickButton(closing, keep ? QStringLiteral("pushButton_save_2")
+                                                          : QStringLiteral("pushButton_save")));
+    }
+    if (keep) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(exam && exam->isVisible());
+        QCOMPARE(current(), first.data());
+        QVERIFY(first->isVisible());
+        // Closed later, however it goes, the window lets the new one come.
+        exam->close();
+        closing = shownWindow<ChoiceDialog>(5000);
+        QVERIFY(closing);
+        QVERIFY(DialogAnswerer::clickButton(closing, QStringLiteral("pushButton_save")));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(current() != first && current()->isVisible(), 20000);
+    QVERIFY(!exam || exam->isHidden());
+    QCOMPARE(title(current()), secondMemo);
+    if (paper == QLatin1String("unsaved"))
+        QCOMPARE(takeNotice(), QStringLiteral("考试记录已保存."));
+    // Nothing of the paper in the new subject's bank, the record in the old one.
+    QCOMPARE(examRecords(), records);
+    settle(current());
+    PublicData::setValue(QStringLiteral("Data/DBPath"), QStringLiteral("data"));
+    current()->receiveCurrentDBPath(QStringLiteral("data"));
+    QCOMPARE(title(current()), memo);
+    QCOMPARE(examRecords(), records + (paper == QLatin1String("unsaved") ? 1 : 0));
+}
+
+int main(int argc, char *argv[])
+{
+    if (BankLockHolder::isHolder(argc, argv))
+        return BankLockHolder::run(argc, argv);
+    QTEST_MAIN_IMPL(TestMainObject)
 }
 
 #include "tst_mainobject.moc"
