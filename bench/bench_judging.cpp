@@ -11,18 +11,21 @@
 // The fill-in judge on a long typed text (the size a user may paste into the
 // answer box, 16,000 characters and more), in every writing its readings
 // cover: charges, exponents, fractions, Roman numerals, signs and ranges,
-// thousands, the input method's full stop. Once against the stored answer it
-// reads as, blank by blank, and once against a stored answer of one blank,
-// which the judge must also read to its end. Target: well under 100 ms a
-// text. A text not judged as it should be is an error.
+// thousands, the input method's full stop, times and arrows as typed, and
+// the numeral sign ten, which the judge reads both as 10 and as the letter
+// X. Once against the stored answer it reads as, blank by blank, and once
+// against a stored answer of one blank, which the judge must also read to
+// its end. Target: well under 100 ms a text. A text not judged as it should
+// be is an error.
 
 namespace {
 
 const QString typedPiece = QStringLiteral(
-    "Ⅱ型糖尿病,HCO3- SO42-、CD4+T细胞;½ 2/3 -3~3mmol/L 50~70% 4~10×10^9/L 180,110 1,500 0。70;~2.5 10^-3 IV级;");
+    "Ⅱ型糖尿病,HCO3- SO42-、CD4+T细胞;½ 2/3 -3~3mmol/L 50~70% 4~10×10^9/L 180,110 1,500 0。70;~2.5 10^-3 IV级 "
+    "因子Ⅹ 47,XX+21 4*10^9/L 4×10^9~10×10^9/L 10^(-3) 5'->3';");
 const QString storedPiece = QStringLiteral(
     "2型糖尿病||HCO₃⁻||SO4²⁻||CD4⁺T细胞||1/2||⅔||-3～+3mmol/L||50%～70%||(4～10)×10⁹/L||180、110||1500||0.70||～2.5||"
-    "10⁻³||4级||");
+    "10⁻³||4级||因子X||47,XX,+21||4×10⁹/L||(4～10)×10⁹/L||10⁻³||5′→3′||");
 
 // The typed piece as often as a text of at least the benchmark's size needs.
 int repeats(const benchmark::State &state)

@@ -8,7 +8,7 @@ namespace {
 
 // A true/false text as it is compared: without blanks, the emoji selector
 // a sign may carry ("✔️") and a final full stop or exclamation mark
-// ("正确。").
+// ("正确。"); a sign written twice ("√√") once.
 QString bareText(const QString &text)
 {
     QString bare;
@@ -20,6 +20,8 @@ QString bareText(const QString &text)
     static const QString finalStops = QStringLiteral("\u3002.\uFF0E!\uFF01");
     while (!bare.isEmpty() && finalStops.contains(bare.back()))
         bare.chop(1);
+    if (bare.size() > 1 && bare.count(bare.at(0)) == bare.size())
+        bare.truncate(1);
     return bare;
 }
 
@@ -28,15 +30,15 @@ QString bareText(const QString &text)
 // words read without case, full-width forms as half-width.
 int truthOf(const QString &text)
 {
-    static const QStringList trueTexts = {QStringLiteral("正确"), QStringLiteral("对"), QStringLiteral("是"),
-                                          QStringLiteral("√"),    QStringLiteral("✓"), QStringLiteral("✔"),
-                                          QStringLiteral("t"),    QStringLiteral("true"), QStringLiteral("y"),
-                                          QStringLiteral("yes")};
-    static const QStringList falseTexts = {QStringLiteral("错误"), QStringLiteral("错"), QStringLiteral("否"),
-                                           QStringLiteral("×"),    QStringLiteral("✗"), QStringLiteral("✘"),
-                                           QStringLiteral("✕"),    QStringLiteral("✖"), QStringLiteral("x"),
-                                           QStringLiteral("f"),    QStringLiteral("false"), QStringLiteral("n"),
-                                           QStringLiteral("no")};
+    static const QStringList trueTexts = {QStringLiteral("正确"), QStringLiteral("对"),    QStringLiteral("是"),
+                                          QStringLiteral("√"),    QStringLiteral("✓"),    QStringLiteral("✔"),
+                                          QStringLiteral("✅"),   QStringLiteral("t"),    QStringLiteral("true"),
+                                          QStringLiteral("y"),    QStringLiteral("yes")};
+    static const QStringList falseTexts = {QStringLiteral("错误"), QStringLiteral("错"),    QStringLiteral("否"),
+                                           QStringLiteral("×"),    QStringLiteral("✗"),    QStringLiteral("✘"),
+                                           QStringLiteral("✕"),    QStringLiteral("✖"),    QStringLiteral("❌"),
+                                           QStringLiteral("x"),    QStringLiteral("f"),    QStringLiteral("false"),
+                                           QStringLiteral("n"),    QStringLiteral("no")};
     const QString folded = text.normalized(QString::NormalizationForm_KC).toLower();
     if (trueTexts.contains(folded))
         return 1;

@@ -59,6 +59,10 @@ bool chargeAt(const QString &text, int start)
     return end > start + (caret ? 1 : 0) && isSign(text.at(end - 1));
 }
 
+// How the numeral sign ten reads: as its number ("因子10" for "因子Ⅹ") or as
+// the letter typed for it ("因子X"), which is no number (romanValue).
+enum class TenSign { Number, Letter };
+
 // The number of a Roman numeral sign, Ⅰ to Ⅻ or ⅰ to ⅻ; 0 for any other.
 int numeralSignValue(QChar c)
 {
@@ -71,10 +75,11 @@ int numeralSignValue(QChar c)
 }
 
 // The number the letters I, V and X write as a Roman numeral, any case; 0
-// for letters that write none ("HIV", "IIII").
+// for letters that write none ("HIV", "IIII") and for a word of X alone,
+// which is the letter of "X线", "X染色体" and "46,XX" far more often than ten.
 int romanValue(const QString &letters)
 {
-    static const QRegularExpression numeral(QStringLiteral("^x{0,3}(?:ix|iv|v?i{0,3})$"),
+    static const QRegularExpression numeral(QStringLiteral("^(?!x*$)x{0,3}(?:ix|iv|v?i{0,3})$"),
                                             QRegularExpression::CaseInsensitiveOption);
     if (!numeral.match(letters).hasMatch())
         return 0;
@@ -107,14 +112,10 @@ QChar besideBlanks(const QString &text, int start, int step)
 }
 
 // Whether the word text[start, end) is part of a number: a unit or a lead
-// it touches ("5V", "V1"), or the letter x typed for the times sign between
-// two numbers ("4 x 10").
+// it touches ("5V", "V1").
 bool inNumber(const QString &text, int start, int end)
 {
-    if ((start > 0 && isDigit(text.at(start - 1))) || (end < text.size() && isDigit(text.at(end))))
-        return true;
-    return end - start == 1 && text.at(start).toLower() == QLatin1Char('x')
-        && isDigit(besideBlanks(text, start - 1, -1)) && isDigit(besideBlanks(text, end, 1));
+    return (start > 0 && isDigit(text.at(start - 1))) || (end < text.size() && isDigit(text.at(end)));
 }
 
 // A word of the letters I, V and X standing alone reads as the number it
@@ -182,25 +183,66 @@ bool opensPiece(const QString &folded)
     return before.isNull() || QStringLiteral(",;\u3001|(").contains(before);
 }
 
+// Whether the plus at text[at] is the sign of a number, which may be left
+// out ("+3" is 3): it opens the answer, a range's end or a bracket, or
+// follows a separator after a number ("-3,+3"). Not the charge of "Na+",
+// the sum of "3 +4" nor a karyotype's gain ("47,XX,+21").
+bool numberPlus(const QString &text, int at)
+{
+    if (at + 1 >= text.size() || !(isDigit(text.at(at + 1)) || text.at(at + 1) == QLatin1Char('.')))
+        return false;
+    int before = at - 1;
+    while (before >= 0 && text.at(before).isSpace())
+        --before;
+    if (before < 0 || QStringLiteral("(~-").contains(text.at(before)))
+        return true;
+    if (!QStringLiteral(",;\u3001|").contains(text.at(before)))
+        return false;
+    const QChar beforeSeparator = besideBlanks(text, before - 1, -1);
+    return beforeSeparator.isNull() || isDigit(beforeSeparator);
+}
+
+// Signs that are not there at all for the judge: invisible format signs (a
+// zero-width space or soft hyphen left in a pasted text), and the quotes and
+// title marks around a term or a name ("“三早”", "《执业医师法》").
+bool unread(QChar c)
+{
+    static const QString marks = QStringLiteral("\"\uFF02\u201C\u201D\u300A\u300B\u3008\u3009");
+    return c.category() == QChar::Other_Format || marks.contains(c);
+}
+
 // Rewrites of the folded text that read alike what a user writes either
-// way: a decimal point typed as the input method's full stop ("0。70"), a
-// plus sign before a number ("+3"; not the charge of "Na+"), brackets
-// around a range before a factor ("(4-10)x10^9"), and a unit written once
-// after a range ("50-70%" for "50%-70%").
-QString readAlike(QString folded)
+// way: a number's plus sign (numberPlus), an arrow typed in two signs
+// ("->"), a decimal point typed as the input method's full stop ("0。70"),
+// an asterisk typed for the times sign ("4*10"), brackets around a range
+// before a factor ("(4-10)x10^9") or around an exponent ("10^(-3)"), and a
+// unit or a factor written once after a range ("50-70%" for "50%-70%",
+// "4-10x10^9" for "4x10^9-10x10^9").
+QString readAlike(const QString &text)
 {
     static const QRegularExpression fullStop(QStringLiteral("(?<=[0-9])\u3002(?=[0-9])"));
-    static const QRegularExpression plus(QStringLiteral("(?<![^\\s,;\u3001|(~-])\\+(?=[0-9.])"));
+    static const QRegularExpression times(QStringLiteral("(?<=[0-9)])\\s*\\*\\s*(?=[0-9])"));
     static const QRegularExpression bracketedRange(
         QStringLiteral("\\(\\s*(-?[0-9.]+\\s*-\\s*-?[0-9.]+)\\s*\\)(?=\\s*x)"));
+    static const QRegularExpression bracketedExponent(QStringLiteral("\\^\\((-?[0-9]+)\\)"));
     static const QRegularExpression unitTwice(
-        QStringLiteral("(?<![0-9.])([0-9]+(?:\\.[0-9]+)?)\\s*([^0-9.\\s,;\u3001|~'-]+)\\s*-\\s*([0-9]+(?:\\.[0-9]+)?)\\2"
-                       "(?![a-z0-9])"));
+        QStringLiteral("(?<![0-9.])([0-9]+(?:\\.[0-9]+)?)\\s*"
+                       "(x10\\^-?[0-9]+[^0-9.\\s,;\u3001|~'-]*|[^0-9.\\s,;\u3001|~'-]+)"
+                       "\\s*-\\s*([0-9]+(?:\\.[0-9]+)?)\\2(?![a-z0-9])"));
+    static const QRegularExpression arrow(QStringLiteral("-+>"));
+    QString folded;
+    folded.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('+') || !numberPlus(text, i))
+            folded += text.at(i);
+    }
+    folded.replace(arrow, QString(QChar(0x2192)));
     folded.replace(QLatin1String("<="), QString(QChar(0x2264)));
     folded.replace(QLatin1String(">="), QString(QChar(0x2265)));
     folded.replace(fullStop, QStringLiteral("."));
-    folded.remove(plus);
+    folded.replace(times, QStringLiteral("x"));
     folded.replace(bracketedRange, QStringLiteral("\\1"));
+    folded.replace(bracketedExponent, QStringLiteral("^\\1"));
     folded.replace(unitTwice, QStringLiteral("\\1-\\3\\2"));
     return folded;
 }
@@ -214,23 +256,26 @@ QString readAlike(QString folded)
 // that opens an answer says "about" ("~2.5") and stays a tilde. An exponent
 // of a number keeps its caret ("10⁹" as 10^9): its digits are no more digits
 // of the number; after a letter it reads on the line ("m²" and "m^2" as m2),
-// and so does an ion's charge ("SO4²⁻" as SO42-). Invisible format signs (a
-// zero-width space or soft hyphen left in a pasted text) are not there at all.
-QString comparable(const QString &text)
+// and so does an ion's charge ("SO4²⁻" as SO42-). Some signs are not there
+// at all (unread).
+QString comparable(const QString &text, TenSign ten)
 {
     QString marked;
     marked.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const bool afterDigit = i > 0 && text.at(i - 1).isDigit();
-        if (c.category() == QChar::Other_Format || (c == QLatin1Char('^') && (!afterDigit || chargeAt(text, i))))
+        if (unread(c) || (c == QLatin1Char('^') && (!afterDigit || chargeAt(text, i))))
             continue;
         if (afterDigit && c.decompositionTag() == QChar::Super && !chargeAt(text, i))
             marked += QLatin1Char('^');
         // "1½" is one and a half, not 11/2.
         if (afterDigit && c.decompositionTag() == QChar::Fraction)
             marked += QLatin1Char(' ');
-        if (const int value = numeralSignValue(c))
+        const int value = numeralSignValue(c);
+        if (value == 10 && ten == TenSign::Letter)
+            marked += QLatin1Char('x');
+        else if (value)
             marked += QString::number(value);
         else
             marked += c;
@@ -317,10 +362,10 @@ struct Piece
 // of a stored answer), each without a final full stop and with its decimal
 // numbers by value: these separators only set pieces apart. A '.' inside a
 // piece ("0.70") stays.
-QList<Piece> answerPieces(const QString &text)
+QList<Piece> answerPieces(const QString &text, TenSign ten)
 {
     static const QRegularExpression separators(QStringLiteral("(?:\\|\\||[,;\u3001 ])+"));
-    const QString folded = comparable(text);
+    const QString folded = comparable(text, ten);
     QList<Piece> pieces;
     Join join = Join::Together;
     int start = 0;
@@ -356,17 +401,34 @@ void appendPiece(QString &joined, const Piece &piece, const QString &key = QStri
 
 // The blanks of a stored answer, where the answer line parts them, each as
 // its pieces run together; a thousands comma of the key is one.
-QStringList storedBlanks(const QString &stored)
+QStringList storedBlanks(const QString &stored, TenSign ten)
 {
     QStringList blanks;
     for (const QString &blank : PlainCellBase::answerParts(stored)) {
         QString joined;
-        for (const Piece &piece : answerPieces(blank))
+        for (const Piece &piece : answerPieces(blank, ten))
             appendPiece(joined, piece);
         if (!joined.isEmpty())
             blanks << joined;
     }
     return blanks;
+}
+
+// The typed pieces, in order, run together into each blank in turn: a blank
+// ends only where the user put a separator, and two numbers stay apart
+// within a blank as they do in the stored one.
+bool readsAs(const QString &typed, const QString &stored, TenSign ten)
+{
+    const QList<Piece> given = answerPieces(typed, ten);
+    int next = 0;
+    for (const QString &blank : storedBlanks(stored, ten)) {
+        QString joined;
+        while (joined.size() < blank.size() && next < given.size())
+            appendPiece(joined, given.at(next++), blank);
+        if (joined != blank)
+            return false;
+    }
+    return !given.isEmpty() && next == given.size();
 }
 
 } // namespace
@@ -396,6 +458,9 @@ void PlainCellBase::attachPlainWidgets(const PlainWidgets &widgets)
         connect(plain.answerBox, &QTextEdit::textChanged, this, &PlainCellBase::receiveTypedChange);
         // An answer holds no tab: Tab goes on to the buttons.
         plain.answerBox->setTabChangesFocus(true);
+        // A paste shows its plain text, which is what is judged and kept: a
+        // page's raised "10⁹" would show, judged as the 109 it gives.
+        plain.answerBox->setAcceptRichText(false);
     }
 }
 
@@ -484,21 +549,15 @@ void PlainCellBase::showAnswer()
         plain.answerBox->setReadOnly(true);
 }
 
-// The typed pieces, in order, run together into each blank in turn: a blank
-// ends only where the user put a separator, and two numbers stay apart
-// within a blank as they do in the stored one.
 bool PlainCellBase::typedAnswerIsRight(const QString &typed, const QString &stored)
 {
-    const QList<Piece> given = answerPieces(typed);
-    int next = 0;
-    for (const QString &blank : storedBlanks(stored)) {
-        QString joined;
-        while (joined.size() < blank.size() && next < given.size())
-            appendPiece(joined, given.at(next++), blank);
-        if (joined != blank)
-            return false;
-    }
-    return !given.isEmpty() && next == given.size();
+    if (readsAs(typed, stored, TenSign::Number))
+        return true;
+    // The sign Ⅹ is 10 and the letter X alike, though the letter is not 10.
+    const auto tenSign = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return numeralSignValue(c) == 10; });
+    };
+    return (tenSign(typed) || tenSign(stored)) && readsAs(typed, stored, TenSign::Letter);
 }
 
 QStringList PlainCellBase::answerParts(const QString &stored)

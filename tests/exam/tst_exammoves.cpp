@@ -1075,6 +1075,11 @@ void TestExamMoves::handGradedPaper_data()
     QTest::newRow("Yes, full stop of the input method in a decimal") << "Yes" << "0" << "0.70" << "0。70" << 2;
     QTest::newRow("Yes, other option, tilde for about") << "Yes" << "1" << "-2.5" << "~2.5" << 0;
     QTest::newRow("No, other option, exponent on the line") << "No" << "0" << "10⁻³" << "10-3" << 0;
+    QTest::newRow("No, other option, ten for the X of X-rays") << "No" << "0" << "X线" << "10线" << 0;
+    QTest::newRow("emoji tick, karyotype without its comma") << "✅" << "0" << "46,XX" << "46XX" << 2;
+    QTest::newRow("No, other option, plus of a trisomy left out") << "No" << "0" << "47,XX,+21" << "47,XX,21" << 0;
+    QTest::newRow("ticks, asterisk for times") << "√√" << "0" << "4×10⁹/L" << "4*10^9/L" << 2;
+    QTest::newRow("Yes, law without its title marks") << "Yes" << "0" << "《执业医师法》" << "执业医师法" << 2;
 }
 
 // A paper of one true/false and one fill-in question, each answered as a

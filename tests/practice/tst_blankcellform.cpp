@@ -7,6 +7,8 @@
 #include "Resources.h"
 #include "SqliteClass.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QtTest>
 
 namespace {
@@ -32,6 +34,7 @@ private slots:
     void savedTextComesBackExactly_data();
     void savedTextComesBackExactly();
     void fillShowsTheQuestion();
+    void pasteIsPlainText();
 };
 
 void TestBLANKCellForm::answerLine_data()
@@ -197,6 +200,24 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("comma as the key parts two numbers") << "180、110" << "180,110" << "1|180,110";
     QTest::newRow("full stop of the input method in a decimal") << "0.70" << "0。70" << "1|0。70";
     QTest::newRow("full stop of the input method in a whole number") << "70" << "7。0" << "2|7。0";
+    // The letter X stays a letter; the numeral sign ten reads as X and as 10.
+    QTest::newRow("ten for the X of X-rays") << "X线" << "10线" << "2|10线";
+    QTest::newRow("twenty for the sex chromosomes") << "46,XX" << "46,20" << "2|46,20";
+    QTest::newRow("karyotype without its comma") << "46,XX" << "46XX" << "1|46XX";
+    QTest::newRow("letter X for the numeral sign ten") << "凝血因子Ⅹ" << "凝血因子X" << "1|凝血因子X";
+    QTest::newRow("ten for the numeral sign ten") << "凝血因子Ⅹ" << "凝血因子10" << "1|凝血因子10";
+    // A karyotype's gain and a sum keep their plus.
+    QTest::newRow("plus of a trisomy left out") << "47,XX,+21" << "47,XX,21" << "2|47,XX,21";
+    QTest::newRow("trisomy without the comma before its plus") << "47,XX,+21" << "47,XX+21" << "1|47,XX+21";
+    QTest::newRow("sum with a blank before the plus") << "3+4" << "3 +4" << "1|3 +4";
+    // Times, exponents and arrows as a keyboard gives them.
+    QTest::newRow("asterisk for times") << "4×10⁹/L" << "4*10^9/L" << "1|4*10^9/L";
+    QTest::newRow("factor at both ends of a range") << "(4～10)×10⁹/L" << "4×10^9~10×10^9/L" << "1|4×10^9~10×10^9/L";
+    QTest::newRow("exponent in brackets after a caret") << "10⁻³" << "10^(-3)" << "1|10^(-3)";
+    QTest::newRow("arrow typed in two signs") << "5′→3′" << "5'->3'" << "1|5'->3'";
+    QTest::newRow("arrow typed as a range") << "5′→3′" << "5'-3'" << "2|5'-3'";
+    QTest::newRow("law without its title marks") << "《执业医师法》" << "执业医师法" << "1|执业医师法";
+    QTest::newRow("term without its quotes") << "“三早”" << "三早" << "1|三早";
     // No examiner could mark an answer without a stored one: kept as given,
     // neither right nor wrong.
     QTest::newRow("no stored answer") << "" << "肺泡" << "3|肺泡";
@@ -281,6 +302,29 @@ void TestBLANKCellForm::fillShowsTheQuestion()
     QCOMPARE(page.cell->answerState(), 2);
     QVERIFY(shown(page.cell, "label"));
     QVERIFY(!shown(page.cell, "label_rigthanswer"));
+}
+
+// A paste of a web page's "10<sup>9</sup>/L" shows as its plain text, 109/L:
+// the box shows what is judged and saved, never a 10⁹/L judged as 109/L.
+void TestBLANKCellForm::pasteIsPlainText()
+{
+    CellFixture bank(freshAnswer(blankQuestion, QStringLiteral("10⁹/L")));
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    auto group = CellFixture::group(blankGroup);
+    CellPage<BLANKCellForm> page;
+    page.fill(group.get(), Fill::Practice);
+    QVERIFY(page.showActive());
+    auto *copied = new QMimeData;
+    copied->setHtml(QStringLiteral("10<sup>9</sup>/L"));
+    copied->setText(QStringLiteral("109/L"));
+    QApplication::clipboard()->setMimeData(copied);
+    QTextEdit *box = answerBox(page.cell);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->toPlainText(), QStringLiteral("109/L"));
+    QVERIFY2(!box->toHtml().contains(QLatin1String("vertical-align:super")), qPrintable(box->toHtml()));
+    QTest::mouseClick(button(page.cell, "pushButton_showanswer"), Qt::LeftButton);
+    QCOMPARE(page.cell->answerState(), 2);
 }
 
 QTEST_MAIN(TestBLANKCellForm)

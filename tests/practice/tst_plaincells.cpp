@@ -302,6 +302,47 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("full stop of the input method in a decimal") << "0。70" << "0.70" << true;
     QTest::newRow("full stop of the input method, by value") << "0。7" << "0.70" << true;
     QTest::newRow("full stop of the input method in a whole number") << "7。0" << "70" << false;
+    // The letter X is a letter: of X-rays, the X chromosome and a karyotype.
+    QTest::newRow("ten for the X of X-rays") << "10线" << "X线" << false;
+    QTest::newRow("ten for the X chromosome") << "10染色体" << "X染色体" << false;
+    QTest::newRow("ten for the X of a shape") << "10型腿" << "X型腿" << false;
+    QTest::newRow("ten for the X of a karyotype") << "45,10" << "45,X" << false;
+    QTest::newRow("twenty for the sex chromosomes") << "46,20" << "46,XX" << false;
+    QTest::newRow("karyotype without its comma") << "46XX" << "46,XX" << true;
+    QTest::newRow("karyotype of one X without its comma") << "45X" << "45,X" << true;
+    // The numeral sign ten reads as the letter typed for it and as its number.
+    QTest::newRow("letter X for the numeral sign ten") << "因子X" << "因子Ⅹ" << true;
+    QTest::newRow("ten for the numeral sign ten") << "因子10" << "因子Ⅹ" << true;
+    QTest::newRow("numeral sign ten for the letter X") << "第Ⅹ对脑神经" << "第x对脑神经" << true;
+    QTest::newRow("nine for the numeral sign ten") << "因子9" << "因子Ⅹ" << false;
+    QTest::newRow("numeral of X and I in letters") << "因子XII" << "因子Ⅻ" << true;
+    QTest::newRow("numeral of I and X in letters") << "因子IX" << "因子9" << true;
+    // A karyotype's gain keeps its plus; so does a sum.
+    QTest::newRow("plus of a trisomy left out") << "47,XX,21" << "47,XX,+21" << false;
+    QTest::newRow("trisomy without the comma before its plus") << "47,XX+21" << "47,XX,+21" << true;
+    QTest::newRow("sum with a blank before the plus") << "3 +4" << "3+4" << true;
+    QTest::newRow("sum without its plus") << "3 4" << "3+4" << false;
+    QTest::newRow("plus of the second blank left out") << "-3,3" << "-3||+3" << true;
+    // Times, exponents and arrows as a keyboard gives them.
+    QTest::newRow("asterisk for times") << "4*10^9/L" << "4×10⁹/L" << true;
+    QTest::newRow("asterisk for times after a range in brackets") << "(4~10) * 10^9/L" << "(4～10)×10⁹/L" << true;
+    QTest::newRow("an asterisk is no letter X") << "*线" << "X线" << false;
+    QTest::newRow("factor at both ends of a range") << "4×10^9~10×10^9/L" << "(4～10)×10⁹/L" << true;
+    QTest::newRow("factor and unit at both ends of a range") << "4×10^9/L~10×10^9/L" << "(4～10)×10⁹/L" << true;
+    QTest::newRow("factors of a range that differ") << "4×10^9~10×10^12/L" << "(4～10)×10⁹/L" << false;
+    QTest::newRow("exponent in brackets after a caret") << "10^(-3)" << "10⁻³" << true;
+    QTest::newRow("exponent in full-width brackets after a caret") << "10^（-3）" << "10⁻³" << true;
+    QTest::newRow("exponent in brackets without a caret") << "10(-3)" << "10⁻³" << false;
+    QTest::newRow("arrow typed in two signs") << "5'->3'" << "5′→3′" << true;
+    QTest::newRow("arrow typed with a long shaft") << "5'-->3'" << "5′→3′" << true;
+    QTest::newRow("arrow typed as a range") << "5'-3'" << "5′→3′" << false;
+    QTest::newRow("arrow the other way") << "3'->5'" << "5′→3′" << false;
+    // Title marks and quotes around a name or a term are how it is written.
+    QTest::newRow("law without its title marks") << "执业医师法" << "《执业医师法》" << true;
+    QTest::newRow("title marks typed") << "《传染病防治法》" << "传染病防治法" << true;
+    QTest::newRow("term without its quotes") << "三早" << "“三早”" << true;
+    QTest::newRow("term in straight quotes") << "\"三早\"" << "“三早”" << true;
+    QTest::newRow("another law in title marks") << "《执业医师法》" << "《药品管理法》" << false;
 }
 
 // A typed answer is right when it reads as the stored one.

@@ -168,13 +168,13 @@ void TestYNCellForm::storedAnswers_data()
     QTest::newRow("options named 对 and 错, stored 对, B clicked") << "对|错" << "是的|不是" << "对" << QChar('B') << 2;
     // Letters, words and signs that mean true or false name the option that reads so.
     const QStringList meaningTrue = {"T", "True", "Y", "✓", "✔", "是", "true", "Ｔ",
-                                     "Yes", "YES", "正确。", "对！", "✔\uFE0F", "✓\uFE0F", "True."};
+                                     "Yes", "YES", "正确。", "对！", "✔\uFE0F", "✓\uFE0F", "True.", "✅", "√√"};
     for (const QString &word : meaningTrue) {
         QTest::addRow("%s", qPrintable(word)) << letters << rightWrong << word << QChar('A') << 1;
         QTest::addRow("%s, B clicked", qPrintable(word)) << letters << rightWrong << word << QChar('B') << 2;
     }
     const QStringList meaningFalse = {"F", "False", "N", "X", "✗", "✘", "✕", "✖", "否", "x",
-                                      "No", "no", "错误。", "错！", "✖\uFE0F"};
+                                      "No", "no", "错误。", "错！", "✖\uFE0F", "❌", "××"};
     for (const QString &word : meaningFalse) {
         QTest::addRow("%s", qPrintable(word)) << letters << rightWrong << word << QChar('B') << 1;
         QTest::addRow("%s, A clicked", qPrintable(word)) << letters << rightWrong << word << QChar('A') << 2;
@@ -196,6 +196,8 @@ void TestYNCellForm::storedAnswers_data()
     QTest::newRow("blanks") << letters << rightWrong << " \u3000" << QChar('A') << 3;
     QTest::newRow("a full stop alone") << letters << rightWrong << "。" << QChar('A') << 2;
     QTest::newRow("a text naming no option") << letters << rightWrong << "不确定" << QChar('A') << 2;
+    QTest::newRow("a tick and a cross") << letters << rightWrong << "√×" << QChar('A') << 2;
+    QTest::newRow("a tick and a cross, B clicked") << letters << rightWrong << "√×" << QChar('B') << 2;
 }
 
 // The stored answer names the right option as the choice cells read
