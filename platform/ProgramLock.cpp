@@ -83,6 +83,13 @@ void closeFile(qintptr file)
 
 #endif
 
+// The lock of the bank this program has open (holdBank).
+std::unique_ptr<ProgramLock> &heldBank()
+{
+    static std::unique_ptr<ProgramLock> held;
+    return held;
+}
+
 } // namespace
 
 ProgramLock::ProgramLock(const QString &folder, const QString &name)
@@ -127,7 +134,7 @@ QString ProgramLock::bankLockFile(const QString &bankFile)
 
 bool ProgramLock::holdBank(const QString &bankFile)
 {
-    static std::unique_ptr<ProgramLock> held;
+    std::unique_ptr<ProgramLock> &held = heldBank();
     const QFileInfo lockFile(bankLockFile(bankFile));
     if (held && held->filePath() == lockFile.filePath())
         return true;
@@ -141,4 +148,17 @@ bool ProgramLock::holdBank(const QString &bankFile)
     }
     held = std::move(lock);
     return true;
+}
+
+std::unique_ptr<ProgramLock> ProgramLock::guardBank(const QString &bankFile)
+{
+    const QFileInfo lockFile(bankLockFile(bankFile));
+    auto lock = std::make_unique<ProgramLock>(lockFile.path(), lockFile.fileName());
+    // A second lock of this program's own on its bank would keep it out too.
+    const std::unique_ptr<ProgramLock> &held = heldBank();
+    if (held && held->filePath() == lock->filePath())
+        return lock;
+    if (!lock->take() && !lock->isNotAFile())
+        return nullptr;
+    return lock;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // One running program per program folder: the file "velmora.lock" beside
 // Config.ini, locked by the operating system for as long as the program
 // runs. A second copy started on the same folder finds it locked and must
@@ -47,6 +49,11 @@ public:
     // another running program holds it (the bank held before stays held).
     // A lock that cannot be made does not stop the program, as take().
     static bool holdBank(const QString &bankFile);
+    // Keeps other programs off a bank file while this one puts a new bank
+    // in its place (a subject fetched again): a lock of its own until it
+    // goes, or one that takes nothing when this program holds that bank
+    // already. Null when another running program holds it.
+    static std::unique_ptr<ProgramLock> guardBank(const QString &bankFile);
     // The lock file of the bank file, as holdBank takes it.
     static QString bankLockFile(const QString &bankFile);
 

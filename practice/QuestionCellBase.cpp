@@ -197,7 +197,16 @@ void QuestionCellBase::receiveNoteButton(bool)
 {
     noteDialog = new NoteDialog;
     noteDialog->setSkinColor(skinColor);
-    connect(noteDialog.data(), &NoteDialog::sendSaveNote, this, &QuestionCellBase::receiveSaveNote);
+    // The editor saves for its question also when the cell is gone under it
+    // (the window rebuilt after a restore): the user's text goes nowhere else.
+    const QPointer<QuestionCellBase> cell(this);
+    connect(noteDialog.data(), &NoteDialog::sendSaveNote, noteDialog.data(),
+            [editor = noteDialog.data(), question = queId, cell](const QString &text) {
+                if (!saveNote(editor, question, text))
+                    return;
+                if (cell)
+                    cell->showNoteState(!text.isEmpty());
+            });
     if (store()->readNote(queId, note) != 0)
         logStoreError();
     placeNoteDialog();
@@ -220,14 +229,12 @@ void QuestionCellBase::placeNoteDialog()
                                 QPoint(cursor.x() - noteDialog->width(), cursor.y() - noteDialog->height() - 10));
 }
 
-void QuestionCellBase::receiveSaveNote(QString str)
+bool QuestionCellBase::saveNote(NoteDialog *editor, int question, const QString &text)
 {
-    if (store()->saveNote(queId, str) != 0) {
-        logStoreError();
-        // The user's text is not lost with the editor.
-        if (auto *editor = qobject_cast<NoteDialog *>(sender()))
-            editor->saveFailed();
-        return;
-    }
-    showNoteState(!str.isEmpty());
+    if (store()->saveNote(question, text) == 0)
+        return true;
+    qDebug().noquote() << store()->lastErrorText();
+    // The user's text is not lost with the editor.
+    editor->saveFailed();
+    return false;
 }

@@ -67,11 +67,6 @@ public:
     // A text the forms draw in grey: light on a dark ground.
     static void styleGreyText(QLabel *text, const ReadingGround &ground);
 
-public slots:
-    // Saves the note written in the editor; the note button shows the
-    // outcome, and an editor whose note was not saved stays open.
-    void receiveSaveNote(QString str);
-
 signals:
     // The error button: report kind, question id, question text as stored.
     void sendChangeError(int titletype, int queid, QString queText);
@@ -144,6 +139,9 @@ private:
     void showFavourite(bool on);
     void showNoteState(bool hasNote);
     void placeNoteDialog();
+    // Saves the note written in editor for question; an editor whose note
+    // was not saved stays open with it.
+    static bool saveNote(NoteDialog *editor, int question, const QString &text);
 
     FilledHover filledHover;
     Widgets widgets;

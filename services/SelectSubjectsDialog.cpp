@@ -1,12 +1,14 @@
 #include "SelectSubjectsDialog.h"
 #include "ui_SelectSubjectsDialog.h"
 
+#include "BankDamagedNotice.h"
 #include "ChoiceDialog.h"
 #include "DataToUiThreadClass.h"
 #include "DownLoadQThread.h"
 #include "ImageFolderSwap.h"
 #include "MyMessageBox.h"
 #include "PackageUnpacker.h"
+#include "ProgramLock.h"
 #include "PublicData.h"
 #include "SafeUnzip.h"
 #include "SelectSubjectCell.h"
@@ -460,9 +462,17 @@ void SelectSubjectsDialog::packageUnpacked()
         installFailed(reason, unpacked == SafeUnzip::tooLarge ? tooLargeText : installFailedText);
         return;
     }
+    const QString oldBank = installDirectory(downloadText) + QLatin1Char('/') + SqliteClass::bankFileName();
+    // Another program (its data folder linked to this one's) has that bank
+    // open: nothing of it is read or replaced while it writes.
+    bankGuard = ProgramLock::guardBank(oldBank);
+    if (!bankGuard) {
+        staging.reset();
+        installFailed(QStringLiteral("[%1]已在另一个程序中打开.").arg(oldBank), bankInUseText());
+        return;
+    }
     ui->progressBar->setValue(80);
     carryResult = noCarry;
-    const QString oldBank = installDirectory(downloadText) + QLatin1Char('/') + SqliteClass::bankFileName();
     if (holdsUserWork(oldBank))
         startCarrying(oldBank);
     else
@@ -547,15 +557,20 @@ void SelectSubjectsDialog::install(const QString &bank)
         tell(report);
         return;
     }
-    emit sendCurrentDBPath(subjectDir);
-    busy = false;
+    handOver(subjectDir);
 }
 
 void SelectSubjectsDialog::receiveMessageRead()
 {
-    if (reportedDirectory.isEmpty())
-        return;
-    emit sendCurrentDBPath(std::exchange(reportedDirectory, QString()));
+    if (!reportedDirectory.isEmpty())
+        handOver(std::exchange(reportedDirectory, QString()));
+}
+
+void SelectSubjectsDialog::handOver(const QString &subjectDir)
+{
+    // The subject's window takes the bank's lock as it opens it.
+    bankGuard.reset();
+    emit sendCurrentDBPath(subjectDir);
     busy = false;
 }
 
@@ -616,6 +631,7 @@ QString SelectSubjectsDialog::installPackage(const QString &subjectDir, const QS
 void SelectSubjectsDialog::installFailed(const QString &reason, const QString &message)
 {
     qWarning().noquote() << reason;
+    bankGuard.reset();
     if (packageFile) {
         packageFile->close();
         packageFile->remove();

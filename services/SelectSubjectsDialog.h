@@ -15,6 +15,7 @@ class ChoiceDialog;
 class DataToUiThreadClass;
 class MyMessageBox;
 class PackageUnpacker;
+class ProgramLock;
 class QFile;
 class QNetworkReply;
 class QTemporaryDir;
@@ -139,6 +140,8 @@ private:
     // Puts bank and the images in place: "" or why it failed; keptAs gets
     // where the bank it replaced was kept.
     QString installPackage(const QString &subjectDir, const QString &bank, QString &keptAs);
+    // The installed subject to the window that opens it.
+    void handOver(const QString &subjectDir);
     // What the user is told of the replaced bank now kept as keptAs.
     QString carryReport(const QString &bankFile, const QString &keptAs) const;
     // The end of a failed download or installation; tells the user message.
@@ -173,6 +176,9 @@ private:
     MyMessageBox *messageBox = nullptr;
     int selectionMode = 0;
     std::unique_ptr<QTemporaryDir> staging;
+    // Keeps other programs off the subject's bank from the carrying until
+    // the subject is handed over.
+    std::unique_ptr<ProgramLock> bankGuard;
     PackageUnpacker *unpacker = nullptr;
     // The package's bank and images folder, unpacked in staging.
     QString stagedBank;

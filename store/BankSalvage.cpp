@@ -2,6 +2,7 @@
 
 #include "SqliteClass.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -19,6 +20,11 @@ bool isEngineEntry(const QString &name)
 
 // The schema's own table: type, name, tbl_name, rootpage and sql.
 const BankSalvageMap::Table schemaTable{1, 5, -1};
+
+quint32 rootPage(const QVariant &value)
+{
+    return quint32(qBound<qint64>(0, value.toLongLong(), UINT32_MAX));
+}
 
 } // namespace
 
@@ -41,23 +47,29 @@ int BankSalvage::run()
     // pages are read.
     QSqlQuery(damagedBank.database()).exec(QStringLiteral("PRAGMA cell_size_check = ON"));
     QSqlQuery(damagedBank.database()).exec(QStringLiteral("BEGIN"));
+    if (!pages.open(damagedFile)) {
+        store.setLastError(QStringLiteral("读取[%1]的数据页失败.").arg(damagedFile));
+        return -1;
+    }
     QList<SchemaEntry> schema;
-    QList<TableShape> tables;
-    if (readSchema(schema) < 0 || !mapPages(schema, tables) || runOnTarget(QStringLiteral("BEGIN")) < 0)
+    if (readSchema(schema) < 0 || runOnTarget(QStringLiteral("BEGIN")) < 0)
         return -1;
     // The tables, their rows, then the indexes (and any trigger or view).
     int result = 0;
     for (const SchemaEntry &entry : qAsConst(schema)) {
         if (entry.type == QLatin1String("table") && !isEngineEntry(entry.name) && result == 0)
-            result = runOnTarget(entry.sql);
+            result = createEntry(entry);
     }
+    QList<TableShape> tables;
+    if (result == 0 && !mapPages(schema, tables))
+        result = -1;
     for (int i = 0; i < tables.size() && result == 0; ++i) {
         emit store.sendCopyTable(tables.size(), i, QStringLiteral("读取数据表[%1]").arg(tables.at(i).name));
         result = SqliteClass::stopRequested() ? -1 : copyTable(tables.at(i));
     }
     for (const SchemaEntry &entry : qAsConst(schema)) {
         if (entry.type != QLatin1String("table") && !isEngineEntry(entry.name) && result == 0)
-            result = runOnTarget(entry.sql);
+            result = createEntry(entry);
     }
     inserts.clear();
     if (result < 0) {
@@ -73,30 +85,84 @@ int BankSalvage::run()
     return 0;
 }
 
-// The schema's entries with the roots of their trees.
+// The schema's entries with the roots of their trees, as the engine reads
+// them, or else from the schema's own pages.
 int BankSalvage::readSchema(QList<SchemaEntry> &entries)
 {
     const QString sql = QStringLiteral(
         "select type, name, rootpage, sql from sqlite_master where sql is not null order by rowid");
     QSqlQuery query(damagedBank.database());
-    if (!store.runQuery(query, sql))
-        return -1;
-    while (query.next()) {
-        entries << SchemaEntry{query.value(0).toString(), query.value(1).toString(),
-                               quint32(qBound<qint64>(0, query.value(2).toLongLong(), UINT32_MAX)),
-                               query.value(3).toString()};
+    if (store.runQuery(query, sql)) {
+        while (query.next())
+            entries << SchemaEntry{query.value(0).toString(), query.value(1).toString(), rootPage(query.value(2)),
+                                   query.value(3).toString()};
+        if (store.rowsComplete(query, sql))
+            return 0;
     }
-    return store.rowsComplete(query, sql) ? 0 : -1;
+    // The engine reads no table of a bank whose schema it cannot read
+    // whole: a damaged page of it, or a damaged field of the file's header.
+    qWarning().noquote() << QStringLiteral("[%1]的表结构从数据页读取.").arg(damagedFile);
+    entries.clear();
+    schemaFromPages = true;
+    map.build({schemaTable});
+    int broken = 0;
+    for (const quint32 leaf : map.leaves(0)) {
+        BankSalvagePages::TablePage page;
+        if (pages.tablePage(leaf, page))
+            readSchemaLeaf(page, entries, broken);
+        else
+            ++broken;
+    }
+    // The schema's first page, the root of its tree, holds all of it in a
+    // bank of large pages: what is whole of it, cell by cell.
+    BankSalvagePages::TablePage first;
+    if (!pages.tablePage(1, first) && pages.tablePage(1, first, true) && first.leaf)
+        readSchemaLeaf(first, entries, broken);
+    // A table of the user's may have been on what could not be read.
+    if (!map.treeWhole(0) || broken > 0) {
+        userDamage = true;
+        uncounted = true;
+    }
+    return entries.isEmpty() ? -1 : 0;
+}
+
+// The schema's entries on one of its leaves; broken counts the rows that
+// are none.
+void BankSalvage::readSchemaLeaf(const BankSalvagePages::TablePage &page, QList<SchemaEntry> &entries, int &broken)
+{
+    static const QStringList types{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"),
+                                   QStringLiteral("trigger")};
+    QVariantList values;
+    for (const BankSalvagePages::Cell &cell : page.cells) {
+        const bool read = pages.row(page, cell, values) && values.size() == schemaTable.columns;
+        // A leaf of another table taken for one of the schema's has other rows.
+        if (read && types.contains(values.at(0).toString())
+            && values.at(4).toString().startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive))
+            entries << SchemaEntry{values.at(0).toString(), values.at(1).toString(), rootPage(values.at(3)),
+                                   values.at(4).toString()};
+        else
+            ++broken;
+    }
+}
+
+// An entry's create statement on the new file. One read from the schema's
+// pages may be damaged: that entry is left out, and a table's rows with it.
+int BankSalvage::createEntry(const SchemaEntry &entry)
+{
+    if (!schemaFromPages)
+        return runOnTarget(entry.sql);
+    QSqlQuery query(targetBank.database());
+    if (!query.exec(entry.sql)) {
+        qWarning().noquote() << QStringLiteral("表结构无法读取:%1").arg(entry.sql);
+        uncounted = uncounted || entry.type == QLatin1String("table");
+    }
+    return 0;
 }
 
 // Reads the file's pages and tells which leaves hold whose rows; tables
 // gets every table to copy, the engine's own left out.
 bool BankSalvage::mapPages(const QList<SchemaEntry> &schema, QList<TableShape> &tables)
 {
-    if (!pages.open(damagedFile)) {
-        store.setLastError(QStringLiteral("读取[%1]的数据页失败.").arg(damagedFile));
-        return false;
-    }
     // Every tree is walked, the schema's and the engine's own too, so that
     // none of their pages is taken for another table's.
     QVector<BankSalvageMap::Table> trees{schemaTable};
@@ -107,6 +173,9 @@ bool BankSalvage::mapPages(const QList<SchemaEntry> &schema, QList<TableShape> &
         TableShape table{entry.name, {}, -1, trees.size()};
         if (!readShape(table))
             return false;
+        // A table left out of the new file.
+        if (table.columns.isEmpty())
+            continue;
         trees << BankSalvageMap::Table{entry.root, table.columns.size(), table.rowidColumn};
         if (!isEngineEntry(entry.name))
             tables << table;
@@ -119,7 +188,8 @@ bool BankSalvage::mapPages(const QList<SchemaEntry> &schema, QList<TableShape> &
 // its own declared INTEGER, which the engine keeps empty in the record.
 bool BankSalvage::readShape(TableShape &table)
 {
-    QSqlQuery columns(damagedBank.database());
+    // The new file has the same tables, made of the same statements.
+    QSqlQuery columns(schemaFromPages ? targetBank.database() : damagedBank.database());
     if (!store.runQuery(columns, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.name))))
         return false;
     int keys = 0;

@@ -61,6 +61,8 @@ private:
     };
 
     int readSchema(QList<SchemaEntry> &entries);
+    void readSchemaLeaf(const BankSalvagePages::TablePage &page, QList<SchemaEntry> &entries, int &broken);
+    int createEntry(const SchemaEntry &entry);
     bool mapPages(const QList<SchemaEntry> &schema, QList<TableShape> &tables);
     bool readShape(TableShape &table);
     int runOnTarget(const QString &sql);
@@ -88,4 +90,6 @@ private:
     int userRowsRead = 0;
     bool userDamage = false;
     bool uncounted = false;
+    // The engine could not read the schema: it was read from its pages.
+    bool schemaFromPages = false;
 };

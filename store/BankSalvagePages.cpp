@@ -119,10 +119,11 @@ bool BankSalvagePages::readHeader()
         return false;
     const auto *header = reinterpret_cast<const uchar *>(first.constData());
     usable = pageSize - header[20];
-    encoding = int(load32be(header + 56));
-    if (encoding == 0)
-        encoding = 1;
-    if (usable < smallestUsable || encoding > 3)
+    // A field the engine never wrote so is damaged: the texts are taken as
+    // UTF-8, the engine's own default.
+    const quint32 textEncoding = load32be(header + 56);
+    encoding = textEncoding >= 1 && textEncoding <= 3 ? int(textEncoding) : 1;
+    if (usable < smallestUsable)
         return false;
     freePages.assign(size_t(pages) + 1, false);
     readFreelist(load32be(header + 32));
@@ -159,7 +160,7 @@ bool BankSalvagePages::read(quint32 page, QByteArray &plain)
            && cipherCryptPage(record, page, false, key, data, pageSize, data) >= 0;
 }
 
-bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
+bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed, bool cellsApart)
 {
     parsed = TablePage();
     if (!read(page, parsed.bytes))
@@ -177,7 +178,7 @@ bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
         return false;
     for (int i = 0; i < cells; ++i) {
         const int at = pageBig16(data + pointers + 2 * i);
-        if (at < content || at >= usable || !parseCell(parsed, at, usable))
+        if ((at < content || at >= usable || !parseCell(parsed, at, usable)) && !cellsApart)
             return false;
     }
     if (!parsed.leaf)

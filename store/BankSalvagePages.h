@@ -51,8 +51,9 @@ public:
     // Whether the page is on the file's list of free pages.
     bool isFree(quint32 page) const { return page < freePages.size() && freePages[page]; }
     // The page as a table b-tree page; false when it is none or does not
-    // hold together.
-    bool tablePage(quint32 page, TablePage &parsed);
+    // hold together. With cellsApart, a cell that does not hold together
+    // is left out instead.
+    bool tablePage(quint32 page, TablePage &parsed, bool cellsApart = false);
     // The serial types of the cell's record; false when its record does
     // not hold together or cannot be read whole.
     bool recordTypes(const TablePage &page, const Cell &cell, QVector<quint64> &types);

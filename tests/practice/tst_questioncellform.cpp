@@ -201,6 +201,7 @@ private slots:
     void noteRoundTrip();
     void lastOfTwoEditorsDecides();
     void noteSaveFails();
+    void noteEditorOutlivesItsCell();
     void noteEditorStaysOnScreen_data();
     void noteEditorStaysOnScreen();
     void noteEditorOpenedFromTheKeyboard();
@@ -752,6 +753,24 @@ void TestQuestionCellForm::noteSaveFails()
     QCOMPARE(editorText(noteEditors().first()), QStringLiteral("新的笔记"));
     noteEditors().first()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window is rebuilt under an open editor (the bank restored or
+// repaired from the offer that its failed save brought up): the note is
+// still saved from it, for its question.
+void TestQuestionCellForm::noteEditorOutlivesItsCell()
+{
+    CellFixture bank;
+    QVERIFY2(bank.isOpen(), qPrintable(bank.error()));
+    auto page = std::make_unique<Page>();
+    QuestionCellForm *cell = page->add(bank.group(102), 0);
+    button(cell, "pushButton_note")->click();
+    QCOMPARE(noteEditors().size(), 1);
+    NoteDialog *editor = noteEditors().first();
+    page.reset();
+    saveInEditor(editor, QStringLiteral("新的笔记"));
+    QCOMPARE(noteEditors().size(), 0);
+    QCOMPARE(sqlRow(QStringLiteral("select userNote from tQue where queId = 1002")).value(0), QStringLiteral("新的笔记"));
 }
 
 void TestQuestionCellForm::noteEditorStaysOnScreen_data()

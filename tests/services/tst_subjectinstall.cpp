@@ -1,13 +1,16 @@
 // Installing a subject package from the local web service: the staged,
 // checked installation in both modes, and every way it can fail leaving the
 // user's data as it was.
+#include "BankDamagedNotice.h"
 #include "FixtureBank.h"
 #include "LocalWebService.h"
 #include "LogCapture.h"
 #include "MyMessageBox.h"
+#include "ProgramLock.h"
 #include "PublicData.h"
 #include "Resources.h"
 #include "SafeUnzip.h"
+#include "SecondProgram.h"
 #include "SelectSubjectCell.h"
 #include "SelectSubjectsDialog.h"
 #include "ServiceReply.h"
@@ -42,6 +45,9 @@ const QString failureText = QStringLiteral("科目安装失败,请重新下载."
 const QString tooLargeText = QStringLiteral("科目包过大或磁盘空间不足,无法安装.");
 const QString earlierAddress = QStringLiteral("http://127.0.0.1:1/pkg/installnew_earlier.zip");
 const QString phrase = QString::fromLatin1(FixtureBank::builtinPhrase());
+// The second program of a test: holds a bank file as the program does the
+// bank it opens, until its input closes.
+const char holdBankArgument[] = "--hold-bank";
 
 QByteArray bytesOf(const QString &path)
 {
@@ -56,7 +62,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY2(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), qPrintable(path));
 }
 
-// Every entry under dir with a hash of its bytes, sorted.
+// Every entry under dir with a hash of its bytes, sorted; the empty lock
+// file that a program leaves beside a bank it opens or installs is no data.
 QStringList hashTree(const QString &dir)
 {
     QStringList lines;
@@ -65,6 +72,9 @@ QStringList hashTree(const QString &dir)
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
+        const QString bankThere = info.dir().filePath(SqliteClass::bankFileName());
+        if (info.isFile() && info.canonicalFilePath() == ProgramLock::bankLockFile(bankThere))
+            continue;
         QString line = QDir(dir).relativeFilePath(path);
         if (info.isSymLink())
             line += QLatin1String(" -> ") + info.symLinkTarget();
@@ -123,6 +133,8 @@ private slots:
     void carriesTheOldBanksRecordsAndReopensTheStore();
     void carryingShowsItsProgress();
     void closingWhileCarrying();
+    void bankAnotherProgramHoldsIsLeftAlone_data();
+    void bankAnotherProgramHoldsIsLeftAlone();
     void faults_data();
     void faults();
     void failsAtOnceWithoutAPackageFile_data();
@@ -588,6 +600,44 @@ void TestSubjectInstall::stagingFoldersGoAtTheStart()
              (QStringList{QStringLiteral("installnew_blx.zip"), QStringLiteral("notes.txt")}));
 }
 
+void TestSubjectInstall::bankAnotherProgramHoldsIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("direct download") << true;
+    QTest::newRow("installed subject fetched again") << false;
+}
+
+// The subject's bank is open in another program (a second program folder
+// whose data folder is a link to this one's): the package is not put over
+// it, nor are its records carried while that program writes them.
+void TestSubjectInstall::bankAnotherProgramHoldsIsLeftAlone()
+{
+    QFETCH(bool, direct);
+    const QString bank = QStringLiteral("data/installnew_blx/MedicalDB.db");
+    FixtureBank theirs;
+    QVERIFY(theirs.open());
+    writeFile(bank, bytesOf(theirs.filePath()));
+    SecondProgram holder({QLatin1String(holdBankArgument), QFileInfo(bank).absoluteFilePath()});
+    QCOMPARE(holder.nextLine(), QStringLiteral("held"));
+    const QStringList before = hashTree(QStringLiteral("data"));
+    if (direct) {
+        start(1);
+    } else {
+        dialog = new SelectSubjectsDialog;
+        dialog->startSelection(QString(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(row(), 20000);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "downloadFile",
+                                          Q_ARG(QString, service->catalogueLink(QStringLiteral("blx"))), Q_ARG(int, 3)));
+    }
+    QSignalSpy installed(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
+    QVERIFY(QTest::qWaitFor([] { return !shownMessage().isEmpty(); }, installWait));
+    QCOMPARE(shownMessage(), bankInUseText());
+    QCOMPARE(installed.count(), 0);
+    QCOMPARE(hashTree(QStringLiteral("data")), before);
+    QCOMPARE(entries(QStringLiteral("IniFilePath")), QStringList());
+    QCOMPARE(holder.end(), 0);
+}
+
 void TestSubjectInstall::serveWithImages(const QList<TestZipEntry> &images)
 {
     service->setBody(packagePath, zipBytes({{QStringLiteral("MedicalDB.db"), bytesOf(source->filePath())},
@@ -739,5 +789,18 @@ void TestSubjectInstall::closingWhileUnpacking()
     QCOMPARE(entries(QStringLiteral("IniFilePath")).filter(QStringLiteral("install-")), QStringList());
 }
 
-QTEST_MAIN(TestSubjectInstall)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (QCoreApplication::arguments().value(1) == QLatin1String(holdBankArgument)) {
+        SecondProgram::report(ProgramLock::holdBank(QCoreApplication::arguments().value(2)) ? QStringLiteral("held")
+                                                                                             : QStringLiteral("refused"));
+        SecondProgram::waitForEnd();
+        return 0;
+    }
+    TestSubjectInstall test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_subjectinstall.moc"

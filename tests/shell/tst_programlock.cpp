@@ -102,6 +102,7 @@ private slots:
     void bankHeldHoweverItIsReached_data();
     void bankHeldHoweverItIsReached();
     void bankLockMovesWithTheBank();
+    void bankGuardedWhileANewOneIsPut();
 
 private:
     std::unique_ptr<SecondProgram> startHolder(const QString &folder, const char *argument = holdArgument);
@@ -375,6 +376,37 @@ void TestProgramLock::bankLockMovesWithTheBank()
     QCOMPARE(holder->nextLine(), QStringLiteral("held"));
     QVERIFY(!ProgramLock::holdBank(first));
     QCOMPARE(othersSay(second), QStringLiteral("refused"));
+    QCOMPARE(holder->end(), 0);
+}
+
+// A new bank put in the place of one (a subject fetched again): no other
+// program starts on it meanwhile, and the program's own bank stays its own.
+void TestProgramLock::bankGuardedWhileANewOneIsPut()
+{
+    const QString mine = folder->filePath(QStringLiteral("MedicalDB.db"));
+    QTemporaryDir otherFolder;
+    const QString other = otherFolder.filePath(QStringLiteral("MedicalDB.db"));
+    const auto othersSay = [this](const QString &bank) {
+        const std::unique_ptr<SecondProgram> second = startHolder(bank, holdBankArgument);
+        const QString said = second->nextLine();
+        second->end();
+        return said;
+    };
+    QVERIFY(ProgramLock::holdBank(mine));
+    {
+        const std::unique_ptr<ProgramLock> ownBank = ProgramLock::guardBank(mine);
+        const std::unique_ptr<ProgramLock> otherBank = ProgramLock::guardBank(other);
+        QVERIFY(ownBank && otherBank);
+        QCOMPARE(othersSay(mine), QStringLiteral("refused"));
+        QCOMPARE(othersSay(other), QStringLiteral("refused"));
+    }
+    // The guard gone, the program's own bank is still held.
+    QCOMPARE(othersSay(mine), QStringLiteral("refused"));
+    QCOMPARE(othersSay(other), QStringLiteral("held"));
+
+    const std::unique_ptr<SecondProgram> holder = startHolder(other, holdBankArgument);
+    QCOMPARE(holder->nextLine(), QStringLiteral("held"));
+    QVERIFY(!ProgramLock::guardBank(other));
     QCOMPARE(holder->end(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -206,6 +207,8 @@ private slots:
     void salvageReadsPastDamagedPages();
     void salvageReadsTextInTheBanksEncoding_data();
     void salvageReadsTextInTheBanksEncoding();
+    void salvageReadsASchemaTheEngineCannot_data();
+    void salvageReadsASchemaTheEngineCannot();
     void salvageTakesNoFreePageForALeaf();
     void salvageWithstandsGarbledPages();
     void salvageRefusedWhenNoUserRowCanBeRead();
@@ -728,6 +731,63 @@ void TestMerge::salvageReadsTextInTheBanksEncoding()
 // A free page that holds an old copy of a leaf of the answer log, its
 // times changed, where the log's tree is damaged: the rows come from the
 // log's own leaf.
+void TestMerge::salvageReadsASchemaTheEngineCannot_data()
+{
+    QTest::addColumn<QString>("damaged"); // the plain text whose 16-byte block a failing disk garbles
+    QTest::addColumn<QString>("lost");    // the table whose rows go with it
+    // The largest root page and the text encoding, noise.
+    QTest::newRow("fields of the file's header") << "" << "";
+    QTest::newRow("a table's entry in the schema") << "CREATE TABLE examOutline (" << "examOutline";
+}
+
+// The engine reads no table of a bank whose schema or header it cannot
+// read whole; the salvage reads the schema from its page, and carries
+// every table whose entry is whole.
+void TestMerge::salvageReadsASchemaTheEngineCannot()
+{
+    QFETCH(QString, damaged);
+    QFETCH(QString, lost);
+    FixtureBank bank;
+    bank.setPageSize(4096).addSql(userWork + FixtureBank::answerLogSql(300));
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    const QString target = dir.filePath(QStringLiteral("salvaged.db"));
+    QVERIFY(QFile::copy(bank.filePath(), whole));
+    QByteArray first;
+    QVERIFY(bank.readPage(1, first));
+    if (damaged.isEmpty()) {
+        qToBigEndian(quint64(0x9e3779b97f4a7c16), first.data() + 52);
+        QVERIFY(bank.writePage(1, first));
+    } else {
+        const int at = first.indexOf(damaged.toUtf8()) + damaged.size();
+        QVERIFY(at > damaged.size());
+        QFile file(bank.filePath());
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(at & ~15));
+        QByteArray block = file.read(16);
+        for (char &byte : block)
+            byte = char(~byte);
+        QVERIFY(file.seek(at & ~15) && file.write(block) == 16);
+    }
+    QVERIFY(store()->openDatabase(bank.path(), phrase, 0) != 2);
+
+    int unread = -2;
+    QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(unread, lost.isEmpty() ? 0 : -1);
+    QCOMPARE(store()->checkBankFile(target), 0);
+    BankReader before(whole);
+    BankReader salvaged(target);
+    const QString tablesSql = QStringLiteral("select name from sqlite_master where type = 'table' and name not like "
+                                             "'sqlite%' order by name");
+    QStringList tables = before.column(tablesSql);
+    QVERIFY(tables.removeAll(lost) == (lost.isEmpty() ? 0 : 1));
+    QCOMPARE(salvaged.column(tablesSql), tables);
+    for (const QString &name : qAsConst(tables))
+        QCOMPARE(salvaged.dump(name), before.dump(name));
+    QCOMPARE(salvaged.value(QStringLiteral("select count(*) from tQueLog")).toInt(),
+             before.value(QStringLiteral("select count(*) from tQueLog")).toInt());
+}
+
 void TestMerge::salvageTakesNoFreePageForALeaf()
 {
     FixtureBank bank;
