@@ -823,6 +823,10 @@ void NewTalkExamForm::askBeforeClosing(const QString &loss)
         closeQuestion->activateWindow();
         return;
     }
+    // Asked from the program's quit, the window may lie under the main one:
+    // the user sees which paper the question is about.
+    raise();
+    activateWindow();
     closeQuestion = new ChoiceDialog;
     closeQuestion->setSkinColor(skinColor);
     closeQuestion->setTitle(QStringLiteral("提示"));
