@@ -4,6 +4,8 @@
 #include "Skin.h"
 #include "SqliteClass.h"
 
+#include <QResizeEvent>
+
 HomePageTableCell::HomePageTableCell(QWidget *parent)
     : QWidget(parent), ui(new Ui::HomePageTableCell)
 {
@@ -29,6 +31,9 @@ void HomePageTableCell::setData(int row, const QString &parentName, const QStrin
 void HomePageTableCell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Only the width decides what of the line fits.
+    if (laidOut && event->size().width() == event->oldSize().width())
+        return;
     laidOut = true;
     showText();
 }

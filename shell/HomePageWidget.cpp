@@ -202,11 +202,17 @@ void HomePageWidget::receivetQueLogAnswerHistory(int index, SqliteData *record, 
 void HomePageWidget::placeWaitingCells()
 {
     QTableWidget *table = ui->tableWidget;
-    int row = table->rowCount();
-    table->setRowCount(row + waitingCells.size());
+    const int first = table->rowCount();
+    table->setRowCount(first + waitingCells.size());
+    for (int row = first; row < table->rowCount(); ++row)
+        table->setRowHeight(row, 80);
+    // Laid out before the cells show: each is shown at its place's width and
+    // fits its text once, not first at its own width and then again.
+    table->doItemsLayout();
+    int row = first;
     for (HomePageTableCell *cell : qAsConst(waitingCells)) {
-        table->setCellWidget(row, 0, cell);
-        table->setRowHeight(row++, 80);
+        cell->setGeometry(table->visualRect(table->model()->index(row, 0)));
+        table->setCellWidget(row++, 0, cell);
     }
     waitingCells.clear();
     // Cells put in while a layout of the list is pending stay at its top until

@@ -118,9 +118,9 @@ void DataToUiThreadClass::releaseOwner(QObject *owner)
     QCoreApplication::sendPostedEvents(owner, QEvent::MetaCall);
 }
 
-int DataToUiThreadClass::childChapters(QList<SqliteData *> &list, int faId)
+int DataToUiThreadClass::chapterTree(QList<SqliteData> &chapters, QList<QList<SqliteData>> &sections)
 {
-    return store()->childChaptersWithChoice(list, faId);
+    return store()->chapterTree(chapters, sections);
 }
 
 void DataToUiThreadClass::run()

@@ -100,8 +100,8 @@ public:
     // -1 when not counted; read it once the job has ended.
     int unreadRows() const { return unread; }
 
-    // The children of faId with their choice flags, on the calling thread.
-    static int childChapters(QList<SqliteData *> &list, int faId);
+    // The chapter tree (see SqliteClass::chapterTree), on the calling thread.
+    static int chapterTree(QList<SqliteData> &chapters, QList<QList<SqliteData>> &sections);
 
 signals:
     void sendQuestion(int result, QList<MainQuestion *> groups);

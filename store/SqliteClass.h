@@ -145,6 +145,9 @@ public:
     // text 7 choose; WithStats also texts 2 to 4 and the date-time as in
     // chapterSummary, and on failure keeps the records appended so far.
     int childChapters(QList<SqliteData *> &list, int faId);
+    // The top chapters and their sections, each level by ord, in one read:
+    // text 0 cateId, 1 cateName; sections[i] are those of chapters[i].
+    int chapterTree(QList<SqliteData> &chapters, QList<QList<SqliteData>> &sections);
     int childChaptersWithChoice(QList<SqliteData *> &list, int faId);
     int childChaptersWithStats(QList<SqliteData *> &list, int faId);
     // childChapters, each record emitted in sendQuickQuestionBycateId.

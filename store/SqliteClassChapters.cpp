@@ -266,6 +266,30 @@ int SqliteClass::childChapters(QList<SqliteData *> &list, int faId)
                     });
 }
 
+int SqliteClass::chapterTree(QList<SqliteData> &chapters, QList<QList<SqliteData>> &sections)
+{
+    // One statement rather than one per chapter: a page builds its tree while
+    // the home page's worker reads, and each statement waits for the worker's.
+    QHash<int, QList<SqliteData>> childrenOf;
+    const int result = readRows(
+        QStringLiteral("select cateId, cateName, faId from tCate where faId = 0 "
+                       "or faId in (select cateId from tCate where faId = 0)")
+            + siblingOrder,
+        {}, [&](const Row &row) {
+            SqliteData chapter;
+            chapter.text0 = row.value(0).toString();
+            chapter.text1 = row.value(1).toString();
+            childrenOf[row.value(2).toInt()].append(chapter);
+            return true;
+        });
+    if (result != 0)
+        return result;
+    chapters = childrenOf.value(0);
+    for (const SqliteData &chapter : qAsConst(chapters))
+        sections.append(childrenOf.value(chapter.text0.toInt()));
+    return 0;
+}
+
 int SqliteClass::childChaptersWithChoice(QList<SqliteData *> &list, int faId)
 {
     const StoreLocker locker(storeMutex);

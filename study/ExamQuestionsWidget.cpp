@@ -82,8 +82,9 @@ void ExamQuestionsWidget::loadChapterTree()
 {
     QTreeWidget *tree = ui->treeWidget;
     tree->clear();
-    QList<SqliteData *> chapters;
-    bool read = DataToUiThreadClass::childChapters(chapters, 0) != -1;
+    QList<SqliteData> chapters;
+    QList<QList<SqliteData>> sections;
+    const bool read = DataToUiThreadClass::chapterTree(chapters, sections) != -1;
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setHeaderHidden(true);
@@ -91,20 +92,15 @@ void ExamQuestionsWidget::loadChapterTree()
     tree->setColumnWidth(0, 220);
     tree->setColumnHidden(1, true);
     for (int i = 0; read && i < chapters.size(); ++i) {
-        QTreeWidgetItem *chapterItem = treeItem(*chapters.at(i));
-        QList<SqliteData *> sections;
-        read = DataToUiThreadClass::childChapters(sections, chapters.at(i)->text0.toInt()) != -1;
-        for (const SqliteData *section : qAsConst(sections)) {
-            QTreeWidgetItem *sectionItem = treeItem(*section);
-            sectionItem->setToolTip(0, plainToolTip(section->text1));
+        QTreeWidgetItem *chapterItem = treeItem(chapters.at(i));
+        for (const SqliteData &section : sections.at(i)) {
+            QTreeWidgetItem *sectionItem = treeItem(section);
+            sectionItem->setToolTip(0, plainToolTip(section.text1));
             chapterItem->addChild(sectionItem);
         }
         tree->addTopLevelItem(chapterItem);
-        qDeleteAll(sections);
     }
-    qDeleteAll(chapters);
     if (!read) {
-        tree->clear();
         showBankDamaged(this, skinColor, SqliteClass::threadLastErrorText());
     }
 }

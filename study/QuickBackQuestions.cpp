@@ -74,8 +74,9 @@ void QuickBackQuestions::loadChapterTree()
                                &QuickBackQuestions::receiveQuestionBycate_Id);
         connect(worker, &DataToUiThreadClass::sendSqliteClass, this, &QuickBackQuestions::receiveSetsEnd);
     }
-    QList<SqliteData *> chapters;
-    bool read = DataToUiThreadClass::childChapters(chapters, 0) != -1;
+    QList<SqliteData> chapters;
+    QList<QList<SqliteData>> sections;
+    const bool read = DataToUiThreadClass::chapterTree(chapters, sections) != -1;
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setHeaderHidden(true);
@@ -89,21 +90,16 @@ void QuickBackQuestions::loadChapterTree()
     // Long section names take the tree's free width rather than being cut at 220.
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int i = 0; read && i < chapters.size(); ++i) {
-        QTreeWidgetItem *chapterItem = memorisationTreeItem(*chapters.at(i));
-        QList<SqliteData *> sections;
-        read = DataToUiThreadClass::childChapters(sections, chapters.at(i)->text0.toInt()) != -1;
-        for (const SqliteData *section : qAsConst(sections)) {
-            QTreeWidgetItem *sectionItem = memorisationTreeItem(*section);
-            sectionItem->setToolTip(0, plainToolTip(section->text1));
+        QTreeWidgetItem *chapterItem = memorisationTreeItem(chapters.at(i));
+        for (const SqliteData &section : sections.at(i)) {
+            QTreeWidgetItem *sectionItem = memorisationTreeItem(section);
+            sectionItem->setToolTip(0, plainToolTip(section.text1));
             chapterItem->addChild(sectionItem);
         }
-        qDeleteAll(sections);
         tree->addTopLevelItem(chapterItem);
         chapterItem->setExpanded(true);
     }
-    qDeleteAll(chapters);
     if (!read) {
-        tree->clear();
         showBankDamaged(this, skinColor, SqliteClass::threadLastErrorText());
     }
 }

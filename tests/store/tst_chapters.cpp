@@ -537,6 +537,11 @@ void TestChapters::failedStatements_data()
     });
     QTest::newRow("childChapters")
         << Operation([](SqliteClass *s) { OwnedRecords list; return s->childChapters(list, 11); });
+    QTest::newRow("chapterTree") << Operation([](SqliteClass *s) {
+        QList<SqliteData> chapters;
+        QList<QList<SqliteData>> sections;
+        return s->chapterTree(chapters, sections);
+    });
     QTest::newRow("childChaptersWithChoice")
         << Operation([](SqliteClass *s) { OwnedRecords list; return s->childChaptersWithChoice(list, 11); });
     QTest::newRow("childChaptersWithStats")

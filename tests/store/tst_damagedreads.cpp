@@ -95,6 +95,12 @@ ReadOutcome runRead(const QString &name)
         return textRead([](QString &text) { return store()->questionText(text, 20600); });
     if (name == QLatin1String("childChapters"))
         return chapterListRead(&SqliteClass::childChapters, 9999);
+    if (name == QLatin1String("chapterTree")) {
+        QList<SqliteData> chapters;
+        QList<QList<SqliteData>> sections;
+        const int result = store()->chapterTree(chapters, sections);
+        return {result, int(chapters.size())};
+    }
     if (name == QLatin1String("childChaptersWithChoice"))
         return chapterListRead(&SqliteClass::childChaptersWithChoice, 9999);
     if (name == QLatin1String("childChaptersWithStats"))
@@ -146,6 +152,7 @@ void TestDamagedReads::damagedPageFailsTheRead_data()
         {"tCate", "chapterName", true},
         {"tQue", "questionText", true},
         {"tCate", "childChapters", true},
+        {"tCate", "chapterTree", true},
         {"tCate", "childChaptersWithChoice", true},
         {"tCate", "childChaptersWithStats", true},
         {"tCate", "loadQuickBackChapters", true},

@@ -106,7 +106,7 @@ private slots:
     void stoppedPaperLogsNothing();
     void ownerGoesWithRowsQueued_data();
     void ownerGoesWithRowsQueued();
-    void childChaptersOnCallingThread();
+    void chapterTreeOnCallingThread();
 
 private:
     QStringList runJob();
@@ -404,11 +404,11 @@ void TestWorker::storeChoices()
     QVERIFY(log.contains(QStringLiteral("refused")));
 
     QList<SqliteData *> top;
-    QCOMPARE(DataToUiThreadClass::childChapters(top, 0), 0);
+    QCOMPARE(store()->childChaptersWithChoice(top, 0), 0);
     QList<SqliteData *> sections;
-    QCOMPARE(DataToUiThreadClass::childChapters(sections, 1), 0);
+    QCOMPARE(store()->childChaptersWithChoice(sections, 1), 0);
     QList<SqliteData *> sets;
-    QCOMPARE(DataToUiThreadClass::childChapters(sets, 11), 0);
+    QCOMPARE(store()->childChaptersWithChoice(sets, 11), 0);
     QStringList flags;
     for (const SqliteData *row : top + sections + sets)
         flags << row->text0 + QLatin1Char('=') + row->text7;
@@ -526,15 +526,22 @@ void TestWorker::ownerGoesWithRowsQueued()
     QCOMPARE(delivered, expected);
 }
 
-void TestWorker::childChaptersOnCallingThread()
+// The top chapters by ord, each with its sections by ord; deeper levels and
+// chapters under a missing parent stay out.
+void TestWorker::chapterTreeOnCallingThread()
 {
-    QList<SqliteData *> list;
-    QCOMPARE(DataToUiThreadClass::childChapters(list, 1), 0);
-    QStringList rows;
-    for (const SqliteData *row : list)
-        rows << row->text0 + QLatin1Char(' ') + row->text1 + QLatin1Char(' ') + row->text7;
-    qDeleteAll(list);
-    QCOMPARE(rows, (QStringList{"12 循环系统 1", "11 呼吸系统 1", "13 空小节 1"}));
+    QList<SqliteData> chapters;
+    QList<QList<SqliteData>> sections;
+    QCOMPARE(DataToUiThreadClass::chapterTree(chapters, sections), 0);
+    QStringList tree;
+    for (int i = 0; i < chapters.size(); ++i) {
+        tree << chapters.at(i).text0 + QLatin1Char(' ') + chapters.at(i).text1;
+        for (const SqliteData &section : sections.value(i))
+            tree << QStringLiteral("  ") + section.text0 + QLatin1Char(' ') + section.text1;
+    }
+    QCOMPARE(sections.size(), chapters.size());
+    QCOMPARE(tree, (QStringList{"2 药理学", "  21 药物代谢", "1 内科学", "  12 循环系统", "  11 呼吸系统", "  13 空小节",
+                                "3 空章节"}));
 }
 
 QTEST_GUILESS_MAIN(TestWorker)
