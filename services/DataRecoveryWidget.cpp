@@ -321,19 +321,14 @@ void DataRecoveryWidget::receiveSqliteClass(int ret)
         return;
     worker->wait();
     merging = false;
-    SqliteClass *store = SqliteClass::instance();
     if (ret != 0) {
-        // -2: the damaged bank could not be read for the merge.
-        qWarning().noquote() << QStringLiteral("%1:%2").arg(ret == -2 ? QStringLiteral("读取损坏的数据库失败")
-                                                                      : QStringLiteral("数据合并失败"),
-                                                            worker->lastErrorText());
-        ui->label_text->setText(ret == -2 ? QStringLiteral("备份数据库失败.") : QStringLiteral("数据合并失败."));
-        fail();
-        return;
-    }
-    if (store->checkBankFile(workPath(mergedName)) != 0) {
-        qWarning().noquote() << store->lastErrorText();
-        ui->label_text->setText(QStringLiteral("数据库校验失败."));
+        // -2: the damaged bank could not be read for the merge; -3: the
+        // merged file failed its check.
+        const QString step = ret == -2   ? QStringLiteral("读取损坏的数据库失败")
+                             : ret == -3 ? QStringLiteral("数据库校验失败")
+                                         : QStringLiteral("数据合并失败");
+        qWarning().noquote() << QStringLiteral("%1:%2").arg(step, worker->lastErrorText());
+        ui->label_text->setText(ret == -2 ? QStringLiteral("备份数据库失败.") : step + QLatin1Char('.'));
         fail();
         return;
     }
@@ -356,6 +351,7 @@ void DataRecoveryWidget::receiveSqliteClass(int ret)
     if (!images.commit(&reason)) {
         qWarning().noquote() << QStringLiteral("拷贝覆盖图片失败:%1").arg(reason);
         // The bank as it was, with its images.
+        SqliteClass *store = SqliteClass::instance();
         if (store->replaceBankFile(bankFile(), leftoverFile(), QString()) != 0)
             qWarning().noquote() << store->lastErrorText();
         ui->label_text->setText(QStringLiteral("拷贝覆盖图片失败."));

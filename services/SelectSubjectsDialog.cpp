@@ -522,11 +522,6 @@ void SelectSubjectsDialog::receiveCarried(int ret)
     if (!std::exchange(carrying, false))
         return;
     carrier->wait();
-    SqliteClass *store = SqliteClass::instance();
-    if (ret == 0 && store->checkBankFile(carriedBank()) != 0) {
-        qWarning().noquote() << store->lastErrorText();
-        ret = -1;
-    }
     if (ret != 0)
         qWarning().noquote() << QStringLiteral("原题库的记录未能转入:%1").arg(carrier->lastErrorText());
     carryResult = ret;

@@ -169,7 +169,10 @@ int DataToUiThreadClass::mergeBanks()
 {
     if (!damagedBank.isEmpty() && store()->salvageDatabase(damagedBank, userDatabase, unread) != 0)
         return -2;
-    return store()->mergeDatabase(userDatabase, newBank);
+    if (store()->mergeDatabase(userDatabase, newBank) != 0)
+        return -1;
+    // Checked here, not on the window's thread: a user's bank can be large.
+    return store()->checkBankFile(userDatabase) == 0 ? 0 : -3;
 }
 
 void DataToUiThreadClass::loadGroups()

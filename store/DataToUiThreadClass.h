@@ -19,8 +19,9 @@ class SqliteData;
 // report groups, 12 one page of chapter practice, 13 recently studied
 // chapters, 14 the simulated-exam chapter tree, 15 a prediction paper,
 // 16 a simulated exam, 17 storing chapter choices, 18 clearing a chapter's
-// records, 19 merging the user's data into a new bank (result 0, -1, or -2
-// when the damaged bank to read first could not be read). Other codes do
+// records, 19 merging the user's data into a new bank and checking the
+// merged file (result 0, -1, -2 when the damaged bank to read first could not
+// be read, or -3 when the merged file fails its check). Other codes do
 // nothing. Job 12 ends with sendSqliteClass, so that its owner hears of a
 // page that could not be read; the paper jobs 7, 15 and 16 end at the first
 // part that could not be drawn.
