@@ -35,6 +35,7 @@ int ExamRecord::insert() const
     row.text2 = QString::number(kind);
     row.text3 = report;
     row.text4 = countsText();
+    row.dateTime = takenAt;
     SqliteClass *store = SqliteClass::instance();
     const int result = store->InsertExamTable(&row);
     if (result == -1)

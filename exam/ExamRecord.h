@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // One saved exam result, kept as a ConfigTable row: Key and V5 the record
@@ -17,6 +18,8 @@ public:
     int total = 0;
     int right = 0;
     int unanswered = 0;
+    // When the paper was submitted; none: now.
+    QDateTime takenAt;
 
     int wrong() const { return total - right - unanswered; }
     // V4: "total/right/unanswered" in decimal.
@@ -24,7 +27,7 @@ public:
     // Reads V4 back; false, with the counts left alone, unless the text is
     // three "/"-separated whole numbers.
     bool readCounts(const QString &text);
-    // Stores the row under the next record number, timed now: 0, or -1 with
+    // Stores the row under the next record number, timed takenAt: 0, or -1 with
     // the store's error written to the debug log.
     int insert() const;
 };

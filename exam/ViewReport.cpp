@@ -343,6 +343,7 @@ int ViewReport::buildExamReport(QList<ExamSection *> sections, int mode)
     questionCount = total;
     correctCount = right;
     unansweredCount = unanswered;
+    submittedAt = QDateTime::currentDateTime();
     const int saved = saveExamRecord(mode);
     close();
     return saved;
@@ -375,6 +376,7 @@ int ViewReport::saveExamRecord(int mode)
     record.total = questionCount;
     record.right = correctCount;
     record.unanswered = unansweredCount;
+    record.takenAt = submittedAt;
     return record.insert();
 }
 

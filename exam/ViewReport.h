@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QList>
 #include <QPoint>
@@ -133,6 +134,8 @@ private:
     int questionCount = 0;
     int correctCount = 0;
     int unansweredCount = 0;
+    // When the report was built: its record keeps that time however late it is saved.
+    QDateTime submittedAt;
     int lastType = -1;
     WaitingForm *busyOverlay = nullptr;
     ViewReport2 *textOverlay = nullptr;

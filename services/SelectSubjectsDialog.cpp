@@ -313,6 +313,13 @@ void SelectSubjectsDialog::receiveLocalSubject(bool islocal, QString str)
         downloadFile(str, 3);
         return;
     }
+    // A bank another program has open would cost the window in use, and the
+    // setting written would refuse every start until that program ends.
+    if (!ProgramLock::guardBank(str + QLatin1Char('/') + SqliteClass::bankFileName())) {
+        qWarning().noquote() << QStringLiteral("[%1]已在另一个程序中打开.").arg(str);
+        tell(bankInUseText());
+        return;
+    }
     PublicData::setValue(QStringLiteral("Data/DBPath"), str);
     emit sendCurrentDBPath(str);
 }

@@ -296,7 +296,8 @@ public:
     // as it was.
     int readConfigTable(const QString &key, SqliteData *&out);
     // Saves record's texts 2 (kind), 3 (report) and 4 (counts) as a new exam
-    // record, numbered one above the largest number so far, timed now.
+    // record, numbered one above the largest number so far, timed by the
+    // record's dateTime (when the paper was submitted), or now without one.
     int InsertExamTable(SqliteData *record);
     // The exam records of one kind, newest first: text 0 number, text 2
     // kind, date-time saved.

@@ -210,7 +210,8 @@ int SqliteClass::readConfigTable(const QString &key, SqliteData *&out)
 
 int SqliteClass::InsertExamTable(SqliteData *record)
 {
-    const QString savedAt = nowText();
+    // A record the bank took only later keeps the time of its exam.
+    const QString savedAt = record->dateTime.isValid() ? record->dateTime.toString(timeFormat) : nowText();
     // The number is read and used under the bank's write lock: a record
     // saved at the same moment (by another program on the bank too) waits
     // and takes the next one.

@@ -211,12 +211,25 @@ QStringList tableRows(const QString &table)
 }
 
 // The counts of the exam record saved last: "total/right/unanswered".
-QString savedCounts()
+// A column of the exam record saved last.
+QString lastRecord(const QString &column)
 {
     QSqlQuery query(QSqlDatabase::database());
-    if (!query.exec(QStringLiteral("select V4 from ConfigTable order by cast(V5 as integer) desc limit 1")) || !query.next())
+    if (!query.exec(QStringLiteral("select %1 from ConfigTable order by cast(V5 as integer) desc limit 1").arg(column))
+        || !query.next())
         return QStringLiteral("no record");
     return query.value(0).toString();
+}
+
+QString savedCounts()
+{
+    return lastRecord(QStringLiteral("V4"));
+}
+
+// The time as the exam records hold it, whose text sorts as the time does.
+QString recordTimeNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 int examRecords()
@@ -963,6 +976,7 @@ void TestExamMoves::unsavedRecordSavedLater()
     std::unique_ptr<SecondProgram> holder;
     const QString result = submitUnderTheLock(window, session, holder);
     QVERIFY2(result.endsWith(notKeptLine), qPrintable(result));
+    const QString submitted = recordTimeNow();
     // It comes over the result box and takes the input: a box on top that
     // cannot be clicked would leave the user stuck.
     QTRY_VERIFY(qobject_cast<MyMessageBox *>(QApplication::activeModalWidget()));
@@ -974,6 +988,8 @@ void TestExamMoves::unsavedRecordSavedLater()
     closeAll<QuestionTypeTipDialog4>();
     QCOMPARE(holder->end(), 0);
     QCOMPARE(listedSimulatedExams(), 0);
+    // Saved in a later second, the record still tells when the exam was sat.
+    QTRY_VERIFY(recordTimeNow() > submitted);
     if (byClosing) {
         window->close();
         QCOMPARE(waitNotice(), keptNotice);
@@ -992,6 +1008,7 @@ void TestExamMoves::unsavedRecordSavedLater()
     }
     QCOMPARE(listedSimulatedExams(), 1);
     QCOMPARE(savedCounts(), QStringLiteral("1/1/0"));
+    QVERIFY2(lastRecord(QStringLiteral("V1")) <= submitted, qPrintable(lastRecord(QStringLiteral("V1"))));
 }
 
 void TestExamMoves::closeWithAnUnsavedRecordAsks_data()

@@ -135,6 +135,7 @@ private slots:
     void closingWhileCarrying();
     void bankAnotherProgramHoldsIsLeftAlone_data();
     void bankAnotherProgramHoldsIsLeftAlone();
+    void installedSubjectAnotherProgramHoldsIsNotOpened();
     void faults_data();
     void faults();
     void failsAtOnceWithoutAPackageFile_data();
@@ -636,6 +637,45 @@ void TestSubjectInstall::bankAnotherProgramHoldsIsLeftAlone()
     QCOMPARE(hashTree(QStringLiteral("data")), before);
     QCOMPARE(entries(QStringLiteral("IniFilePath")), QStringList());
     QCOMPARE(holder.end(), 0);
+}
+
+// An installed subject chosen whose bank another program has open: the
+// program stays on the subject it has, and its setting is left alone, so
+// that its next start is not refused on that bank.
+void TestSubjectInstall::installedSubjectAnotherProgramHoldsIsNotOpened()
+{
+    FixtureBank theirs;
+    QVERIFY(theirs.open());
+    const QString subjectDir = QStringLiteral("data/installnew_blx");
+    writeFile(subjectDir + QStringLiteral("/MedicalDB.db"), bytesOf(theirs.filePath()));
+    PublicData::setValue(QStringLiteral("Data/DBPath"), QStringLiteral("data"));
+    SecondProgram holder({QLatin1String(holdBankArgument), QFileInfo(subjectDir + QStringLiteral("/MedicalDB.db")).absoluteFilePath()});
+    QCOMPARE(holder.nextLine(), QStringLiteral("held"));
+
+    dialog = new SelectSubjectsDialog;
+    dialog->startSelection(QString(), 0);
+    dialog->show();
+    QSignalSpy opened(dialog.data(), &SelectSubjectsDialog::sendCurrentDBPath);
+    auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItemCount() > 0, 20000);
+    tree->expandAll();
+    QTRY_VERIFY_WITH_TIMEOUT(row() && row()->isVisible(), 20000);
+    QVERIFY(row()->isInstalled());
+    QTest::mouseClick(row()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shownMessage(), bankInUseText(), 20000);
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(PublicData::value(QStringLiteral("Data/DBPath")), QStringLiteral("data"));
+    QVERIFY(row()->isInstalled());
+    QCOMPARE(holder.end(), 0);
+
+    // Once that program has ended, the subject opens.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<MyMessageBox *>(w))
+            w->close();
+    QTest::mouseClick(row()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 20000);
+    QCOMPARE(opened.at(0).at(0).toString(), subjectDir);
+    QCOMPARE(PublicData::value(QStringLiteral("Data/DBPath")), subjectDir);
 }
 
 void TestSubjectInstall::serveWithImages(const QList<TestZipEntry> &images)
