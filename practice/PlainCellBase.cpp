@@ -118,8 +118,25 @@ bool inNumber(const QString &text, int start, int end)
     return (start > 0 && isDigit(text.at(start - 1))) || (end < text.size() && isDigit(text.at(end)));
 }
 
-// A word of the letters I, V and X standing alone reads as the number it
-// writes ("II型" as 2型), but not where it is part of a number (inNumber).
+// A word of Latin letters as it reads: the letters I, V and X standing alone
+// as the number they write ("II型" as 2型), but not where they are part of a
+// number (inNumber); so with a stage's or a subtype's letter a, b or c after
+// them ("IIa型", "IIIB期", "IB2期", "因子IXa" as the signs Ⅱa, ⅢB, ⅠB2, Ⅸa
+// write them). Other words as they are ("HIV", "IgG", "Xa").
+QString wordAsNumber(const QString &text, int start, int end)
+{
+    const QString word = text.mid(start, end - start);
+    const int value = romanValue(word);
+    if (value > 0)
+        return inNumber(text, start, end) ? word : QString::number(value);
+    const QChar last = word.back().toLower();
+    const bool stage = word.size() > 1 && last >= QLatin1Char('a') && last <= QLatin1Char('c');
+    const int numeral = stage ? romanValue(word.chopped(1)) : 0;
+    const bool afterDigit = start > 0 && isDigit(text.at(start - 1));
+    return numeral > 0 && !afterDigit ? QString::number(numeral) + word.back() : word;
+}
+
+// The words of Latin letters in text as they read (wordAsNumber).
 QString romanLettersAsNumbers(const QString &text)
 {
     QString result;
@@ -133,9 +150,7 @@ QString romanLettersAsNumbers(const QString &text)
             result += text.at(i++);
             continue;
         }
-        const QString word = text.mid(i, end - i);
-        const int value = romanValue(word);
-        result += value > 0 && !inNumber(text, i, end) ? QString::number(value) : word;
+        result += wordAsNumber(text, i, end);
         i = end;
     }
     return result;
@@ -256,10 +271,12 @@ QString readAlike(const QString &text)
 // that opens an answer says "about" ("~2.5") and stays a tilde. An exponent
 // of a number keeps its caret ("10⁹" as 10^9): its digits are no more digits
 // of the number; after a letter it reads on the line ("m²" and "m^2" as m2),
-// and so does an ion's charge ("SO4²⁻" as SO42-). Some signs are not there
-// at all (unread).
-QString comparable(const QString &text, TenSign ten)
+// and so does an ion's charge ("SO4²⁻" as SO42-); blanks around a caret do
+// not count ("10 ^ 9" as 10^9). Some signs are not there at all (unread).
+QString comparable(const QString &written, TenSign ten)
 {
+    static const QRegularExpression spacedCaret(QStringLiteral("\\s*\\^\\s*"));
+    const QString text = QString(written).replace(spacedCaret, QStringLiteral("^"));
     QString marked;
     marked.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {

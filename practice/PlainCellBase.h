@@ -54,18 +54,20 @@ public:
     // is not "0.70"; the input method's "0。70" is), a decimal by its value
     // ("0.7" is "0.70"). Compatibility forms read as what they stand for
     // ("PaCO2" is "PaCO₂", "37°C" "37℃", "2:1" "2∶1", "1/2" "½"), a Roman
-    // numeral standing alone as its number ("2型" is "Ⅱ型" and "II型"; the
-    // letter X alone is a letter: "10线" is not "X线", "46,20" not "46,XX";
-    // the sign Ⅹ is both), an ion's charge on the line ("HCO3-" is "HCO3⁻";
-    // an exponent is not: "10-3" is not "10⁻³"), the range signs ~ ～ - – —
-    // as one, but for a tilde opening the answer ("about"), Latin letters
-    // without case, "*" between numbers as the times sign, "->" as the arrow;
-    // quotes and title marks do not count ("执业医师法" is "《执业医师法》"). A
-    // plus before a number may be left out ("3" is "+3"; not "Na+", "3 +4" or
-    // the "+21" of "47,XX,+21"), so may a unit's or a factor's first writing
-    // in a range ("50~70%" is "50%～70%", "4~10×10^9/L" "4×10⁹～10×10⁹/L"),
-    // brackets around a range before a factor ("4~10×10^9/L" is
-    // "(4～10)×10⁹/L") and around an exponent ("10^(-3)" is "10⁻³").
+    // numeral standing alone as its number ("2型" is "Ⅱ型" and "II型"), also
+    // before a stage's or a subtype's letter ("IIIB期" is "ⅢB期", "因子IXa"
+    // "因子Ⅸa"; the letter X alone is a letter: "10线" is not "X线", "46,20"
+    // not "46,XX"; the sign Ⅹ is both), an ion's charge on the line ("HCO3-"
+    // is "HCO3⁻"; an exponent is not: "10-3" is not "10⁻³", but "10 ^ 9" is
+    // "10⁹"), the range signs ~ ～ - – — as one, but for a tilde opening the
+    // answer ("about"), Latin letters without case, "*" between numbers as
+    // the times sign, "->" as the arrow; quotes and title marks do not count
+    // ("执业医师法" is "《执业医师法》"). A plus before a number may be left
+    // out ("3" is "+3"; not "Na+", "3 +4" or the "+21" of "47,XX,+21"), so
+    // may a unit's or a factor's first writing in a range ("50~70%" is
+    // "50%～70%", "4~10×10^9/L" "4×10⁹～10×10⁹/L"), brackets around a range
+    // before a factor ("4~10×10^9/L" is "(4～10)×10⁹/L") and around an
+    // exponent ("10^(-3)" is "10⁻³").
     // The blanks of the stored answer are its parts (answerParts) and want a
     // separator between them: for "a||b" "a,b", "a、b" or "a b", not "ab".
     // An empty answer is never right.

@@ -1097,6 +1097,9 @@ void TestExamMoves::handGradedPaper_data()
     QTest::newRow("No, other option, plus of a trisomy left out") << "No" << "0" << "47,XX,+21" << "47,XX,21" << 0;
     QTest::newRow("ticks, asterisk for times") << "√√" << "0" << "4×10⁹/L" << "4*10^9/L" << 2;
     QTest::newRow("Yes, law without its title marks") << "Yes" << "0" << "《执业医师法》" << "执业医师法" << 2;
+    QTest::newRow("正确, stage in letters") << "正确" << "0" << "ⅢB期" << "IIIB期" << 2;
+    QTest::newRow("Y, exponent with blanks around the caret") << "Y" << "0" << "10⁹/L" << "10 ^ 9/L" << 2;
+    QTest::newRow("N, other option, another stage letter") << "N" << "0" << "ⅡA期" << "IIB期" << 0;
 }
 
 // A paper of one true/false and one fill-in question, each answered as a

@@ -191,6 +191,10 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("type number in Arabic") << "Ⅱ型糖尿病" << "2型糖尿病" << "1|2型糖尿病";
     QTest::newRow("grade number in Arabic") << "Ⅳ级" << "4级" << "1|4级";
     QTest::newRow("eleven for two") << "Ⅱ型" << "11型" << "2|11型";
+    QTest::newRow("stage in letters") << "ⅢB期" << "IIIB期" << "1|IIIB期";
+    QTest::newRow("activated factor in letters") << "凝血因子Ⅸa" << "凝血因子IXa" << "1|凝血因子IXa";
+    QTest::newRow("another stage letter") << "ⅡA期" << "IIB期" << "2|IIB期";
+    QTest::newRow("exponent with blanks around the caret") << "10⁹/L" << "10 ^ 9/L" << "1|10 ^ 9/L";
     QTest::newRow("small L for one") << "Ⅰ型" << "l型" << "2|l型";
     QTest::newRow("plus of a number left out") << "-3～+3mmol/L" << "-3~3mmol/L" << "1|-3~3mmol/L";
     QTest::newRow("unit once after a range") << "50%～70%" << "50~70%" << "1|50~70%";

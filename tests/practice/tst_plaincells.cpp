@@ -250,6 +250,9 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("cube on the line") << "23" << "2³" << false;
     QTest::newRow("cube with a caret") << "2^3" << "2³" << true;
     QTest::newRow("square metres on the line") << "m2" << "m²" << true;
+    QTest::newRow("exponent with blanks around the caret") << "10 ^ 9/L" << "10⁹/L" << true;
+    QTest::newRow("cube with blanks around the caret") << "2 ^ 3" << "2³" << true;
+    QTest::newRow("exponent with a blank for the caret") << "10 9/L" << "10⁹/L" << false;
     // A fraction's slash is a slash.
     QTest::newRow("half for a slash") << "½" << "1/2" << true;
     QTest::newRow("slash for a half") << "1/2" << "½" << true;
@@ -276,6 +279,21 @@ void TestPlainCells::typedAnswerRule_data()
     QTest::newRow("a lead is no numeral") << "51导联" << "V1导联" << false;
     QTest::newRow("a unit is no numeral") << "55" << "5V" << false;
     QTest::newRow("numeral after a number and a blank") << "3 IV级" << "3||Ⅳ级" << true;
+    // So is one with the letter of a subtype or a stage after it.
+    QTest::newRow("stage in letters") << "IIA期" << "ⅡA期" << true;
+    QTest::newRow("stage in letters, small stage letter") << "IVa期" << "Ⅳa期" << true;
+    QTest::newRow("stage of three in letters") << "IIIB期" << "ⅢB期" << true;
+    QTest::newRow("stage with its number in letters") << "IB2期" << "ⅠB2期" << true;
+    QTest::newRow("stage with a blank in letters") << "GP IIb/IIIa" << "GPⅡb/Ⅲa" << true;
+    QTest::newRow("drug class in letters") << "Ia类" << "Ⅰa类" << true;
+    QTest::newRow("activated factor in letters") << "因子IXa" << "因子Ⅸa" << true;
+    QTest::newRow("activated factor twelve in letters") << "因子XIIa" << "因子Ⅻa" << true;
+    QTest::newRow("stage in Arabic") << "2A期" << "ⅡA期" << true;
+    QTest::newRow("another stage letter") << "IIB期" << "ⅡA期" << false;
+    QTest::newRow("another stage number") << "IB1期" << "ⅠB2期" << false;
+    QTest::newRow("another drug class") << "Ib类" << "Ⅰa类" << false;
+    QTest::newRow("letters of a word with a numeral's letter keep them") << "1gA" << "IgA" << false;
+    QTest::newRow("activated factor ten in letters is no number") << "因子10a" << "因子Xa" << false;
     QTest::newRow("x typed for times between blanks") << "4 x 10^9/L" << "4×10⁹/L" << true;
     QTest::newRow("ten for times") << "4 10 10^9/L" << "4×10⁹/L" << false;
     // Signs and ranges.
