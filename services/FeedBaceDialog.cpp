@@ -2,6 +2,7 @@
 #include "ui_FeedBaceDialog.h"
 
 #include "ConfigIni.h"
+#include "DialogKeys.h"
 #include "LoginBaseClass.h"
 #include "MyMessageBox.h"
 #include "Skin.h"
@@ -16,6 +17,12 @@ FeedBaceDialog::FeedBaceDialog(QWidget *parent)
     : FramelessDialog(parent), ui(new Ui::FeedBaceDialog), messageBox(new MyMessageBox)
 {
     ui->setupUi(this);
+    // Tab leaves the feedback for the buttons, and Enter takes the button
+    // with the focus, as in the other dialogs.
+    ui->textEdit->setTabChangesFocus(true);
+    for (QPushButton *button : {ui->pushButton_clear, ui->pushButton_cancel, ui->pushButton_submit})
+        button->setAutoDefault(true);
+    showButtonFocus(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() | Qt::CustomizeWindowHint);
     // Digits only; nothing insists on a complete number.
