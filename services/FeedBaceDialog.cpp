@@ -17,11 +17,9 @@ FeedBaceDialog::FeedBaceDialog(QWidget *parent)
     : FramelessDialog(parent), ui(new Ui::FeedBaceDialog), messageBox(new MyMessageBox)
 {
     ui->setupUi(this);
-    // Tab leaves the feedback for the buttons, and Enter takes the button
-    // with the focus, as in the other dialogs.
+    // Tab leaves the feedback for the buttons. They take no Enter: the
+    // first one to take it would also take an Enter typed in a field.
     ui->textEdit->setTabChangesFocus(true);
-    for (QPushButton *button : {ui->pushButton_clear, ui->pushButton_cancel, ui->pushButton_submit})
-        button->setAutoDefault(true);
     showButtonFocus(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() | Qt::CustomizeWindowHint);

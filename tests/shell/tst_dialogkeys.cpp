@@ -1,6 +1,7 @@
 // The smaller dialogs of the program answer the keyboard: Enter takes the
 // answer with the focus, starting from the default one, and Tab reaches
-// every answer.
+// every answer (the feedback's buttons take Space, not Enter, which belongs
+// to its fields).
 #include "ClearQuestionsRecord.h"
 #include "DataRecoveryWidget.h"
 #include "FeedBaceDialog.h"
@@ -44,9 +45,6 @@ private slots:
             << summary << QList<int>{Qt::Key_Tab, Qt::Key_Return} << "pushButton_returnquestions";
         QTest::newRow("clearing, Tab and Enter cancel")
             << clear << QList<int>{Qt::Key_Tab, Qt::Key_Return} << "pushButton_save_2";
-        QTest::newRow("feedback, Tab out of the text to 取消 and Enter")
-            << feedback << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}
-            << "pushButton_cancel";
         QTest::newRow("feedback, Tab out of the text to 重新输入 and Space")
             << feedback << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space} << "pushButton_clear";
     }
