@@ -2,6 +2,8 @@
 
 #include "ui_RadioExamForm.h"
 
+#include "DialogKeys.h"
+
 RadioExamForm::RadioExamForm(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::RadioExamForm)
@@ -9,6 +11,7 @@ RadioExamForm::RadioExamForm(QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
+    setWindowAnswerKeys(ui->pushButton_ok, ui->pushButton_cancel);
 }
 
 RadioExamForm::~RadioExamForm()

@@ -12,6 +12,9 @@ TalkLoginDialog::TalkLoginDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("人机对话登录"));
+    // Neither button takes the focus: Enter begins, as it logs in on the
+    // screen before.
+    ui->btn_beginmachine->setShortcut(Qt::Key_Return);
 }
 
 TalkLoginDialog::~TalkLoginDialog()

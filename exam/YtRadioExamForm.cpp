@@ -1,6 +1,7 @@
 #include "YtRadioExamForm.h"
 #include "ui_YtRadioExamForm.h"
 
+#include "DialogKeys.h"
 #include "Skin.h"
 #include "SkinMarks.h"
 #include "Translucency.h"
@@ -15,6 +16,7 @@ YtRadioExamForm::YtRadioExamForm(QWidget *parent)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     Translucency::apply(this);
     ui->label_pro->hide();
+    setWindowAnswerKeys(ui->pushButton_ok, ui->pushButton_cancel);
 }
 
 YtRadioExamForm::~YtRadioExamForm()

@@ -1,6 +1,7 @@
 #include "ReturnQuestionsDialog.h"
 #include "ui_ReturnQuestionsDialog.h"
 
+#include "DialogKeys.h"
 #include "Skin.h"
 
 ReturnQuestionsDialog::ReturnQuestionsDialog(QWidget *parent)
@@ -10,6 +11,7 @@ ReturnQuestionsDialog::ReturnQuestionsDialog(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     // The chapter's name in the summary as written, whatever it looks like.
     ui->label_text->setTextFormat(Qt::PlainText);
+    setAnswerKeys(ui->pushButton_next, {ui->pushButton_returnquestions});
 }
 
 ReturnQuestionsDialog::~ReturnQuestionsDialog()

@@ -3,6 +3,7 @@
 
 #include "ConfigIni.h"
 #include "DataToUiThreadClass.h"
+#include "DialogKeys.h"
 #include "DownLoadQThread.h"
 #include "ImageFolderSwap.h"
 #include "PackageUnpacker.h"
@@ -36,6 +37,7 @@ DataRecoveryWidget::DataRecoveryWidget(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
     setModal(true);
     databaseDir = SqliteClass::instance()->databaseDir();
+    setAnswerKeys(ui->pushButton_startdatarecovery);
 }
 
 DataRecoveryWidget::~DataRecoveryWidget()

@@ -2,6 +2,7 @@
 #include "ui_FeedBaceDialog.h"
 
 #include "ConfigIni.h"
+#include "DialogKeys.h"
 #include "LoginBaseClass.h"
 #include "MyMessageBox.h"
 #include "Skin.h"
@@ -16,6 +17,10 @@ FeedBaceDialog::FeedBaceDialog(QWidget *parent)
     : FramelessDialog(parent), ui(new Ui::FeedBaceDialog), messageBox(new MyMessageBox)
 {
     ui->setupUi(this);
+    // Tab leaves the feedback for the buttons. They take no Enter: the
+    // first one to take it would also take an Enter typed in a field.
+    ui->textEdit->setTabChangesFocus(true);
+    showButtonFocus(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() | Qt::CustomizeWindowHint);
     // Digits only; nothing insists on a complete number.

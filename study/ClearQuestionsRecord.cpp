@@ -2,6 +2,7 @@
 #include "ui_ClearQuestionsRecord.h"
 
 #include "DataToUiThreadClass.h"
+#include "DialogKeys.h"
 #include "Skin.h"
 #include "SqliteClass.h"
 
@@ -27,6 +28,7 @@ ClearQuestionsRecord::ClearQuestionsRecord(QWidget *parent)
     ui->label_message->setWordWrap(true);
     ui->progressBar->hide();
     ui->label_tishi->hide();
+    setAnswerKeys(ui->pushButton_save, {ui->pushButton_save_2});
 }
 
 ClearQuestionsRecord::~ClearQuestionsRecord()

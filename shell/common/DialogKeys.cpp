@@ -1,6 +1,8 @@
 #include "DialogKeys.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QShortcut>
 
 void setAnswerKeys(QPushButton *defaultAnswer, std::initializer_list<QPushButton *> otherAnswers)
 {
@@ -16,6 +18,18 @@ void setAnswerKeys(QPushButton *defaultAnswer, std::initializer_list<QPushButton
         previous = answer;
     }
     defaultAnswer->setFocus();
+}
+
+void setWindowAnswerKeys(QPushButton *defaultAnswer, QPushButton *cancel)
+{
+    setAnswerKeys(defaultAnswer, {cancel});
+    QWidget *window = defaultAnswer->window();
+    const auto takeAnswer = [defaultAnswer, cancel] {
+        (QApplication::focusWidget() == cancel ? cancel : defaultAnswer)->click();
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QObject::connect(new QShortcut(key, window), &QShortcut::activated, defaultAnswer, takeAnswer);
+    QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, cancel, &QPushButton::click);
 }
 
 void showButtonFocus(QWidget *holder)

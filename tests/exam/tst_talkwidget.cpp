@@ -7,11 +7,14 @@
 #include "MyMessageBox.h"
 #include "NewTalkExamCell.h"
 #include "NewTalkExamForm.h"
+#include "PressKey.h"
+#include "QuestionTypeTipDialog.h"
 #include "RadioExamForm.h"
 #include "SqliteClass.h"
 #include "TalkLoginDialog.h"
 #include "TalkWelcomeDialog.h"
 #include "TempWorkDir.h"
+#include "YtRadioExamForm.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -149,6 +152,10 @@ private slots:
     void paperType_data();
     void paperType();
     void cancelOpensNothing();
+    void walkByKeys_data();
+    void walkByKeys();
+    void variantChoiceByKeys_data();
+    void variantChoiceByKeys();
     void flagAtEntry();
     void flagAtEndOfWalk();
     void welcomeScreen();
@@ -250,6 +257,96 @@ void TestTalkWidget::cancelOpensNothing()
     QVERIFY(!visibleTop<NewTalkExamForm>());
     QTRY_VERIFY_WITH_TIMEOUT(choice.isNull(), 20000); // deleted on close
     QCOMPARE(visibleTops<RadioExamForm>().size(), 1);
+}
+
+void TestTalkWidget::walkByKeys_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("tabTo"); // a title the keys go to first, if any
+    QTest::addColumn<QList<int>>("keys"); // in the title choice
+    QTest::addColumn<int>("type"); // the paper's, -1 for no exam
+    QTest::newRow("other code, Enter begins") << "Z" << "" << QList<int>{} << 2;
+    QTest::newRow("senior, Enter takes 确定") << "A" << "" << QList<int>{Qt::Key_Return} << 0;
+    QTest::newRow("senior, arrow to the deputy title, Enter")
+        << "L" << "radioButton_1" << QList<int>{Qt::Key_Right, Qt::Key_Return} << 1;
+    QTest::newRow("senior, Esc cancels") << "A" << "" << QList<int>{Qt::Key_Escape} << -1;
+    QTest::newRow("senior, Tab to 取消 and Enter") << "A" << "" << QList<int>{Qt::Key_Tab, Qt::Key_Return} << -1;
+}
+
+// From the page's entry to the exam with the keyboard alone: Enter logs in,
+// Enter begins, and the title choice answers Enter, Esc, Tab and the arrows.
+void TestTalkWidget::walkByKeys()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, tabTo);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, type);
+    Session s;
+    QVERIFY(s.open(code));
+    Page p;
+    p.enter();
+    TalkWelcomeDialog *welcome = visibleTop<TalkWelcomeDialog>();
+    QVERIFY(welcome);
+    QVERIFY(QTest::qWaitForWindowActive(welcome));
+    QTest::keyClick(welcome, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(visibleTop<TalkLoginDialog>(), 20000);
+    TalkLoginDialog *login = visibleTop<TalkLoginDialog>();
+    login->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(login));
+    QTest::keyClick(login, Qt::Key_Return);
+    // The shortcut clicks as the mouse would, a moment later.
+    if (!keys.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(visibleTop<RadioExamForm>(), 20000);
+        QPointer<RadioExamForm> choice = visibleTop<RadioExamForm>();
+        QVERIFY(QTest::qWaitForWindowActive(choice));
+        for (int i = 0; !tabTo.isEmpty() && i < 5 && !child<QRadioButton>(choice, qPrintable(tabTo))->hasFocus(); ++i)
+            pressKey(choice, Qt::Key_Tab);
+        QVERIFY(tabTo.isEmpty() || child<QRadioButton>(choice, qPrintable(tabTo))->hasFocus());
+        for (const int key : keys)
+            pressKey(choice, Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(choice.isNull(), 20000);
+    }
+    if (type >= 0)
+        QTRY_VERIFY_WITH_TIMEOUT(visibleTop<NewTalkExamForm>(), 20000);
+    NewTalkExamForm *window = visibleTop<NewTalkExamForm>();
+    QCOMPARE(window ? paperTypeOf(window) : -1, type);
+    QVERIFY(!login->isVisible());
+    // The exam opens with its first part's tip, which keeps the keys of the
+    // next walk away until it is closed.
+    if (QPointer<QuestionTypeTipDialog> tip = visibleTop<QuestionTypeTipDialog>()) {
+        QTest::keyClick(tip, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!tip || !tip->isVisible(), 20000);
+    }
+}
+
+void TestTalkWidget::variantChoiceByKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("answer"); // "button,variant", empty for none
+    QTest::newRow("Enter with no variant asks for one") << QList<int>{Qt::Key_Return} << "";
+    QTest::newRow("Esc cancels") << QList<int>{Qt::Key_Escape} << "1,0";
+    QTest::newRow("Tab to 副高级职称, Space, Enter")
+        << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return} << "0,2";
+}
+
+// The frameless variant choice of the paper page answers the keys as a
+// dialog does.
+void TestTalkWidget::variantChoiceByKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, answer);
+    QPointer<YtRadioExamForm> form = new YtRadioExamForm;
+    QStringList answers;
+    connect(form, &YtRadioExamForm::sendRadioExam, this,
+            [&answers](int button, int variant) { answers << QStringLiteral("%1,%2").arg(button).arg(variant); });
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    for (const int key : keys)
+        pressKey(form, Qt::Key(key));
+    QCOMPARE(answers.join(QLatin1Char(';')), answer);
+    if (answer.isEmpty())
+        QVERIFY(child<QLabel>(form, "label_pro")->isVisible());
+    delete form;
 }
 
 void TestTalkWidget::flagAtEntry()
