@@ -28,7 +28,7 @@ void ReturnQuestionsDialog::setMode(const QString &text, int newMode)
 
 void ReturnQuestionsDialog::setSkinColor(const QString &color)
 {
-    const QString style = skinButtonStyle(color);
+    const QString style = skinButtonStyle(color) + buttonFocusRule();
     ui->pushButton_next->setStyleSheet(style);
     ui->pushButton_returnquestions->setStyleSheet(style);
 }

@@ -47,7 +47,7 @@ void ClearQuestionsRecord::setCateId(int cateId)
 void ClearQuestionsRecord::setSkinColor(const QString &color)
 {
     skinColor = color;
-    const QString buttonStyle = skinButtonStyle(color);
+    const QString buttonStyle = skinButtonStyle(color) + buttonFocusRule();
     ui->pushButton_save->setStyleSheet(buttonStyle);
     ui->pushButton_save_2->setStyleSheet(buttonStyle);
     ui->progressBar->setStyleSheet(

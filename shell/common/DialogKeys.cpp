@@ -32,7 +32,12 @@ void setWindowAnswerKeys(QPushButton *defaultAnswer, QPushButton *cancel)
     QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, cancel, &QPushButton::click);
 }
 
+QString buttonFocusRule()
+{
+    return QStringLiteral("QPushButton:focus{border: 2px solid rgba(0, 0, 0, 110);}");
+}
+
 void showButtonFocus(QWidget *holder)
 {
-    holder->setStyleSheet(holder->styleSheet() + QStringLiteral("QPushButton:focus{border: 2px solid rgba(0, 0, 0, 110);}"));
+    holder->setStyleSheet(holder->styleSheet() + buttonFocusRule());
 }

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 class QPushButton;
+class QString;
 class QWidget;
 
 // The keys of a dialog that asks or tells something, given its answer
@@ -19,3 +20,6 @@ void setWindowAnswerKeys(QPushButton *defaultAnswer, QPushButton *cancel);
 // buttons in holder (a dialog, a page), the one with the focus gets a dark
 // rim, so that Tab is seen.
 void showButtonFocus(QWidget *holder);
+// The rule that draws that rim, for buttons whose own style sheet would
+// otherwise keep their holder's from them.
+QString buttonFocusRule();

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using MakeDialog = std::function<QDialog *()>;
 Q_DECLARE_METATYPE(MakeDialog)
@@ -68,25 +69,52 @@ private slots:
         delete dialog;
     }
 
-    // The skin draws the feedback's buttons: the one reached by Tab has a
-    // darker rim than the next.
-    void feedbackFocusIsSeen()
+    void focusIsSeen_data()
     {
+        QTest::addColumn<MakeDialog>("make");
+        QTest::addColumn<int>("tabs");      // Tabs to the first button
+        QTest::addColumn<QString>("first"); // and the one after it
+        QTest::addColumn<QString>("second");
+
+        const QString skin = QStringLiteral("80,153,2,255");
+        QTest::newRow("feedback") << MakeDialog([skin] {
+            auto *dialog = new FeedBaceDialog;
+            dialog->setSkinColor(skin);
+            return dialog;
+        }) << 2 << "pushButton_clear" << "pushButton_cancel";
+        QTest::newRow("set summary") << MakeDialog([skin] {
+            auto *dialog = new ReturnQuestionsDialog;
+            dialog->setSkinColor(skin);
+            return dialog;
+        }) << 0 << "pushButton_next" << "pushButton_returnquestions";
+        QTest::newRow("clearing") << MakeDialog([skin] {
+            auto *dialog = new ClearQuestionsRecord;
+            dialog->setSkinColor(skin);
+            return dialog;
+        }) << 0 << "pushButton_save" << "pushButton_save_2";
+    }
+    // The skin draws these buttons: the one with the focus has a darker rim
+    // than the other, and the rim goes with Tab.
+    void focusIsSeen()
+    {
+        QFETCH(MakeDialog, make);
+        QFETCH(int, tabs);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
         TempWorkDir dir;
-        FeedBaceDialog dialog;
-        dialog.setSkinColor(QStringLiteral("80,153,2,255"));
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        auto *clear = dialog.findChild<QPushButton *>(QStringLiteral("pushButton_clear"));
-        auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("pushButton_cancel"));
+        std::unique_ptr<QDialog> dialog(make());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        auto *one = dialog->findChild<QPushButton *>(first);
+        auto *other = dialog->findChild<QPushButton *>(second);
         const auto rim = [](QPushButton *b) { return qGray(b->grab().toImage().pixel(1, b->height() / 2)); };
-        pressKey(&dialog, Qt::Key_Tab);
-        pressKey(&dialog, Qt::Key_Tab);
-        QVERIFY(clear->hasFocus());
-        QVERIFY2(rim(clear) + 30 < rim(cancel), qPrintable(QStringLiteral("%1 %2").arg(rim(clear)).arg(rim(cancel))));
-        pressKey(&dialog, Qt::Key_Tab);
-        QVERIFY(cancel->hasFocus());
-        QVERIFY2(rim(cancel) + 30 < rim(clear), qPrintable(QStringLiteral("%1 %2").arg(rim(cancel)).arg(rim(clear))));
+        for (int i = 0; i < tabs; ++i)
+            pressKey(dialog.get(), Qt::Key_Tab);
+        QVERIFY(one->hasFocus());
+        QVERIFY2(rim(one) + 30 < rim(other), qPrintable(QStringLiteral("%1 %2").arg(rim(one)).arg(rim(other))));
+        pressKey(dialog.get(), Qt::Key_Tab);
+        QVERIFY(other->hasFocus());
+        QVERIFY2(rim(other) + 30 < rim(one), qPrintable(QStringLiteral("%1 %2").arg(rim(other)).arg(rim(one))));
     }
 };
 
