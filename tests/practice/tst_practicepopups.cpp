@@ -193,7 +193,8 @@ private slots:
         dialog->setSkinColor(QStringLiteral("255,127,167,255"));
         const QString style = QStringLiteral(
             "QPushButton{border-image: none;border-radius:5px;font: 14pt \"微软雅黑\";color: rgb(255, 255, 255);"
-            "background-color: rgb(255,127,167,255);}QPushButton:hover{background-color: rgb(255,147,167,255);}");
+            "background-color: rgb(255,127,167,255);}QPushButton:hover{background-color: rgb(255,147,167,255);}"
+            "QPushButton:focus{border: 2px solid rgba(0, 0, 0, 110);}");
         QCOMPARE(button(dialog, QStringLiteral("pushButton_next"))->styleSheet(), style);
         QCOMPARE(button(dialog, QStringLiteral("pushButton_returnquestions"))->styleSheet(), style);
         delete dialog;
