@@ -387,6 +387,9 @@ private:
     // Lets the pages' loads end and their rows arrive: rows still queued for
     // a page that goes are lost with it.
     void settlePages();
+    // Shows the page of that button, or for -1 the practice of set 111 of
+    // 呼吸系统, and lets it settle.
+    void visitPage(int page);
     // A window started on the fixture as "./data"; null on failure.
     MainWidget *startedWindow(const QString &config = modelOne);
     QString config(const QString &key) const { return PublicData::value(key); }
@@ -436,6 +439,18 @@ void TestMainWidget::settlePages()
                 if (!QTest::qWaitFor([worker] { return !worker->isRunning(); }, 20000))
                     qWarning("the question-bank page's load did not end");
     QCoreApplication::processEvents();
+}
+
+void TestMainWidget::visitPage(int page)
+{
+    if (page < 0) {
+        SqliteData set;
+        set.text0 = QStringLiteral("111");
+        window->receiveSingleQuestionModelFrom(&set, 2, QStringLiteral("呼吸系统"));
+    } else {
+        window->receiveButtonSlot(page);
+    }
+    settlePages();
 }
 
 void TestMainWidget::cleanup()
@@ -960,16 +975,7 @@ void TestMainWidget::skinReachesThePageOnShow()
 {
     QFETCH(int, page);
     QVERIFY(startedWindow());
-    SqliteData set;
-    set.text0 = QStringLiteral("111");
-    const auto visit = [&] {
-        if (page < 0)
-            window->receiveSingleQuestionModelFrom(&set, 2, QStringLiteral("呼吸系统"));
-        else
-            window->receiveButtonSlot(page);
-        settlePages();
-    };
-    visit();
+    visitPage(page);
     QWidget *shown = child<QLayout>(window.get(), "verticalLayout_main")->itemAt(0)->widget();
 
     QTest::mouseClick(child<QPushButton>(window.get(), "pushButton_skin"), Qt::LeftButton);
@@ -996,7 +1002,7 @@ void TestMainWidget::skinReachesThePageOnShow()
     QCOMPARE(logo.pixelColor(logo.width() - 4, logo.height() / 2), logoGround);
     QVERIFY2(qAbs(logoGround.hsvHue() - pink.hsvHue()) <= 3, qPrintable(logoGround.name()));
 
-    visit();
+    visitPage(page);
     for (const auto &[widget, style] : qAsConst(styles)) {
         if (widget)
             QVERIFY2(widget->styleSheet() == style, qPrintable(widget->objectName()));
@@ -1023,17 +1029,8 @@ void TestMainWidget::skinReachesTheListedRows()
     QFETCH(int, page);
     // The prediction papers listed without the choice of variant first.
     QVERIFY(startedWindow(page == 11 ? modelOne + QStringLiteral("IsChoose=1\n") : modelOne));
-    SqliteData set;
-    set.text0 = QStringLiteral("111");
     const auto shown = [this] { return child<QLayout>(window.get(), "verticalLayout_main")->itemAt(0)->widget(); };
-    const auto visit = [&] {
-        if (page < 0)
-            window->receiveSingleQuestionModelFrom(&set, 2, QStringLiteral("呼吸系统"));
-        else
-            window->receiveButtonSlot(page);
-        settlePages();
-    };
-    visit();
+    visitPage(page);
     // Rows that come with a click on a section, a hit with a search.
     if (page == 1 || page == 9)
         QVERIFY(clickSectionOfTwoSets(shown()));
@@ -1065,7 +1062,7 @@ void TestMainWidget::skinReachesTheListedRows()
     // Chosen while another page is on show: the page takes it at its visit.
     window->receiveButtonSlot(6);
     chooseSkin(*window, "pushButton_3");
-    visit();
+    visitPage(page);
     const QStringList stale = otherSkinsIn(shown(), QStringLiteral("255,127,167,255"));
     QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1String(", "))));
 }
