@@ -38,7 +38,8 @@ int truthOf(const QString &text)
                                            QStringLiteral("×"),    QStringLiteral("✗"),    QStringLiteral("✘"),
                                            QStringLiteral("✕"),    QStringLiteral("✖"),    QStringLiteral("❌"),
                                            QStringLiteral("x"),    QStringLiteral("f"),    QStringLiteral("false"),
-                                           QStringLiteral("n"),    QStringLiteral("no")};
+                                           QStringLiteral("n"),    QStringLiteral("no"),   QStringLiteral("不正确"),
+                                           QStringLiteral("不对")};
     const QString folded = text.normalized(QString::NormalizationForm_KC).toLower();
     if (trueTexts.contains(folded))
         return 1;

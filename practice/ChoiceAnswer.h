@@ -25,8 +25,9 @@ QString optionLetters(const QList<OptionData *> &options);
 // The letter of the option a true/false answer names: the option whose name
 // or text it is; else read as a letter answer naming one of them ("a", "Ａ ",
 // "B"); else by what it means: "正确", "对", "是", "√", "✓", "✔", "✅", "T",
-// "True", "Y" or "Yes" the option reading true, "错误", "错", "否", "×", "✗",
-// "✘", "✕", "✖", "❌", "X", "F", "False", "N" or "No" the one reading false
+// "True", "Y" or "Yes" the option reading true, "错误", "错", "不正确", "不对",
+// "否", "×", "✗", "✘", "✕", "✖", "❌", "X", "F", "False", "N" or "No" the one
+// reading false
 // (by its name or text). A final full stop ("正确。"), the emoji selector of
 // a sign ("✔️") and a sign written twice ("√√") do not count. Empty when it
 // names none ("C", "AB", "√×").

@@ -174,12 +174,14 @@ void TestYNCellForm::storedAnswers_data()
         QTest::addRow("%s, B clicked", qPrintable(word)) << letters << rightWrong << word << QChar('B') << 2;
     }
     const QStringList meaningFalse = {"F", "False", "N", "X", "✗", "✘", "✕", "✖", "否", "x",
-                                      "No", "no", "错误。", "错！", "✖\uFE0F", "❌", "××"};
+                                      "No", "no", "错误。", "错！", "✖\uFE0F", "❌", "××", "不正确", "不对", "不正确。"};
     for (const QString &word : meaningFalse) {
         QTest::addRow("%s", qPrintable(word)) << letters << rightWrong << word << QChar('B') << 1;
         QTest::addRow("%s, A clicked", qPrintable(word)) << letters << rightWrong << word << QChar('A') << 2;
     }
     QTest::newRow("options 是 and 否, stored F") << letters << "是|否" << "F" << QChar('B') << 1;
+    QTest::newRow("options 对 and 错, stored 不正确") << letters << "对|错" << "不正确" << QChar('B') << 1;
+    QTest::newRow("options 正确 and 不正确, stored 不正确") << letters << "正确|不正确" << "不正确" << QChar('B') << 1;
     QTest::newRow("options of other texts, stored as a text with a full stop")
         << letters << "有|无" << "无。" << QChar('B') << 1;
     QTest::newRow("options with full stops, stored without") << letters << "正确。|错误。" << "错误" << QChar('B') << 1;
