@@ -1,5 +1,5 @@
 #include "CheckedReporter.h"
-#include "PlainCellBase.h"
+#include "TypedAnswer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,7 @@ void judge(benchmark::State &state, const QString &stored, bool right)
 {
     const QString typed = typedPiece.repeated(repeats(state));
     for (auto _ : state) {
-        if (PlainCellBase::typedAnswerIsRight(typed, stored) != right) {
+        if (TypedAnswer::isRight(typed, stored) != right) {
             state.SkipWithError("the long text was not judged as it should be");
             return;
         }
@@ -58,6 +58,25 @@ void BM_JudgeAgainstOneBlank(benchmark::State &state)
     judge(state, QStringLiteral("肺泡"), false);
 }
 BENCHMARK(BM_JudgeAgainstOneBlank)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+// Long runs of one shape, which a reading that looks ahead from every piece
+// reads in a time that grows with the square of the text: a factor written
+// again and again at both ends of a range, and a run of dashes.
+void BM_JudgeLongRuns(benchmark::State &state)
+{
+    const int pieces = int(state.range(0)) / 16;
+    const QString factors = QStringLiteral("×10^9").repeated(pieces);
+    const QString typed = QStringLiteral("4") + factors + QStringLiteral("~10") + factors
+                          + QStringLiteral("-").repeated(pieces * 4);
+    for (auto _ : state) {
+        if (!TypedAnswer::isRight(typed, typed)) {
+            state.SkipWithError("the long runs were not judged as they should be");
+            return;
+        }
+    }
+    state.counters["characters"] = typed.size();
+}
+BENCHMARK(BM_JudgeLongRuns)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "BLANKCellForm.h"
 #include "ui_BLANKCellForm.h"
 
+#include "TypedAnswer.h"
+
 BLANKCellForm::BLANKCellForm(QWidget *parent)
     : PlainCellBase(StemLine::DescriptionAndStem, parent), ui(new Ui::BLANKCellForm)
 {
@@ -28,7 +30,7 @@ void BLANKCellForm::applyGround()
 
 QString BLANKCellForm::answerLine(const QString &stored)
 {
-    return answerParts(stored).join(QLatin1Char(','));
+    return TypedAnswer::blanks(stored).join(QLatin1Char(','));
 }
 
 void BLANKCellForm::takeAnswers(const QuestionData &question)
@@ -45,7 +47,7 @@ void BLANKCellForm::on_pushButton_showanswer_clicked()
         return;
     showAnswer();
     const QString text = typedAnswer();
-    const int state = judgedState(typedAnswerIsRight(text, answer));
+    const int state = judgedState(TypedAnswer::isRight(text, answer));
     recordAnswer(text, state, Recording::PracticeAndBrowse);
     reportAnswer(state, text);
 }

@@ -18,8 +18,8 @@ public:
     explicit BLANKCellForm(QWidget *parent = nullptr);
     ~BLANKCellForm() override;
 
-    // The stored answer as the answer line shows it: its parts
-    // (answerParts), the blanks the typed answer is judged by, joined by
+    // The stored answer as the answer line shows it: its blanks
+    // (TypedAnswer::blanks), which the typed answer is judged by, joined by
     // commas.
     static QString answerLine(const QString &stored);
 

@@ -15,7 +15,7 @@ class QTextEdit;
 // written and every change of the answer is reported with sendAnswerState.
 //
 // Answer states: true/false 0, 1, 2 from the choice; a typed answer 1 when it
-// reads as the stored answer (typedAnswerIsRight), else 2 once given, and 0
+// reads as the stored answer (TypedAnswer::isRight), else 2 once given, and 0
 // while the exam's text box is empty. A question whose stored answer is
 // blank judges no answer: one given is kept, in state 3.
 class PlainCellBase : public QuestionCellBase
@@ -43,39 +43,6 @@ public:
     void setInputOpen(bool open);
     // The keyboard into the answer box, where there is one open to answers.
     void focusAnswerBox();
-
-    // Whether a typed answer reads as the stored one, in order. Blanks (of
-    // any width), commas, semicolons, the enumeration comma and a final full
-    // stop do not count: "维生素B12" is "维生素 B12", "呼气" is "呼气。",
-    // "46XY" is "46,XY"; but a separator between two digits does ("1,5" is
-    // not 15, "2,3-DPG" not "23-DPG"), unless it is a comma before three
-    // digits, which reads as the stored answer has it there ("10000" is
-    // "10,000", "180,110" is "180、110"). A '.' inside a number counts ("0,70"
-    // is not "0.70"; the input method's "0。70" is), a decimal by its value
-    // ("0.7" is "0.70"). Compatibility forms read as what they stand for
-    // ("PaCO2" is "PaCO₂", "37°C" "37℃", "2:1" "2∶1", "1/2" "½"), a Roman
-    // numeral standing alone as its number ("2型" is "Ⅱ型" and "II型"), also
-    // before a stage's or a subtype's letter ("IIIB期" is "ⅢB期", "因子IXa"
-    // "因子Ⅸa"; the letter X alone is a letter: "10线" is not "X线", "46,20"
-    // not "46,XX"; the sign Ⅹ is both), an ion's charge on the line ("HCO3-"
-    // is "HCO3⁻"; an exponent is not: "10-3" is not "10⁻³", but "10 ^ 9" is
-    // "10⁹"), the range signs ~ ～ - – — as one, but for a tilde opening the
-    // answer ("about"), Latin letters without case, "*" between numbers as
-    // the times sign, "->" as the arrow; quotes and title marks do not count
-    // ("执业医师法" is "《执业医师法》"). A plus before a number may be left
-    // out ("3" is "+3"; not "Na+", "3 +4" or the "+21" of "47,XX,+21"), so
-    // may a unit's or a factor's first writing in a range ("50~70%" is
-    // "50%～70%", "4~10×10^9/L" "4×10⁹～10×10⁹/L"), brackets around a range
-    // before a factor ("4~10×10^9/L" is "(4～10)×10⁹/L") and around an
-    // exponent ("10^(-3)" is "10⁻³").
-    // The blanks of the stored answer are its parts (answerParts) and want a
-    // separator between them: for "a||b" "a,b", "a、b" or "a b", not "ab".
-    // An empty answer is never right.
-    static bool typedAnswerIsRight(const QString &typed, const QString &stored);
-    // The blanks of a stored answer, as the fill-in cell's answer line shows
-    // them and the judge takes them: parted at "||", or, where it holds none,
-    // at each ideographic space; empty parts kept.
-    static QStringList answerParts(const QString &stored);
 
     using QuestionCellBase::buttonStyle;
     // The outlined and the filled button style of these cells; %1 of each

@@ -1100,6 +1100,13 @@ void TestExamMoves::handGradedPaper_data()
     QTest::newRow("正确, stage in letters") << "正确" << "0" << "ⅢB期" << "IIIB期" << 2;
     QTest::newRow("Y, exponent with blanks around the caret") << "Y" << "0" << "10⁹/L" << "10 ^ 9/L" << 2;
     QTest::newRow("N, other option, another stage letter") << "N" << "0" << "ⅡA期" << "IIB期" << 0;
+    QTest::newRow("不正确, numeral in letters after a word") << "不正确" << "1" << "MHCⅡ类分子" << "MHCII类分子" << 2;
+    QTest::newRow("不对, factor thirteen in Arabic") << "不对" << "1" << "因子ⅩⅢ" << "因子13" << 2;
+    QTest::newRow("不对, other option, allele pair in capitals") << "不对" << "0" << "Aa" << "AA" << 0;
+    QTest::newRow("Yes, name without its hyphen") << "Yes" << "0" << "β-内酰胺酶" << "β内酰胺酶" << 2;
+    QTest::newRow("No, other option, a number for the letters of a word") << "No" << "0" << "IVC" << "4C" << 0;
+    QTest::newRow("Yes, exponents of a range with a blank") << "Yes" << "0" << "10⁹-10¹⁰" << "10^9- 10^10" << 2;
+    QTest::newRow("Yes, abbreviation with points") << "Yes" << "0" << "bid" << "b.i.d." << 2;
 }
 
 // A paper of one true/false and one fill-in question, each answered as a

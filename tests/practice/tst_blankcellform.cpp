@@ -198,6 +198,21 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("small L for one") << "Ⅰ型" << "l型" << "2|l型";
     QTest::newRow("plus of a number left out") << "-3～+3mmol/L" << "-3~3mmol/L" << "1|-3~3mmol/L";
     QTest::newRow("unit once after a range") << "50%～70%" << "50~70%" << "1|50~70%";
+    // Numerals, units, case, marks, names and abbreviations as typed for them.
+    QTest::newRow("numeral in letters after a word") << "MHCⅡ类分子" << "MHCII类分子" << "1|MHCII类分子";
+    QTest::newRow("factor eight in letters") << "FⅧ" << "FVIII" << "1|FVIII";
+    QTest::newRow("factor thirteen in Arabic") << "因子ⅩⅢ" << "因子13" << "1|因子13";
+    QTest::newRow("twelve in Arabic for two signs") << "第ⅩⅡ对脑神经" << "第12对脑神经" << "1|第12对脑神经";
+    QTest::newRow("a number for a unit") << "220 V" << "220,5" << "2|220,5";
+    QTest::newRow("a number for the letters of a word") << "IVC" << "4C" << "2|4C";
+    QTest::newRow("exponents of a range with a blank") << "10⁹-10¹⁰" << "10^9- 10^10" << "1|10^9- 10^10";
+    QTest::newRow("allele pair in capitals") << "Aa" << "AA" << "2|AA";
+    QTest::newRow("raised alleles on the line") << "XᴬXᵃ" << "XAXa" << "1|XAXa";
+    QTest::newRow("glycated haemoglobin in capitals") << "HbA1c" << "HBA1C" << "1|HBA1C";
+    QTest::newRow("term in corner brackets") << "三早" << "「三早」" << "1|「三早」";
+    QTest::newRow("name without its hyphen") << "21-三体综合征" << "21三体综合征" << "1|21三体综合征";
+    QTest::newRow("abbreviation with points") << "qd" << "q.d." << "1|q.d.";
+    QTest::newRow("a number for an abbreviation") << "i.v." << "4" << "2|4";
     QTest::newRow("unit of a range left out") << "50%～70%" << "50~70" << "2|50~70";
     QTest::newRow("range before a factor without brackets") << "(4～10)×10⁹/L" << "4~10×10^9/L" << "1|4~10×10^9/L";
     QTest::newRow("tilde for about is no minus") << "-2.5" << "~2.5" << "2|~2.5";

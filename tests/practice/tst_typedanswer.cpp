@@ -1,0 +1,335 @@
+// The fill-in judge: typed answers as examiners meet them, against the
+// stored answer they were given for.
+#include "TypedAnswer.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+class TestTypedAnswer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void isRight_data();
+    void isRight();
+    void typedAsStored();
+};
+
+void TestTypedAnswer::isRight_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("exact") << "0.70" << "0.70" << true;
+    QTest::newRow("one digit changed") << "0.71" << "0.70" << false;
+    QTest::newRow("blanks around") << " \t0.70 \n" << "0.70" << true;
+    QTest::newRow("run of blanks") << "a   b" << "a b" << true;
+    QTest::newRow("tab and line feed as blanks") << "a\t\nb" << "a b" << true;
+    QTest::newRow("blank left out") << "ab" << "a b" << true;
+    QTest::newRow("stored with blanks around") << "肺泡" << " 肺泡  " << true;
+    QTest::newRow("full-width digits and point") << "０．７０" << "0.70" << true;
+    QTest::newRow("full-width letters") << "ＡＴＰ" << "atp" << true;
+    QTest::newRow("stored full-width") << "5%" << "５％" << true;
+    QTest::newRow("ideographic space") << "肺\u3000泡" << "肺 泡" << true;
+    QTest::newRow("Latin letters without case") << "Atp" << "aTP" << true;
+    QTest::newRow("accented Latin without case") << "É" << "é" << true;
+    QTest::newRow("Greek keeps its case") << "Β" << "β" << false;
+    QTest::newRow("Chinese exact") << "肺泡" << "肺泡" << true;
+    QTest::newRow("Chinese character changed") << "肺胞" << "肺泡" << false;
+    QTest::newRow("empty against empty") << "" << "" << false;
+    QTest::newRow("blanks against empty") << "  " << "" << false;
+    QTest::newRow("empty against an answer") << "" << "0.70" << false;
+    // Several blanks: the stored parts ("||" or a full-width blank) typed in
+    // order with any separator a user types.
+    QTest::newRow("two blanks, comma") << "肺泡,肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, full-width comma") << "肺泡，肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, enumeration comma") << "肺泡、肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, semicolon") << "肺泡;肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, full-width semicolon") << "肺泡；肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, blank") << "肺泡 肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, ideographic space") << "肺泡　肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, comma and blanks") << " 肺泡 , 肺泡管 " << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks, bars as stored") << "肺泡||肺泡管" << "肺泡||肺泡管" << true;
+    QTest::newRow("two blanks stored with a full-width blank") << "a,b" << "a　b" << true;
+    QTest::newRow("three blanks, mixed separators") << "ATP、ADP；AMP" << "atp||adp||amp" << true;
+    QTest::newRow("three blanks, blanks") << "a b c" << "a||b||c" << true;
+    QTest::newRow("a part with a blank of its own") << "left lung, right lung" << "left lung||right lung" << true;
+    QTest::newRow("one part missing") << "肺泡" << "肺泡||肺泡管" << false;
+    QTest::newRow("one part missing of three") << "a,b" << "a||b||c" << false;
+    QTest::newRow("parts swapped") << "肺泡管,肺泡" << "肺泡||肺泡管" << false;
+    QTest::newRow("one part more") << "a,b,c" << "a||b" << false;
+    QTest::newRow("parts run together") << "ab" << "a||b" << false;
+    QTest::newRow("one blank holding a comma, typed as stored") << "甲，乙" << "甲，乙" << true;
+    // Real answers: blanks, commas and a final full stop are how it is
+    // written, not what it says; the order and a point in a number are.
+    QTest::newRow("Chinese and Latin typed without the blank") << "维生素B12" << "维生素 B12" << true;
+    QTest::newRow("Chinese and Latin typed with a blank") << "维生素 B12" << "维生素B12" << true;
+    // A full-width blank parts blanks, as the answer line shows them.
+    QTest::newRow("Chinese and Latin with a full-width blank") << "维生素B12" << "维生素　B12" << false;
+    QTest::newRow("Chinese and Latin with a full-width blank, typed apart") << "维生素 B12" << "维生素　B12" << true;
+    QTest::newRow("formula typed without its blank") << "1,25-(OH)2D3" << "1,25-(OH) 2D3" << true;
+    QTest::newRow("formula typed without the comma between its numbers") << "125-(OH)2D3" << "1,25-(OH) 2D3" << false;
+    QTest::newRow("thousands without the comma") << "10000" << "10,000" << true;
+    QTest::newRow("thousands with a full-width comma") << "10，000" << "10000" << true;
+    QTest::newRow("thousands with a point") << "10.000" << "10,000" << false;
+    QTest::newRow("final full stop left out") << "呼气" << "呼气。" << true;
+    QTest::newRow("final full stop typed") << "呼气。" << "呼气" << true;
+    QTest::newRow("final Latin full stop typed") << "呼气." << "呼气" << true;
+    QTest::newRow("final full-width full stop typed") << "0.70．" << "0.70" << true;
+    QTest::newRow("full stop inside the answer") << "呼气吸气" << "呼气。吸气" << false;
+    QTest::newRow("a full stop alone") << "。" << "呼气" << false;
+    QTest::newRow("pump typed without blanks") << "Na+,K+-ATP酶" << "Na+, K+-ATP酶" << true;
+    QTest::newRow("pump, ions swapped") << "K+,Na+-ATP酶" << "Na+, K+-ATP酶" << false;
+    QTest::newRow("decimal comma for a point") << "0,70" << "0.70" << false;
+    QTest::newRow("digits of a decimal moved") << "0.07" << "0.70" << false;
+    QTest::newRow("point left out") << "070" << "0.70" << false;
+    QTest::newRow("two blanks with final full stops") << "呼气，吸气" << "呼气。||吸气。" << true;
+    QTest::newRow("two blanks, one holding a blank") << "维生素B12，叶酸" << "维生素 B12||叶酸" << true;
+    QTest::newRow("two blanks, one holding a comma") << "10000;20000" << "10,000||20,000" << true;
+    QTest::newRow("two blanks of real answers swapped") << "叶酸,维生素B12" << "维生素 B12||叶酸" << false;
+    QTest::newRow("two blanks split elsewhere") << "维生素,B12叶酸" << "维生素 B12||叶酸" << false;
+    // Numbers: a decimal by its value, two numbers kept apart by a separator.
+    QTest::newRow("decimal inside a term") << "pH7.4" << "pH7.40" << true;
+    QTest::newRow("a point after a letter is no decimal point") << "B0.12" << "B.12" << false;
+    QTest::newRow("a run of points is no decimal") << "2.3.10" << "2.3.1" << false;
+    QTest::newRow("a number parted by a blank") << "1 5" << "15" << false;
+    QTest::newRow("millions without their commas") << "1500000" << "1,500,000" << true;
+    QTest::newRow("two blanks with thousands each") << "10,000;20,000" << "10,000||20,000" << true;
+    QTest::newRow("range with the input method's double dash") << "60——100" << "60~100" << true;
+    QTest::newRow("range with a Japanese wave dash") << "60~100" << "60〜100" << true;
+    QTest::newRow("minus sign typed as a hyphen") << "-0.5" << "−0.5" << true;
+    QTest::newRow("a sign left out") << "0.5" << "−0.5" << false;
+    QTest::newRow("a range to a negative number") << "-3~3" << "-3~-3" << false;
+    QTest::newRow("exponent of two digits with a caret") << "10^12/L" << "10¹²/L" << true;
+    QTest::newRow("exponent of two digits run into the number") << "1012/L" << "10¹²/L" << false;
+    QTest::newRow("negative exponent") << "mmol·L-1" << "mmol·L⁻¹" << true;
+    QTest::newRow("square metres with a caret") << "1.73m^2" << "1.73m²" << true;
+    QTest::newRow("an ion's charge with a caret") << "Ca^2+" << "Ca²⁺" << true;
+    QTest::newRow("at most typed in two signs") << "PaO2<=60mmHg" << "PaO₂≤60mmHg" << true;
+    QTest::newRow("at most in the Japanese input's sign") << "PaO2≦60mmHg" << "PaO₂≤60mmHg" << true;
+    QTest::newRow("at most for less than") << "PaO2<60mmHg" << "PaO₂≤60mmHg" << false;
+    QTest::newRow("stored with a zero-width space") << "肺泡" << "肺泡\u200b" << true;
+    QTest::newRow("typed with a soft hyphen") << "肺\u00ad泡" << "肺泡" << true;
+    // An ion's charge reads on the line, an exponent keeps its caret.
+    QTest::newRow("charge of bicarbonate on the line") << "HCO3-" << "HCO3⁻" << true;
+    QTest::newRow("charge of bicarbonate, subscript stored") << "HCO3⁻" << "HCO₃⁻" << true;
+    QTest::newRow("charge of ammonium on the line") << "NH4+" << "NH4⁺" << true;
+    QTest::newRow("charge of two on the line") << "SO42-" << "SO4²⁻" << true;
+    QTest::newRow("charge of two with a caret") << "SO4^2-" << "SO4²⁻" << true;
+    QTest::newRow("charge of a cell marker before a word") << "CD4+T细胞" << "CD4⁺T细胞" << true;
+    QTest::newRow("charge of a cell marker typed raised") << "CD4⁺" << "CD4+" << true;
+    QTest::newRow("charge of the other sign") << "NH4-" << "NH4⁺" << false;
+    QTest::newRow("charge without its number") << "SO4-" << "SO4²⁻" << false;
+    QTest::newRow("charge after a letter") << "Ca2+" << "Ca²⁺" << true;
+    QTest::newRow("negative exponent on the line") << "10-3" << "10⁻³" << false;
+    QTest::newRow("negative exponent with a caret") << "10^-3" << "10⁻³" << true;
+    QTest::newRow("exponent run into the number") << "109/L" << "10⁹/L" << false;
+    QTest::newRow("cube on the line") << "23" << "2³" << false;
+    QTest::newRow("cube with a caret") << "2^3" << "2³" << true;
+    QTest::newRow("square metres on the line") << "m2" << "m²" << true;
+    QTest::newRow("exponent with blanks around the caret") << "10 ^ 9/L" << "10⁹/L" << true;
+    QTest::newRow("cube with blanks around the caret") << "2 ^ 3" << "2³" << true;
+    QTest::newRow("exponent with a blank for the caret") << "10 9/L" << "10⁹/L" << false;
+    // A fraction's slash is a slash.
+    QTest::newRow("half for a slash") << "½" << "1/2" << true;
+    QTest::newRow("slash for a half") << "1/2" << "½" << true;
+    QTest::newRow("slash for two thirds") << "2/3" << "⅔" << true;
+    QTest::newRow("fraction upside down") << "2/1" << "½" << false;
+    QTest::newRow("fraction upside down, slashes") << "2/1" << "1/2" << false;
+    QTest::newRow("one and a half is not eleven halves") << "1½" << "11/2" << false;
+    QTest::newRow("one and a half") << "1 1/2" << "1½" << true;
+    // A Roman numeral standing alone is its number.
+    QTest::newRow("type number in Arabic") << "2型糖尿病" << "Ⅱ型糖尿病" << true;
+    QTest::newRow("type number in a Roman numeral") << "Ⅱ型糖尿病" << "2型糖尿病" << true;
+    QTest::newRow("type number in letters for Arabic") << "II型" << "2型" << true;
+    QTest::newRow("grade number in Arabic") << "4级" << "Ⅳ级" << true;
+    QTest::newRow("grade number in letters") << "IV级" << "Ⅳ级" << true;
+    QTest::newRow("eleven for two") << "11型" << "Ⅱ型" << false;
+    QTest::newRow("three for two") << "3型" << "Ⅱ型" << false;
+    QTest::newRow("small L for one") << "l型" << "Ⅰ型" << false;
+    QTest::newRow("one in Arabic") << "1型" << "Ⅰ型" << true;
+    QTest::newRow("factor nine") << "因子9" << "因子Ⅸ" << true;
+    QTest::newRow("numeral after a word and a blank") << "CIN2级" << "CIN Ⅱ级" << true;
+    QTest::newRow("numeral sign run into a word") << "CINⅡ级" << "CIN Ⅱ级" << true;
+    QTest::newRow("letters of a word keep them") << "HIV" << "hiv" << true;
+    QTest::newRow("letters of a word are no numeral") << "H4" << "HIV" << false;
+    QTest::newRow("a lead is no numeral") << "51导联" << "V1导联" << false;
+    QTest::newRow("a unit is no numeral") << "55" << "5V" << false;
+    QTest::newRow("numeral after a number and a blank") << "3 IV级" << "3||Ⅳ级" << true;
+    // So is one with the letter of a subtype or a stage after it.
+    QTest::newRow("stage in letters") << "IIA期" << "ⅡA期" << true;
+    QTest::newRow("stage in letters, small stage letter") << "IVa期" << "Ⅳa期" << true;
+    QTest::newRow("stage of three in letters") << "IIIB期" << "ⅢB期" << true;
+    QTest::newRow("stage with its number in letters") << "IB2期" << "ⅠB2期" << true;
+    QTest::newRow("stage with a blank in letters") << "GP IIb/IIIa" << "GPⅡb/Ⅲa" << true;
+    QTest::newRow("drug class in letters") << "Ia类" << "Ⅰa类" << true;
+    QTest::newRow("activated factor in letters") << "因子IXa" << "因子Ⅸa" << true;
+    QTest::newRow("activated factor twelve in letters") << "因子XIIa" << "因子Ⅻa" << true;
+    QTest::newRow("stage in Arabic") << "2A期" << "ⅡA期" << true;
+    QTest::newRow("another stage letter") << "IIB期" << "ⅡA期" << false;
+    QTest::newRow("another stage number") << "IB1期" << "ⅠB2期" << false;
+    QTest::newRow("another drug class") << "Ib类" << "Ⅰa类" << false;
+    QTest::newRow("letters of a word with a numeral's letter keep them") << "1gA" << "IgA" << false;
+    QTest::newRow("activated factor ten in letters is no number") << "因子10a" << "因子Xa" << false;
+    QTest::newRow("x typed for times between blanks") << "4 x 10^9/L" << "4×10⁹/L" << true;
+    QTest::newRow("ten for times") << "4 10 10^9/L" << "4×10⁹/L" << false;
+    // Signs and ranges.
+    QTest::newRow("plus of a number left out") << "-3~3mmol/L" << "-3～+3mmol/L" << true;
+    QTest::newRow("plus of a number typed") << "+3" << "3" << true;
+    QTest::newRow("charge left out") << "Na" << "Na+" << false;
+    QTest::newRow("charge of a marker left out") << "CD4" << "CD4+" << false;
+    QTest::newRow("unit once after a range") << "50~70%" << "50%～70%" << true;
+    QTest::newRow("unit at both ends of a range") << "50%~70%" << "50~70%" << true;
+    QTest::newRow("unit of a range left out") << "50~70" << "50%～70%" << false;
+    QTest::newRow("unit of letters once after a range") << "5~10mg/kg" << "5mg/kg~10mg/kg" << true;
+    QTest::newRow("units of a range that differ") << "5~10mm" << "5m~10mm" << false;
+    QTest::newRow("range before a factor without brackets") << "4~10×10^9/L" << "(4～10)×10⁹/L" << true;
+    QTest::newRow("range in brackets alone") << "4~10" << "(4～10)" << false;
+    QTest::newRow("tilde for about is no minus") << "~2.5" << "-2.5" << false;
+    QTest::newRow("tilde for about") << "～2.5" << "~2.5" << true;
+    QTest::newRow("range with blanks around the tilde") << "60 ~ 100" << "60-100" << true;
+    QTest::newRow("comma as the key parts two numbers") << "180,110" << "180、110" << true;
+    QTest::newRow("comma as the key's two blanks") << "180,110" << "180||110" << true;
+    QTest::newRow("two numbers run together") << "180110" << "180、110" << false;
+    QTest::newRow("thousands comma as the key has none") << "1,500" << "1500" << true;
+    QTest::newRow("thousands comma as the key has one") << "180,110" << "180110" << true;
+    // The input method's full stop between two digits is a decimal point.
+    QTest::newRow("full stop of the input method in a decimal") << "0。70" << "0.70" << true;
+    QTest::newRow("full stop of the input method, by value") << "0。7" << "0.70" << true;
+    QTest::newRow("full stop of the input method in a whole number") << "7。0" << "70" << false;
+    // The letter X is a letter: of X-rays, the X chromosome and a karyotype.
+    QTest::newRow("ten for the X of X-rays") << "10线" << "X线" << false;
+    QTest::newRow("ten for the X chromosome") << "10染色体" << "X染色体" << false;
+    QTest::newRow("ten for the X of a shape") << "10型腿" << "X型腿" << false;
+    QTest::newRow("ten for the X of a karyotype") << "45,10" << "45,X" << false;
+    QTest::newRow("twenty for the sex chromosomes") << "46,20" << "46,XX" << false;
+    QTest::newRow("karyotype without its comma") << "46XX" << "46,XX" << true;
+    QTest::newRow("karyotype of one X without its comma") << "45X" << "45,X" << true;
+    // The numeral sign ten reads as the letter typed for it and as its number.
+    QTest::newRow("letter X for the numeral sign ten") << "因子X" << "因子Ⅹ" << true;
+    QTest::newRow("ten for the numeral sign ten") << "因子10" << "因子Ⅹ" << true;
+    QTest::newRow("numeral sign ten for the letter X") << "第Ⅹ对脑神经" << "第x对脑神经" << true;
+    QTest::newRow("nine for the numeral sign ten") << "因子9" << "因子Ⅹ" << false;
+    QTest::newRow("numeral of X and I in letters") << "因子XII" << "因子Ⅻ" << true;
+    QTest::newRow("numeral of I and X in letters") << "因子IX" << "因子9" << true;
+    // A karyotype's gain keeps its plus; so does a sum.
+    QTest::newRow("plus of a trisomy left out") << "47,XX,21" << "47,XX,+21" << false;
+    QTest::newRow("trisomy without the comma before its plus") << "47,XX+21" << "47,XX,+21" << true;
+    QTest::newRow("sum with a blank before the plus") << "3 +4" << "3+4" << true;
+    QTest::newRow("sum without its plus") << "3 4" << "3+4" << false;
+    QTest::newRow("plus of the second blank left out") << "-3,3" << "-3||+3" << true;
+    // Times, exponents and arrows as a keyboard gives them.
+    QTest::newRow("asterisk for times") << "4*10^9/L" << "4×10⁹/L" << true;
+    QTest::newRow("asterisk for times after a range in brackets") << "(4~10) * 10^9/L" << "(4～10)×10⁹/L" << true;
+    QTest::newRow("an asterisk is no letter X") << "*线" << "X线" << false;
+    QTest::newRow("factor at both ends of a range") << "4×10^9~10×10^9/L" << "(4～10)×10⁹/L" << true;
+    QTest::newRow("factor and unit at both ends of a range") << "4×10^9/L~10×10^9/L" << "(4～10)×10⁹/L" << true;
+    QTest::newRow("factors of a range that differ") << "4×10^9~10×10^12/L" << "(4～10)×10⁹/L" << false;
+    QTest::newRow("exponent in brackets after a caret") << "10^(-3)" << "10⁻³" << true;
+    QTest::newRow("exponent in full-width brackets after a caret") << "10^（-3）" << "10⁻³" << true;
+    QTest::newRow("exponent in brackets without a caret") << "10(-3)" << "10⁻³" << false;
+    QTest::newRow("arrow typed in two signs") << "5'->3'" << "5′→3′" << true;
+    QTest::newRow("arrow typed with a long shaft") << "5'-->3'" << "5′→3′" << true;
+    QTest::newRow("arrow typed as a range") << "5'-3'" << "5′→3′" << false;
+    QTest::newRow("arrow the other way") << "3'->5'" << "5′→3′" << false;
+    // Title marks and quotes around a name or a term are how it is written.
+    QTest::newRow("law without its title marks") << "执业医师法" << "《执业医师法》" << true;
+    QTest::newRow("title marks typed") << "《传染病防治法》" << "传染病防治法" << true;
+    QTest::newRow("term without its quotes") << "三早" << "“三早”" << true;
+    QTest::newRow("term in straight quotes") << "\"三早\"" << "“三早”" << true;
+    QTest::newRow("another law in title marks") << "《执业医师法》" << "《药品管理法》" << false;
+    // Roman numerals read as their letters too: typed in letters where they
+    // touch a word, and printed in two signs past Ⅻ.
+    QTest::newRow("numeral in letters after a word") << "MHCII类分子" << "MHCⅡ类分子" << true;
+    QTest::newRow("factor eight in letters after its letter") << "FVIII" << "FⅧ" << true;
+    QTest::newRow("receptor numerals in letters without a blank") << "GPIIb/IIIa" << "GPⅡb/Ⅲa" << true;
+    QTest::newRow("another numeral in letters after a word") << "MHCI类分子" << "MHCⅡ类分子" << false;
+    QTest::newRow("factor thirteen in letters") << "因子XIII" << "因子ⅩⅢ" << true;
+    QTest::newRow("factor thirteen in Arabic") << "因子13" << "因子ⅩⅢ" << true;
+    QTest::newRow("factor thirteen in two signs for letters") << "因子ⅩⅢ" << "因子XIII" << true;
+    QTest::newRow("twelve in Arabic for two signs") << "第12对脑神经" << "第ⅩⅡ对脑神经" << true;
+    QTest::newRow("twelve in one sign for two") << "第Ⅻ对脑神经" << "第ⅩⅡ对脑神经" << true;
+    QTest::newRow("two signs are not each their number") << "因子103" << "因子ⅩⅢ" << false;
+    QTest::newRow("twelve for thirteen") << "因子12" << "因子ⅩⅢ" << false;
+    // A letter after a number is its unit, and letters of a word are no numeral.
+    QTest::newRow("unit after a blank, typed without it") << "220V" << "220 V" << true;
+    QTest::newRow("unit typed after a blank") << "220 V" << "220V" << true;
+    QTest::newRow("a number for a unit after a blank") << "220,5" << "220 V" << false;
+    QTest::newRow("a number for the letters of a word") << "4C" << "IVC" << false;
+    QTest::newRow("letters of a word as written") << "ivc" << "IVC" << true;
+    QTest::newRow("exponents of a range with a blank") << "10^9- 10^10" << "10⁹-10¹⁰" << true;
+    QTest::newRow("exponents of a range with a tilde") << "10^9~10^10" << "10⁹-10¹⁰" << true;
+    QTest::newRow("exponent of a range's start left out") << "10-10^10" << "10⁹-10¹⁰" << false;
+    // Where a word of the key writes one letter in both cases, that
+    // letter's case is the answer; elsewhere case stays free.
+    QTest::newRow("allele pair in capitals") << "AA" << "Aa" << false;
+    QTest::newRow("allele pair in small letters") << "aa" << "Aa" << false;
+    QTest::newRow("allele pair as stored") << "Aa" << "Aa" << true;
+    QTest::newRow("X-linked alleles, dominant left out") << "XaXa" << "XAXa" << false;
+    QTest::newRow("X-linked alleles as stored") << "XAXa" << "XAXa" << true;
+    QTest::newRow("X-linked alleles, the chromosome's letter small") << "xAxa" << "XAXa" << true;
+    QTest::newRow("raised alleles, both dominant") << "XAXA" << "XᴬXᵃ" << false;
+    QTest::newRow("raised alleles on the line") << "XAXa" << "XᴬXᵃ" << true;
+    QTest::newRow("glycated haemoglobin in capitals") << "HBA1C" << "HbA1c" << true;
+    QTest::newRow("pH in capitals") << "PH值" << "pH值" << true;
+    QTest::newRow("kilopascal with a capital") << "KPa" << "kPa" << true;
+    QTest::newRow("raised blood-group alleles on the line") << "IAIB" << "IᴬIᴮ" << true;
+    QTest::newRow("one letter in both cases in two words") << "Na+,K+-atp酶" << "Na+, K+-ATP酶" << true;
+    // Marks around a term, a hyphen inside a name, points of an abbreviation.
+    QTest::newRow("term in corner brackets") << "「三早」" << "三早" << true;
+    QTest::newRow("term without its corner brackets") << "三早" << "「三早」" << true;
+    QTest::newRow("term in single quotes") << "‘三早’" << "三早" << true;
+    QTest::newRow("law in doubled angle signs") << "<<执业医师法>>" << "《执业医师法》" << true;
+    QTest::newRow("less than twice is no title mark") << "a<<b" << "a《b" << false;
+    QTest::newRow("name without the hyphen after a Greek letter") << "β内酰胺酶" << "β-内酰胺酶" << true;
+    QTest::newRow("name without the hyphen after a number") << "21三体综合征" << "21-三体综合征" << true;
+    QTest::newRow("name with a hyphen the key has not") << "β2-受体激动剂" << "β₂受体激动剂" << true;
+    QTest::newRow("name with another number") << "18三体综合征" << "21-三体综合征" << false;
+    QTest::newRow("a hyphen between numbers stays a range") << "35天" << "3-5天" << false;
+    QTest::newRow("range with a tilde for a hyphen") << "3~5天" << "3-5天" << true;
+    QTest::newRow("abbreviation with points") << "q.d." << "qd" << true;
+    QTest::newRow("abbreviation of three letters with points") << "b.i.d." << "bid" << true;
+    QTest::newRow("abbreviation with points is no numeral") << "i.v." << "iv" << true;
+    QTest::newRow("a number for an abbreviation") << "4" << "i.v." << false;
+    QTest::newRow("abbreviation without its points") << "tid" << "t.i.d." << true;
+    QTest::newRow("another abbreviation") << "q.d." << "bid" << false;
+    // A blank of the key read where it stands: after the ideographic space
+    // that parts it from the one before, a tilde says "about".
+    QTest::newRow("about a number in the second blank, typed as stored") << "5\u3000~2.5" << "5\u3000~2.5" << true;
+    QTest::newRow("about a number in the second blank, after a comma") << "5,~2.5" << "5\u3000~2.5" << true;
+    // A synonym is not a way of typing the key.
+    QTest::newRow("unit in words") << "5毫升" << "5ml" << false;
+    QTest::newRow("degree in a Chinese numeral") << "三度" << "Ⅲ度" << false;
+    QTest::newRow("at least in words") << "大于等于7" << "≥7" << false;
+    QTest::newRow("Greek letter spelled out") << "alpha受体" << "α受体" << false;
+    QTest::newRow("range in words") << "1至2周" << "1～2周" << false;
+    QTest::newRow("another word order") << "糖尿病2型" << "2型糖尿病" << false;
+}
+
+// A typed answer is right when it reads as the stored one.
+void TestTypedAnswer::isRight()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QTEST(TypedAnswer::isRight(typed, stored), "right");
+}
+
+// Whatever a stored answer holds, the same text typed is right: no reading
+// of a sign may depend on what the reader of a blank alone cannot see.
+void TestTypedAnswer::typedAsStored()
+{
+    const QStringList signs = {"1", "0", "7", ".", "。", "Ⅱ", "Ⅹ", "Ⅲ", "I", "V", "X", "a", "A", "b", "~", "-",
+                               "—", "+", "^", "²", "⁻", "ᵃ", ",", "、", "||", " ", "\u3000", "(", ")", "×", "*",
+                               "'", "‘", "’", "<", "<<", ">>", ">", "=", "天", "β", "½", "q.", "%", "/", "L"};
+    QRandomGenerator random(20261213);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        for (int length = 1 + random.bounded(10); length > 0; --length)
+            text += signs.at(random.bounded(signs.size()));
+        // A Chinese character at the end always reads: the text is an answer.
+        text += QStringLiteral("甲");
+        QVERIFY2(TypedAnswer::isRight(text, text), qPrintable(text));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestTypedAnswer)
+#include "tst_typedanswer.moc"
