@@ -217,6 +217,7 @@ int BankSalvage::runOnTarget(const QString &sql)
 int BankSalvage::copyTable(const TableShape &table)
 {
     inserts.clear();
+    brokenRowids.clear();
     userTable = userTables.contains(table.name);
     int brokenRows = 0;
     int lostLeaves = 0;
@@ -251,10 +252,12 @@ bool BankSalvage::copyLeaf(quint32 leaf, const TableShape &table, int &brokenRow
     brokenRows += page.brokenCells;
     QVariantList values;
     for (const BankSalvagePages::Cell &cell : qAsConst(page.cells)) {
-        if (!pages.row(page, cell, values) || values.size() > table.columns.size())
+        if (!pages.row(page, cell, values) || values.size() > table.columns.size()) {
             ++brokenRows;
-        else if (!insertRow(table, cell.rowid, values))
+            brokenRowids.insert(cell.rowid);
+        } else if (!insertRow(table, cell.rowid, values)) {
             return false;
+        }
     }
     return true;
 }
@@ -281,7 +284,12 @@ bool BankSalvage::readListed(const TableShape &table, const QList<qint64> &rowid
     for (const qint64 rowid : qAsConst(missing)) {
         single.bindValue(0, rowid);
         bool inserted = false;
-        if (single.exec() && single.next()) {
+        // The engine follows a record's overflow pages as far as its size
+        // asks, and never sees them loop or run on into another record's:
+        // a row whose own cell was found broken would come back garbled,
+        // of the right length and without an error. Only the rows whose
+        // cells were not read are asked of it.
+        if (!brokenRowids.contains(rowid) && single.exec() && single.next()) {
             QVariantList values;
             for (int i = 0; i < single.record().count(); ++i)
                 values << single.value(i);

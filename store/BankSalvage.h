@@ -5,6 +5,7 @@
 #include "BankSalvagePages.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -23,10 +24,10 @@ class SqliteClass;
 // own row only); a row met twice is kept once. In a user's table the
 // rowids that an index of it lists whole tell how many rows could not be
 // read (each listed row the pages did not give is asked of the engine once
-// more); without such an index the broken cells of the leaves are the rows
-// missing when the table's tree was read whole, or each place of it that
-// could not be read was one leaf found whole elsewhere; otherwise the loss
-// cannot be counted.
+// more, unless its own cell was found broken); without such an index the
+// broken cells of the leaves are the rows missing when the table's tree
+// was read whole, or each place of it that could not be read was one leaf
+// found whole elsewhere; otherwise the loss cannot be counted.
 class BankSalvage
 {
 public:
@@ -87,6 +88,8 @@ private:
     // and whether its losses count.
     std::vector<std::unique_ptr<QSqlQuery>> inserts;
     bool userTable = false;
+    // The rows of the table in hand whose cells were found and are broken.
+    QSet<qint64> brokenRowids;
     int unread = 0;
     int userRowsRead = 0;
     bool userDamage = false;

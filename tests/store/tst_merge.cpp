@@ -582,6 +582,17 @@ bool hostileCells(FixtureBank &bank, const QString &table, bool pointers)
     });
 }
 
+// The table's one record that goes on over several overflow pages: its
+// second overflow page points back to its first.
+bool loopOverflowChain(FixtureBank &bank, const QString &table)
+{
+    const QList<int> overflow = bank.btreePages(table, FixtureBank::PageKind::Overflow);
+    return overflow.size() > 2 && editPage(bank, overflow.at(1), [&overflow](QByteArray &page) {
+               qToBigEndian(quint32(overflow.at(0)), page.data());
+               return true;
+           });
+}
+
 bool damage(FixtureBank &bank, const QString &table, const QString &how)
 {
     using Kind = FixtureBank::PageKind;
@@ -612,6 +623,8 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how)
         return hostileCells(bank, table, true);
     if (how == QLatin1String("absurd payload sizes"))
         return hostileCells(bank, table, false);
+    if (how == QLatin1String("overflow chain looping"))
+        return loopOverflowChain(bank, table);
     // Rows of a table with fewer columns, within the rowids of the place.
     if (how == QLatin1String("exam records' leaf"))
         return bank.setRootChild(table, 0, bank.btreePages(QStringLiteral("ConfigTable"), Kind::Leaf).value(0));
@@ -695,6 +708,16 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "tQueLog" << log << 0 << "cell pointers past the page" << true << "exact";
     QTest::newRow("a page of the answer log with absurd payload sizes")
         << "tQueLog" << log << 0 << "absurd payload sizes" << true << "exact";
+    // A record whose overflow pages loop is read neither from the pages nor
+    // through the engine, which would give a text of the right length made
+    // of the wrong pages; the other records are whole.
+    QTest::newRow("an exam record whose overflow pages loop")
+        << "ConfigTable"
+        << FixtureBank::pageFillingSql(QStringLiteral("ConfigTable"))
+               + QStringLiteral("INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) VALUES ('2000', "
+                                "'2024-05-01 09:00:00', '3', replace(hex(zeroblob(9785)), '00', 'a长'), '20,10,10', "
+                                "'2000');")
+        << 0 << "overflow chain looping" << true << "exact";
     // A leaf of the exam records in the log's tree, where its rowids could
     // lie: it stays the exam records', and the log's own leaf is found.
     QTest::newRow("the exam records' leaf in the answer log")
