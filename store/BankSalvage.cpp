@@ -114,9 +114,10 @@ int BankSalvage::readSchema(QList<SchemaEntry> &entries)
             ++broken;
     }
     // The schema's first page, the root of its tree, holds all of it in a
-    // bank of large pages: what is whole of it, cell by cell.
+    // bank of large pages: what is whole of it, cell by cell, also when
+    // most of its cells are damaged.
     BankSalvagePages::TablePage first;
-    if (!pages.tablePage(1, first) && pages.tablePage(1, first, true) && first.leaf)
+    if (!map.leaves(0).contains(1) && pages.tablePage(1, first) && first.leaf)
         readSchemaLeaf(first, entries, broken);
     // A table of the user's may have been on what could not be read.
     if (!map.treeWhole(0) || broken > 0) {
@@ -132,6 +133,7 @@ void BankSalvage::readSchemaLeaf(const BankSalvagePages::TablePage &page, QList<
 {
     static const QStringList types{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"),
                                    QStringLiteral("trigger")};
+    broken += page.brokenCells;
     QVariantList values;
     for (const BankSalvagePages::Cell &cell : page.cells) {
         const bool read = pages.row(page, cell, values) && values.size() == schemaTable.columns;
@@ -215,38 +217,47 @@ int BankSalvage::runOnTarget(const QString &sql)
 int BankSalvage::copyTable(const TableShape &table)
 {
     inserts.clear();
+    brokenRowids.clear();
     userTable = userTables.contains(table.name);
-    int broken = 0;
+    int brokenRows = 0;
+    int lostLeaves = 0;
     for (const quint32 leaf : map.leaves(table.tree)) {
-        if (SqliteClass::stopRequested() || !copyLeaf(leaf, table, broken))
+        if (SqliteClass::stopRequested() || !copyLeaf(leaf, table, brokenRows, lostLeaves))
             return -1;
     }
     // The bank's own rows come from the new bank anyway.
-    if ((map.treeWhole(table.tree) && broken == 0) || !userTable)
+    if ((map.treeWhole(table.tree) && brokenRows == 0 && lostLeaves == 0) || !userTable)
         return 0;
     userDamage = true;
     QList<qint64> rowids;
     if (indexedRowids(table.name, rowids))
         return readListed(table, rowids) ? 0 : -1;
-    uncounted = uncounted || broken > 0 || !map.gapsFilled(table.tree);
+    // Each broken cell of a leaf is one row; a place of the tree that was
+    // not read leaves the loss unknown.
+    unread += brokenRows;
+    uncounted = uncounted || lostLeaves > 0 || !map.gapsFilled(table.tree);
     return 0;
 }
 
-// Copies the rows of one leaf; broken counts those that cannot be read
-// whole. False when a row cannot be written.
-bool BankSalvage::copyLeaf(quint32 leaf, const TableShape &table, int &broken)
+// Copies the rows of one leaf; brokenRows counts its cells that cannot be
+// read whole, lostLeaves the leaf when it cannot be read again. False when
+// a row cannot be written.
+bool BankSalvage::copyLeaf(quint32 leaf, const TableShape &table, int &brokenRows, int &lostLeaves)
 {
     BankSalvagePages::TablePage page;
     if (!pages.tablePage(leaf, page)) {
-        ++broken;
+        ++lostLeaves;
         return true;
     }
+    brokenRows += page.brokenCells;
     QVariantList values;
     for (const BankSalvagePages::Cell &cell : qAsConst(page.cells)) {
-        if (!pages.row(page, cell, values) || values.size() > table.columns.size())
-            ++broken;
-        else if (!insertRow(table, cell.rowid, values))
+        if (!pages.row(page, cell, values) || values.size() > table.columns.size()) {
+            ++brokenRows;
+            brokenRowids.insert(cell.rowid);
+        } else if (!insertRow(table, cell.rowid, values)) {
             return false;
+        }
     }
     return true;
 }
@@ -273,7 +284,12 @@ bool BankSalvage::readListed(const TableShape &table, const QList<qint64> &rowid
     for (const qint64 rowid : qAsConst(missing)) {
         single.bindValue(0, rowid);
         bool inserted = false;
-        if (single.exec() && single.next()) {
+        // The engine follows a record's overflow pages as far as its size
+        // asks, and never sees them loop or run on into another record's:
+        // a row whose own cell was found broken would come back garbled,
+        // of the right length and without an error. Only the rows whose
+        // cells were not read are asked of it.
+        if (!brokenRowids.contains(rowid) && single.exec() && single.next()) {
             QVariantList values;
             for (int i = 0; i < single.record().count(); ++i)
                 values << single.value(i);

@@ -5,6 +5,7 @@
 #include "BankSalvagePages.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -18,14 +19,15 @@ class SqliteClass;
 // the rows that can be read and the indexes of a bank with damaged pages.
 //
 // The rows are read from the file's leaf pages themselves (BankSalvageMap
-// tells which are whose), so every row on a leaf that is whole is carried,
-// whatever is damaged or out of order above or beside it; a row met twice
-// is kept once. In a user's table the rowids that an index of it lists
-// whole tell how many rows could not be read (each listed row the pages did
-// not give is asked of the engine once more); without such an index none
-// is missing when the table's tree was read whole, or each place of it that
-// could not be read was one leaf found whole elsewhere; otherwise the loss
-// cannot be counted.
+// tells which are whose), so every whole row of a leaf is carried, whatever
+// is damaged or out of order above or beside it (a broken cell costs its
+// own row only); a row met twice is kept once. In a user's table the
+// rowids that an index of it lists whole tell how many rows could not be
+// read (each listed row the pages did not give is asked of the engine once
+// more, unless its own cell was found broken); without such an index the
+// broken cells of the leaves are the rows missing when the table's tree
+// was read whole, or each place of it that could not be read was one leaf
+// found whole elsewhere; otherwise the loss cannot be counted.
 class BankSalvage
 {
 public:
@@ -67,7 +69,7 @@ private:
     bool readShape(TableShape &table);
     int runOnTarget(const QString &sql);
     int copyTable(const TableShape &table);
-    bool copyLeaf(quint32 leaf, const TableShape &table, int &broken);
+    bool copyLeaf(quint32 leaf, const TableShape &table, int &brokenRows, int &lostLeaves);
     bool readListed(const TableShape &table, const QList<qint64> &rowids);
     bool indexedRowids(const QString &table, QList<qint64> &rowids);
     bool insertRow(const TableShape &table, qint64 rowid, QVariantList values);
@@ -86,6 +88,8 @@ private:
     // and whether its losses count.
     std::vector<std::unique_ptr<QSqlQuery>> inserts;
     bool userTable = false;
+    // The rows of the table in hand whose cells were found and are broken.
+    QSet<qint64> brokenRowids;
     int unread = 0;
     int userRowsRead = 0;
     bool userDamage = false;

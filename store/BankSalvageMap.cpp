@@ -155,24 +155,28 @@ int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span
 {
     const Table &shape = tables.at(table);
     int level = 2;
+    int whole = 0;
+    int broken = page.brokenCells;
     QVector<quint64> types;
     for (const BankSalvagePages::Cell &cell : page.cells) {
         if (cell.rowid < span.first || cell.rowid > span.last)
             return 0;
-        // A row whose overflow pages are damaged leaves its page whole.
         if (!pages.recordTypes(page, cell, types)) {
-            if (cell.overflow == 0)
-                return 0;
+            ++broken;
             continue;
         }
         const int rowidColumn = shape.rowidColumn;
         if (types.isEmpty() || types.size() > shape.columns
             || (rowidColumn >= 0 && rowidColumn < types.size() && types.at(rowidColumn) != 0))
             return 0;
+        ++whole;
         if (types.size() < shape.columns)
             level = 1;
     }
-    return level;
+    // A leaf with a few damaged cells has mostly whole ones; a page of
+    // noise that happens to be typed a leaf, or another page typed one,
+    // mostly cells that do not hold together.
+    return broken > 0 && broken >= whole ? 0 : level;
 }
 
 // The table's gaps do not overlap: the one that could hold first is the

@@ -13,14 +13,14 @@
 // Each table's tree is walked down from its root page. A leaf is the
 // table's when its rowids lie where its parent puts them, its rows have the
 // table's shape (no more columns than the table has, the column that is
-// the rowid left empty as the engine leaves it) and it lies as deep as the
-// tree's other leaves. A leaf that two trees reach goes to the one it fits
-// best (a table of whose columns each row has all), to none when that does
-// not tell. Every place of a tree that could not be taken is a gap that
-// keeps the rowids it would hold. Then each leaf page that no tree took and
-// the free list does not hold goes to the one table it fits whose gap
-// holds all its rowids; a page that fits no gap, or two tables' alike,
-// goes nowhere.
+// the rowid left empty as the engine leaves it), more of its cells hold
+// together than not, and it lies as deep as the tree's other leaves. A
+// leaf that two trees reach goes to the one it fits best (a table of whose
+// columns each row has all), to none when that does not tell. Every place
+// of a tree that could not be taken is a gap that keeps the rowids it
+// would hold. Then each leaf page that no tree took and the free list does
+// not hold goes to the one table it fits whose gap holds all its rowids; a
+// page that fits no gap, or two tables' alike, goes nowhere.
 class BankSalvageMap
 {
 public:

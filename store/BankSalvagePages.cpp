@@ -160,7 +160,7 @@ bool BankSalvagePages::read(quint32 page, QByteArray &plain)
            && cipherCryptPage(record, page, false, key, data, pageSize, data) >= 0;
 }
 
-bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed, bool cellsApart)
+bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
 {
     parsed = TablePage();
     if (!read(page, parsed.bytes))
@@ -178,8 +178,13 @@ bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed, bool cellsApar
         return false;
     for (int i = 0; i < cells; ++i) {
         const int at = pageBig16(data + pointers + 2 * i);
-        if ((at < content || at >= usable || !parseCell(parsed, at, usable)) && !cellsApart)
+        if (at >= content && at < usable && parseCell(parsed, at, usable))
+            continue;
+        // An interior page without one of its children would hide the rows
+        // under it.
+        if (!parsed.leaf)
             return false;
+        ++parsed.brokenCells;
     }
     if (!parsed.leaf)
         parsed.children << load32be(data + header + 8);

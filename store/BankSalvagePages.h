@@ -30,13 +30,14 @@ public:
     };
     // A table b-tree page: an interior page's children, each but the last
     // with the largest rowid under it, in rowid order; or a leaf's rows in
-    // rowid order.
+    // rowid order, and how many of its cells do not hold together.
     struct TablePage
     {
         bool leaf = false;
         QVector<quint32> children;
         QVector<qint64> keys;
         QVector<Cell> cells;
+        int brokenCells = 0;
         QByteArray bytes;
     };
 
@@ -51,9 +52,9 @@ public:
     // Whether the page is on the file's list of free pages.
     bool isFree(quint32 page) const { return page < freePages.size() && freePages[page]; }
     // The page as a table b-tree page; false when it is none or does not
-    // hold together. With cellsApart, a cell that does not hold together
-    // is left out instead.
-    bool tablePage(quint32 page, TablePage &parsed, bool cellsApart = false);
+    // hold together. A leaf's cells stand each on its own: one that does
+    // not hold together is left out and counted.
+    bool tablePage(quint32 page, TablePage &parsed);
     // The serial types of the cell's record; false when its record does
     // not hold together or cannot be read whole.
     bool recordTypes(const TablePage &page, const Cell &cell, QVector<quint64> &types);

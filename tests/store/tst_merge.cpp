@@ -16,6 +16,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -517,14 +518,79 @@ int middleLeaf(FixtureBank &bank, const QString &table)
     return leaves.isEmpty() ? 0 : leaves.at(leaves.size() / 2);
 }
 
+// Edits a page of the bank as plain bytes; false when edit refuses.
+bool editPage(FixtureBank &bank, int page, const std::function<bool(QByteArray &plain)> &edit)
+{
+    QByteArray plain;
+    return bank.readPage(page, plain) && edit(plain) && bank.writePage(page, plain);
+}
+
 // Gives a page another b-tree page type in its header.
 bool retype(FixtureBank &bank, int page, char type)
 {
-    QByteArray plain;
-    if (!bank.readPage(page, plain))
+    return editPage(bank, page, [type](QByteArray &plain) {
+        plain[0] = type;
+        return true;
+    });
+}
+
+// A varint of the file format (values below 2^56).
+QByteArray varint(quint64 value)
+{
+    QByteArray bytes(1, char(value & 0x7f));
+    while (value >>= 7)
+        bytes.prepend(char(0x80 | (value & 0x7f)));
+    return bytes;
+}
+
+// Where the varint at of the page ends.
+int varintEnd(const QByteArray &page, int at)
+{
+    while (quint8(page.at(at)) & 0x80)
+        ++at;
+    return at + 1;
+}
+
+// Two cells of a table's middle leaf made hostile, the rows around them
+// kept: their cell pointers lead past the page, or they declare payloads
+// of 4 GiB and of 999,999,999 bytes over the first bytes of their records.
+bool hostileCells(FixtureBank &bank, const QString &table, bool pointers)
+{
+    QByteArray first;
+    if (!bank.readPage(1, first))
         return false;
-    plain[0] = type;
-    return bank.writePage(page, plain);
+    // The bytes each page keeps back lie at 20 of the file's header.
+    const int usable = first.size() - quint8(first.at(20));
+    return editPage(bank, middleLeaf(bank, table), [&](QByteArray &page) {
+        // A leaf's cell pointers follow its 8-byte header.
+        const int cells = qFromBigEndian<quint16>(page.constData() + 3);
+        const int pointerAt[] = {8 + 2 * (cells / 4), 8 + 2 * (3 * cells / 4)};
+        const int hostilePointers[] = {0xffff, usable + 8};
+        const quint64 hostileSizes[] = {quint64(1) << 32, 999999999};
+        for (int i = 0; i < 2; ++i) {
+            if (pointers) {
+                qToBigEndian(quint16(hostilePointers[i]), page.data() + pointerAt[i]);
+                continue;
+            }
+            const int at = qFromBigEndian<quint16>(page.constData() + pointerAt[i]);
+            const int rowidAt = varintEnd(page, at);
+            const QByteArray cell =
+                varint(hostileSizes[i]) + page.mid(rowidAt, varintEnd(page, rowidAt) - rowidAt);
+            page.replace(at, cell.size(), cell);
+        }
+        return cells > 8;
+    });
+}
+
+// The table's one record that goes on over several overflow pages: its
+// second overflow page points back to its first.
+bool loopOverflowChain(FixtureBank &bank, const QString &table)
+{
+    const QList<int> overflow = bank.btreePages(table, FixtureBank::PageKind::Overflow);
+    return overflow.size() > 2 && editPage(bank, overflow.at(1), [&overflow](QByteArray &page) {
+               qToBigEndian(quint32(overflow.at(0)), page.data());
+               return true;
+           });
 }
 
 bool damage(FixtureBank &bank, const QString &table, const QString &how)
@@ -553,6 +619,12 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how)
         return retype(bank, middleLeaf(bank, table), 0x0a);
     if (how == QLatin1String("interior page typed leaf"))
         return interior.size() > 2 && retype(bank, interior.at(interior.size() / 2), 0x0d);
+    if (how == QLatin1String("cell pointers past the page"))
+        return hostileCells(bank, table, true);
+    if (how == QLatin1String("absurd payload sizes"))
+        return hostileCells(bank, table, false);
+    if (how == QLatin1String("overflow chain looping"))
+        return loopOverflowChain(bank, table);
     // Rows of a table with fewer columns, within the rowids of the place.
     if (how == QLatin1String("exam records' leaf"))
         return bank.setRootChild(table, 0, bank.btreePages(QStringLiteral("ConfigTable"), Kind::Leaf).value(0));
@@ -630,6 +702,22 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "tQueLog" << log << 0 << "leaf typed interior" << true << "unknown";
     QTest::newRow("an interior page of questions typed leaf")
         << "tQue" << questions << 1024 << "interior page typed leaf" << false << "exact";
+    // Two hostile cells of a leaf of the answer log: the leaf's other rows
+    // are whole, and the two are counted.
+    QTest::newRow("a page of the answer log with cell pointers past it")
+        << "tQueLog" << log << 0 << "cell pointers past the page" << true << "exact";
+    QTest::newRow("a page of the answer log with absurd payload sizes")
+        << "tQueLog" << log << 0 << "absurd payload sizes" << true << "exact";
+    // A record whose overflow pages loop is read neither from the pages nor
+    // through the engine, which would give a text of the right length made
+    // of the wrong pages; the other records are whole.
+    QTest::newRow("an exam record whose overflow pages loop")
+        << "ConfigTable"
+        << FixtureBank::pageFillingSql(QStringLiteral("ConfigTable"))
+               + QStringLiteral("INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) VALUES ('2000', "
+                                "'2024-05-01 09:00:00', '3', replace(hex(zeroblob(9785)), '00', 'a长'), '20,10,10', "
+                                "'2000');")
+        << 0 << "overflow chain looping" << true << "exact";
     // A leaf of the exam records in the log's tree, where its rowids could
     // lie: it stays the exam records', and the log's own leaf is found.
     QTest::newRow("the exam records' leaf in the answer log")
@@ -670,10 +758,11 @@ void TestMerge::salvageReadsPastDamagedPages()
             readable[name] = before.dump(name);
             continue;
         }
+        // A row the engine reads other than it was is lost too.
         readable[name];
         for (const QString &rowid : before.column(QStringLiteral("select rowid from %1 order by rowid").arg(name))) {
-            const QString line = damaged.rowLine(name, rowid.toLongLong());
-            if (!line.isEmpty())
+            const QString line = before.rowLine(name, rowid.toLongLong());
+            if (damaged.rowLine(name, rowid.toLongLong()) == line)
                 readable[name] << line;
             else if (name == table)
                 ++unreadable;
