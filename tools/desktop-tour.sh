@@ -26,7 +26,8 @@
 #
 # VELMORA_BUILD_DIR names an already configured build (else build-release);
 # VELMORA_TOUR_DISPLAY a display number to use (else the server picks a free
-# one); VELMORA_SERVICE_PORT the web service's port (else a free one).
+# one); VELMORA_SERVICE_PORT the web service's port (else a free one);
+# CMAKE_BUILD_PARALLEL_LEVEL the number of build jobs (else one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,7 +52,7 @@ bash tools/install-deps.sh
 # Built before the start is recorded, so that the recording sees only the start.
 build_dir=${VELMORA_BUILD_DIR:-build-release}
 [ -n "${VELMORA_BUILD_DIR:-}" ] || cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=OFF
-cmake --build "$build_dir" -j"$(nproc)" --target velmora demo_subject webservice screenframes
+cmake --build "$build_dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmora demo_subject webservice screenframes
 
 pids=()
 cleanup() {

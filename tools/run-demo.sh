@@ -3,7 +3,8 @@
 # with the local web service serving the demo package in place of the real one.
 # Without a display it runs under a virtual X server. VELMORA_BUILD_DIR names
 # an already configured build to use instead of build-release;
-# VELMORA_SERVICE_PORT a port for the web service (else a free one).
+# VELMORA_SERVICE_PORT a port for the web service (else a free one);
+# CMAKE_BUILD_PARALLEL_LEVEL the number of build jobs (else one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ bash tools/install-deps.sh
 
 build_dir=${VELMORA_BUILD_DIR:-build-release}
 [ -n "${VELMORA_BUILD_DIR:-}" ] || cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=OFF
-cmake --build "$build_dir" -j"$(nproc)" --target velmora demo_subject webservice
+cmake --build "$build_dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmora demo_subject webservice
 cd "$build_dir"
 
 # The service prints its address first; it ends with this script.

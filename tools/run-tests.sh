@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
-jobs=$(nproc)
+# CMAKE_BUILD_PARALLEL_LEVEL, where set, limits the jobs (a shared or small machine).
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SHARED_LIBS=ON -DVELMORA_UNITY_BUILD=ON
