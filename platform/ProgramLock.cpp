@@ -3,14 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtDebug>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +23,8 @@
 namespace {
 
 enum class Hold { Taken, Held, NoLock, NotAFile };
+
+using BankFileId = std::pair<quint64, quint64>;
 
 #ifdef Q_OS_WIN
 
@@ -40,6 +45,64 @@ Hold holdFile(const QString &path, qintptr &file)
 void closeFile(qintptr file)
 {
     CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+// Shared with every other opener, SQLite's handles and a rename over the
+// file among them: only the lock below keeps other programs out.
+HANDLE openShared(const QString &path, DWORD access, DWORD share)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    return CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), access, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool bankFileIdOf(HANDLE handle, BankFileId &id, bool &folder)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        return false;
+    id = {info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return true;
+}
+
+bool bankFileIdOf(const QString &path, BankFileId &id)
+{
+    const HANDLE handle = openShared(path, 0, shareAll);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    bool folder = false;
+    const bool known = bankFileIdOf(handle, id, folder);
+    CloseHandle(handle);
+    return known;
+}
+
+// A bank file is locked at one byte far past SQLite's locks (at 1 GiB) and
+// any bank's end, where no read or write of the file ever comes. A folder
+// takes no byte-range lock: it is held by a handle with delete access that
+// shares no deletion, beside which no second such handle opens.
+Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId &id)
+{
+    const HANDLE handle = folder ? openShared(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE)
+                                 : openShared(path, GENERIC_READ, shareAll);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION ? Hold::Held : Hold::NoLock;
+    bool isFolder = false;
+    if (!bankFileIdOf(handle, id, isFolder) || isFolder != folder) {
+        CloseHandle(handle);
+        return Hold::NoLock;
+    }
+    OVERLAPPED farByte = {};
+    farByte.OffsetHigh = 0x7fffffff;
+    if (!folder && !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &farByte)) {
+        const DWORD failure = GetLastError();
+        CloseHandle(handle);
+        return failure == ERROR_LOCK_VIOLATION ? Hold::Held : Hold::NoLock;
+    }
+    file = reinterpret_cast<qintptr>(handle);
+    return Hold::Taken;
 }
 
 #else
@@ -81,13 +144,58 @@ void closeFile(qintptr file)
     ::close(int(file));
 }
 
+bool bankFileIdOf(const QString &path, BankFileId &id)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    id = {quint64(status.st_dev), quint64(status.st_ino)};
+    return true;
+}
+
+// flock(2) on the bank file itself. SQLite locks it with fcntl(2) record
+// locks, which flock never meets; but closing any descriptor of the file
+// drops all of this process's record locks on it, SQLite's too: the
+// descriptor stays open for as long as the lock is held. Read only, so a
+// bank the user may not write is held as well; links followed, as SQLite
+// follows them; nothing waited for on opening.
+Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId &id)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return Hold::NoLock;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !(folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode))) {
+        ::close(fd);
+        return Hold::NoLock;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        return failure == EWOULDBLOCK ? Hold::Held : Hold::NoLock;
+    }
+    file = fd;
+    id = {quint64(status.st_dev), quint64(status.st_ino)};
+    return Hold::Taken;
+}
+
 #endif
 
-// The lock of the bank this program has open (holdBank).
-std::unique_ptr<ProgramLock> &heldBank()
+// Every bank lock of the program (held, guards, those of a placement), and
+// the lock of the bank it has open (holdBank). Never destroyed: the system
+// lets the held bank go when the program ends, whatever else is gone then.
+struct BankLocks
 {
-    static std::unique_ptr<ProgramLock> held;
-    return held;
+    QRecursiveMutex mutex;
+    std::vector<ProgramLock *> all;
+    std::unique_ptr<ProgramLock> held;
+};
+
+BankLocks &bankLocks()
+{
+    static auto *locks = new BankLocks;
+    return *locks;
 }
 
 } // namespace
@@ -97,12 +205,23 @@ ProgramLock::ProgramLock(const QString &folder, const QString &name)
 {
 }
 
+ProgramLock::ProgramLock(const QString &path, qintptr file, const FileId &id)
+    : path(path), file(file), id(id)
+{
+    BankLocks &locks = bankLocks();
+    const QMutexLocker locker(&locks.mutex);
+    locks.all.push_back(this);
+}
+
 ProgramLock::~ProgramLock()
 {
     // The file stays: deleting it would let a start that opened it just
     // before lock a file that no longer has the name, beside a third one.
     if (file != -1)
         closeFile(file);
+    BankLocks &locks = bankLocks();
+    const QMutexLocker locker(&locks.mutex);
+    locks.all.erase(std::remove(locks.all.begin(), locks.all.end(), this), locks.all.end());
 }
 
 bool ProgramLock::take()
@@ -119,46 +238,76 @@ QString ProgramLock::filePath() const
     return path;
 }
 
-QString ProgramLock::bankLockFile(const QString &bankFile)
+ProgramLock *ProgramLock::ownLock(const FileId &id)
 {
-    const QFileInfo bank(bankFile);
-    QString real = bank.canonicalFilePath();
-    if (real.isEmpty()) {
-        // Not there yet: the bank that will be made in that folder.
-        const QString folder = QFileInfo(bank.absolutePath()).canonicalFilePath();
-        real = folder.isEmpty() ? bank.absoluteFilePath() : QDir(folder).filePath(bank.fileName());
-    }
-    const QFileInfo target(real);
-    return target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".lock"));
+    for (ProgramLock *lock : bankLocks().all)
+        if (lock->file != -1 && lock->id == id)
+            return lock;
+    return nullptr;
+}
+
+std::unique_ptr<ProgramLock> ProgramLock::lockBank(const QString &bankFile, ProgramLock *&own)
+{
+    // While there is no bank file, the folder it is to be made in.
+    FileId found;
+    const bool folder = !bankFileIdOf(bankFile, found);
+    const QString target = folder ? QFileInfo(bankFile).absolutePath() : bankFile;
+    // Looked up before anything is opened: closing a descriptor of this
+    // program's bank would take SQLite's locks on it.
+    own = !folder || bankFileIdOf(target, found) ? ownLock(found) : nullptr;
+    qintptr taken = -1;
+    FileId id;
+    if (!own && lockBankTarget(target, folder, taken, id) == Hold::Held)
+        return nullptr;
+    return std::unique_ptr<ProgramLock>(new ProgramLock(target, taken, id));
+}
+
+void ProgramLock::takeOver(ProgramLock &other)
+{
+    if (file != -1)
+        closeFile(file);
+    file = std::exchange(other.file, -1);
+    id = other.id;
 }
 
 bool ProgramLock::holdBank(const QString &bankFile)
 {
-    std::unique_ptr<ProgramLock> &held = heldBank();
-    const QFileInfo lockFile(bankLockFile(bankFile));
-    if (held && held->filePath() == lockFile.filePath())
+    BankLocks &locks = bankLocks();
+    const QMutexLocker locker(&locks.mutex);
+    ProgramLock *own = nullptr;
+    std::unique_ptr<ProgramLock> lock = lockBank(bankFile, own);
+    if (!lock)
+        return false;
+    if (own && own == locks.held.get())
         return true;
-    auto lock = std::make_unique<ProgramLock>(lockFile.path(), lockFile.fileName());
-    if (!lock->take()) {
-        if (!lock->isNotAFile())
-            return false;
-        // No program of ours made that: the bank goes unguarded, as where
-        // no lock can be made.
-        qWarning().noquote() << QStringLiteral("[%1]不是普通文件,题库未加锁.").arg(lock->filePath());
-    }
-    held = std::move(lock);
+    // Held by a guard of this program's (a bank just put in place): the
+    // lock itself passes on, so the bank is never free between the two.
+    if (own)
+        lock->takeOver(*own);
+    locks.held = std::move(lock);
     return true;
 }
 
 std::unique_ptr<ProgramLock> ProgramLock::guardBank(const QString &bankFile)
 {
-    const QFileInfo lockFile(bankLockFile(bankFile));
-    auto lock = std::make_unique<ProgramLock>(lockFile.path(), lockFile.fileName());
-    // A second lock of this program's own on its bank would keep it out too.
-    const std::unique_ptr<ProgramLock> &held = heldBank();
-    if (held && held->filePath() == lock->filePath())
-        return lock;
-    if (!lock->take() && !lock->isNotAFile())
-        return nullptr;
-    return lock;
+    const QMutexLocker locker(&bankLocks().mutex);
+    ProgramLock *own = nullptr;
+    return lockBank(bankFile, own);
+}
+
+int ProgramLock::placeBank(const QString &newFile, const QString &bankFile, const std::function<int()> &rename)
+{
+    const QMutexLocker locker(&bankLocks().mutex);
+    ProgramLock *own = nullptr;
+    // What stands at bankFile is this program's, or kept from others until
+    // it has gone.
+    const std::unique_ptr<ProgramLock> old = lockBank(bankFile, own);
+    ProgramLock *ownNew = nullptr;
+    const std::unique_ptr<ProgramLock> placed = lockBank(newFile, ownNew);
+    if (!old || !placed)
+        return EBUSY;
+    const int failure = rename();
+    if (failure == 0 && own)
+        own->takeOver(*placed);
+    return failure;
 }

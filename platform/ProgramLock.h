@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // One running program per program folder: the file "velmora.lock" beside
 // Config.ini, locked by the operating system for as long as the program
@@ -16,9 +18,10 @@
 //   if (!lock.take())
 //       ... tell the user (lock.isNotAFile() or held) and end ...
 //
-// The same kind of lock keeps one program per bank file, however the bank
-// is reached (a linked data folder, a Config.ini naming another program's
-// folder): holdBank.
+// One program per bank file as well: the bank file itself is locked, so no
+// name that leads to it (a linked data folder, a Config.ini naming another
+// program's folder, a link, a second hard link) lets a second program in,
+// and no file beside it has a say: holdBank.
 class ProgramLock
 {
 public:
@@ -43,23 +46,49 @@ public:
     QString filePath() const;
 
     // Holds the bank file for this program until the program ends or holds
-    // another one: the lock lies beside the file its path leads to (links
-    // followed), hidden, named after it. A new bank's lock is taken before
-    // the old one's goes, and the bank held already stays held. false when
-    // another running program holds it (the bank held before stays held).
-    // A lock that cannot be made does not stop the program, as take().
+    // another one: the file its path leads to (links followed), or while
+    // there is none (a subject not installed yet) the folder it is to be
+    // made in. A new bank's lock is taken before the old one's goes, and the
+    // bank held already stays held. false when another running program
+    // holds it (the bank held before stays held). A lock that cannot be made
+    // (a file the user may not read) does not stop the program, as take().
     static bool holdBank(const QString &bankFile);
-    // Keeps other programs off a bank file while this one puts a new bank
-    // in its place (a subject fetched again): a lock of its own until it
-    // goes, or one that takes nothing when this program holds that bank
-    // already. Null when another running program holds it.
+    // Keeps other programs off a bank file while this one reads it or puts
+    // a new bank in its place (a subject fetched again): a lock of its own
+    // until it goes, or one that takes nothing when a lock of this program
+    // has that bank already. Null when another running program holds it.
     static std::unique_ptr<ProgramLock> guardBank(const QString &bankFile);
-    // The lock file of the bank file, as holdBank takes it.
-    static QString bankLockFile(const QString &bankFile);
+    // Puts newFile in the place of bankFile by rename (rename(2): 0 or the
+    // errno value) so that the file there is never free for another
+    // program: newFile is locked before the rename, and after it the lock of
+    // this program that had bankFile (the bank held, a guard) holds newFile
+    // instead. EBUSY, nothing renamed, when another running program holds
+    // bankFile or newFile.
+    static int placeBank(const QString &newFile, const QString &bankFile, const std::function<int()> &rename);
 
 private:
+    // A file whatever its names: device and inode (volume and file index on
+    // Windows).
+    using FileId = std::pair<quint64, quint64>;
+
+    // A lock of the bank functions on path, the file or folder id; file is
+    // -1 when it holds nothing.
+    ProgramLock(const QString &path, qintptr file, const FileId &id);
+    // The lock on what stands for bankFile (its file, or its folder while it
+    // has none): a new one, one that takes nothing when own, this program's
+    // lock on it, is set, or when no lock can be made; null when another
+    // running program holds it.
+    static std::unique_ptr<ProgramLock> lockBank(const QString &bankFile, ProgramLock *&own);
+    // This program's bank lock on the file or folder id, or null.
+    static ProgramLock *ownLock(const FileId &id);
+    // Holds what other holds instead of what it held; other holds nothing.
+    void takeOver(ProgramLock &other);
+
     const QString path;
-    // The open lock file (a descriptor, or a handle on Windows); -1 when none.
+    // The open lock file, or a bank lock's file or folder (a descriptor, or
+    // a handle on Windows); -1 when none.
     qintptr file = -1;
     bool notAFile = false;
+    // What a bank lock holds.
+    FileId id;
 };

@@ -570,9 +570,9 @@ void SelectSubjectsDialog::receiveMessageRead()
 
 void SelectSubjectsDialog::handOver(const QString &subjectDir)
 {
-    // The subject's window takes the bank's lock as it opens it.
-    bankGuard.reset();
+    // The subject's window takes the guard's lock over as it opens the bank.
     emit sendCurrentDBPath(subjectDir);
+    bankGuard.reset();
     busy = false;
 }
 

@@ -395,9 +395,11 @@ public:
     // keepOldAs (a hard link, or a synced copy across file systems), deleted
     // once the new one is in place when keepOldAs is empty (bankFile ".old"
     // meanwhile). A store connection on bankFile is closed and reopened on
-    // the new file. Any failure leaves the old file in place, byte for byte,
-    // and reopens it. newFile is left as it was. 0, or -1 with the reason in
-    // the error text.
+    // the new file. Each file renamed over bankFile is locked before it is
+    // there and keeps this program's lock on the bank (ProgramLock::placeBank);
+    // another program holding the bank refuses the swap. Any failure leaves
+    // the old file in place, byte for byte, and reopens it. newFile is left
+    // as it was. 0, or -1 with the reason in the error text.
     int replaceBankFile(const QString &bankFile, const QString &newFile, const QString &keepOldAs);
     // Removes a copy and its journal that a swap or a repair left, unless it is
     // sound while the bank in place is not. 0, or -1 with the error text.

@@ -2,6 +2,7 @@
 
 #include "BankFileSteps.h"
 #include "BuiltinPassphrase.h"
+#include "ProgramLock.h"
 #include "SQLiteCipherDriver.h"
 
 #include <QAtomicInt>
@@ -119,13 +120,31 @@ bool syncFolder(const QString &folder, QString &error)
     return failure == 0;
 }
 
-bool renameOver(const QString &from, const QString &to, QString &error)
+bool renamed(int failure, const QString &from, const QString &to, QString &error)
 {
-    // rename(2) only: a copy fallback could leave a short file in to.
-    const int failure = BankFileSteps::rename(from, to);
     if (failure != 0)
         error = QStringLiteral("移动[%1]到[%2]失败:%3").arg(from, to, reasonOf(failure));
     return failure == 0;
+}
+
+bool renameOver(const QString &from, const QString &to, QString &error)
+{
+    // rename(2) only: a copy fallback could leave a short file in to.
+    return renamed(BankFileSteps::rename(from, to), from, to, error);
+}
+
+// renameOver for a new bank file: locked before it is there, so that no
+// other program opens it at bankFile, and holding this program's lock on the
+// bank once it is.
+bool placeOver(const QString &staged, const QString &bankFile, QString &error)
+{
+    const int failure =
+        ProgramLock::placeBank(staged, bankFile, [&] { return BankFileSteps::rename(staged, bankFile); });
+    if (failure == EBUSY) {
+        error = QStringLiteral("[%1]已在另一个程序中打开.").arg(bankFile);
+        return false;
+    }
+    return renamed(failure, staged, bankFile, error);
 }
 
 // Puts a second name of source in the place of bankFile by way of staged,
@@ -134,7 +153,7 @@ bool putInPlace(const QString &source, const QString &staged, const QString &ban
 {
     if (!keepCopy(source, staged, error))
         return false;
-    if (!renameOver(staged, bankFile, error)) {
+    if (!placeOver(staged, bankFile, error)) {
         BankFileSteps::remove(staged);
         return false;
     }
@@ -449,7 +468,7 @@ int SqliteClass::replaceBankFile(const QString &bankFile, const QString &newFile
             journalGone = true;
         }
         // The kept names are on disk before the bank changes.
-        if (!syncFolder(folderOf(aside), error) || !renameOver(staged, bankFile, error))
+        if (!syncFolder(folderOf(aside), error) || !placeOver(staged, bankFile, error))
             return false;
         placed = true;
         if (!syncFolder(folderOf(bankFile), error))

@@ -62,8 +62,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY2(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), qPrintable(path));
 }
 
-// Every entry under dir with a hash of its bytes, sorted; the empty lock
-// file that a program leaves beside a bank it opens or installs is no data.
+// Every entry under dir with a hash of its bytes, sorted.
 QStringList hashTree(const QString &dir)
 {
     QStringList lines;
@@ -72,9 +71,6 @@ QStringList hashTree(const QString &dir)
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
-        const QString bankThere = info.dir().filePath(SqliteClass::bankFileName());
-        if (info.isFile() && info.canonicalFilePath() == ProgramLock::bankLockFile(bankThere))
-            continue;
         QString line = QDir(dir).relativeFilePath(path);
         if (info.isSymLink())
             line += QLatin1String(" -> ") + info.symLinkTarget();

@@ -2,10 +2,12 @@
 // it: the backup is offered before the subject catalogue, and nothing of the
 // folder changes without the user's word.
 #include "BankDamagedNotice.h"
+#include "BankFileSteps.h"
 #include "BankIntegrityCheck.h"
 #include "BankLockHolder.h"
 #include "ChineseDesktop.h"
 #include "ChoiceDialog.h"
+#include "ConfigDialog.h"
 #include "CRoundProcessBar.h"
 #include "DataRecoveryWidget.h"
 #include "DataToUiThreadClass.h"
@@ -65,6 +67,8 @@
 #include <optional>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +166,44 @@ int holdBank(const QString &bankFile)
     SecondProgram::report(ProgramLock::holdBank(bankFile) ? QStringLiteral("held") : QStringLiteral("refused"));
     SecondProgram::waitForEnd();
     return 0;
+}
+
+// A second name of the bank file in a folder of its own, as another program
+// folder would have it.
+QString hardLinkIn(const QString &folder, const QString &bankFile)
+{
+    const QString link = folder + QStringLiteral("/MedicalDB.db");
+    if (!QDir().mkpath(folder) || ::link(QFile::encodeName(bankFile).constData(), QFile::encodeName(link).constData()) != 0)
+        qWarning("no hard link of %s in %s", qPrintable(bankFile), qPrintable(folder));
+    return link;
+}
+
+// Fails the first folder sync after a file was renamed over the bank: the
+// swap then puts the old bank back.
+class FailSyncAfterPlacing : public BankFileSteps
+{
+public:
+    int before(Kind kind, const QString &, const QString &to) override
+    {
+        if (kind == Kind::Rename && QFileInfo(to) == QFileInfo(bankPath))
+            placed = true;
+        if (kind != Kind::SyncFolder || !placed || failed)
+            return 0;
+        failed = true;
+        return EIO;
+    }
+
+    bool placed = false;
+    bool failed = false;
+};
+
+// Whether the two names lead to one file.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // What the second program says of a bank: "held" when it could hold it.
@@ -336,6 +378,9 @@ private slots:
     void bankOpenInAnotherFolderIsRefused_data();
     void bankOpenInAnotherFolderIsRefused();
     void subjectSwitchMovesTheBankLock();
+    void bankPutInPlaceIsTheOneHeld_data();
+    void bankPutInPlaceIsTheOneHeld();
+    void bankPutBackByAFailedRestoreIsHeld();
     void writeAfterTheBankFileWasReplacedToldSo();
 
 private:
@@ -1159,6 +1204,109 @@ void TestDamagedBankStart::subjectSwitchMovesTheBankLock()
     QCOMPARE(other.end(), 0);
     // The bank still held is the one it had.
     QCOMPARE(heldBySecond(subjectBank), QStringLiteral("refused"));
+}
+
+void TestDamagedBankStart::bankPutInPlaceIsTheOneHeld_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("backup restored when the start cannot open the bank") << "restore offered";
+    QTest::newRow("backup restored from the backup dialog") << "restore";
+    QTest::newRow("data repair") << "repair";
+    QTest::newRow("unreadable bank's subject fetched again") << "fetched again";
+    QTest::newRow("missing bank put back from a copy kept beside it") << "recovered";
+    QTest::newRow("another subject chosen") << "switch";
+}
+
+// The program puts a new bank file in its bank's place, or moves to another
+// bank: the file it works on then is held whatever name reaches it, and the
+// file it left is free.
+void TestDamagedBankStart::bankPutInPlaceIsTheOneHeld()
+{
+    QFETCH(QString, how);
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    QString bank = bankPath;
+    QPointer<MainWidget> before;
+    if (how == QLatin1String("restore offered")) {
+        installDamagedBank(QStringLiteral("settings"));
+        installBackup(*userBackup);
+    } else if (how == QLatin1String("fetched again")) {
+        configureRefetchedSubject();
+        bank = subjectBank;
+        QVERIFY(QDir().mkpath(subjectDir));
+        QFile garbage(bank);
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(16384, 'g')) == 16384);
+    } else if (how == QLatin1String("recovered")) {
+        QVERIFY(copyInto(*userBackup, QStringLiteral("data/MedicalDB.db.20240101-000000.bak")));
+    } else {
+        if (how == QLatin1String("repair"))
+            service->addPackage(QStringLiteral("blx"), packageZip, QStringLiteral("病理学"), QStringLiteral("A"),
+                                QStringLiteral("10"));
+        if (how == QLatin1String("switch")) {
+            QVERIFY(QDir().mkpath(subjectDir));
+            QVERIFY(copyInto(*otherSubject, subjectBank));
+        }
+        startOnASoundBank();
+        before = shown<MainWidget>();
+    }
+    // The file the program leaves, by a name of its own.
+    const QString left = QFileInfo::exists(bank) ? hardLinkIn(QStringLiteral("left"), bank) : QString();
+
+    if (how == QLatin1String("restore offered")) {
+        start();
+        QVERIFY(offer());
+        QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    } else if (how == QLatin1String("restore")) {
+        installBackup(*userBackup);
+        QVERIFY(QMetaObject::invokeMethod(before, "receiveBkData"));
+        QTest::mouseClick(shown<ConfigDialog>()->findChild<QPushButton *>(QStringLiteral("pushButton_Reduction")),
+                          Qt::LeftButton);
+        QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    } else if (how == QLatin1String("repair")) {
+        QVERIFY(QMetaObject::invokeMethod(before, "receiveDataRecoveryWidget"));
+        QTest::mouseClick(shown<DataRecoveryWidget>()->findChild<QPushButton *>(
+                              QStringLiteral("pushButton_startdatarecovery")),
+                          Qt::LeftButton);
+    } else if (how == QLatin1String("fetched again")) {
+        start();
+        const QRegularExpression told(QStringLiteral("^科目已重新下载"));
+        QTRY_VERIFY_WITH_TIMEOUT(boxShowing(told), 60000);
+        // Put in place, the new bank is held before the window opens on it.
+        QCOMPARE(heldBySecond(hardLinkIn(QStringLiteral("early"), bank)), QStringLiteral("refused"));
+        QTest::mouseClick(boxShowing(told)->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    } else if (how == QLatin1String("recovered")) {
+        start();
+    } else {
+        bank = subjectBank;
+        PublicData::setValue(QStringLiteral("Data/DBPath"), subjectDir);
+        QVERIFY(QMetaObject::invokeMethod(before, "receiveCurrentDBPath", Q_ARG(QString, subjectDir)));
+    }
+    // The window rebuilt on the bank put in place.
+    QTRY_VERIFY_WITH_TIMEOUT(!before && shown<MainWidget>(), 60000);
+    QVERIFY(QSqlDatabase::database().databaseName().endsWith(bank));
+    if (!left.isEmpty())
+        QVERIFY(!sameFile(left, bank));
+
+    QCOMPARE(heldBySecond(bank), QStringLiteral("refused"));
+    QCOMPARE(heldBySecond(hardLinkIn(QStringLiteral("elsewhere"), bank)), QStringLiteral("refused"));
+    if (!left.isEmpty())
+        QCOMPARE(heldBySecond(left), QStringLiteral("held"));
+}
+
+// A restore that fails once the backup is in place puts the bank back by
+// another rename: that file is the one held again.
+void TestDamagedBankStart::bankPutBackByAFailedRestoreIsHeld()
+{
+    startOnASoundBank();
+    installBackup(*userBackup);
+    FailSyncAfterPlacing steps;
+    BankFileSteps::setCurrent(&steps);
+    const int restored = SqliteClass::instance()->restoreBackup(bankPath, false);
+    BankFileSteps::setCurrent(nullptr);
+    QCOMPARE(restored, -1);
+    QVERIFY(steps.failed);
+    QVERIFY(QSqlDatabase::database().isOpen());
+    QCOMPARE(heldBySecond(bankPath), QStringLiteral("refused"));
+    QCOMPARE(heldBySecond(hardLinkIn(QStringLiteral("elsewhere"), bankPath)), QStringLiteral("refused"));
 }
 
 // Another program puts a file in the open bank's place (a restore of its

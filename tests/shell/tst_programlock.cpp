@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <csignal>
 #include <grp.h>
@@ -66,6 +68,18 @@ int takeAsUser(const QString &folder)
     return 0;
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
 // What QLockFile writes: process id, program name and host name.
 QByteArray lockText(qint64 pid, const QString &host)
 {
@@ -101,11 +115,17 @@ private slots:
     void onlyARegularFileIsTaken();
     void bankHeldHoweverItIsReached_data();
     void bankHeldHoweverItIsReached();
+    void nothingBesideTheBankLetsASecondProgramIn_data();
+    void nothingBesideTheBankLetsASecondProgramIn();
     void bankLockMovesWithTheBank();
     void bankGuardedWhileANewOneIsPut();
+    void newBankPutInPlaceIsNeverFree_data();
+    void newBankPutInPlaceIsNeverFree();
 
 private:
     std::unique_ptr<SecondProgram> startHolder(const QString &folder, const char *argument = holdArgument);
+    // What another program says when it tries to hold the bank: "held" or "refused".
+    QString othersSay(const QString &bank);
     std::unique_ptr<QTemporaryDir> folder;
 };
 
@@ -123,6 +143,14 @@ void TestProgramLock::cleanup()
 std::unique_ptr<SecondProgram> TestProgramLock::startHolder(const QString &path, const char *argument)
 {
     return std::make_unique<SecondProgram>(QStringList{QLatin1String(argument), path});
+}
+
+QString TestProgramLock::othersSay(const QString &bank)
+{
+    const std::unique_ptr<SecondProgram> other = startHolder(bank, holdBankArgument);
+    const QString said = other->nextLine();
+    other->end();
+    return said;
 }
 
 void TestProgramLock::secondStartOnAHeldFolder_data()
@@ -302,6 +330,8 @@ void TestProgramLock::bankHeldHoweverItIsReached_data()
     QTest::newRow("its data folder linked into another program folder") << "linked folder" << true;
     QTest::newRow("a path through other folders") << "dots" << true;
     QTest::newRow("a link to the bank file") << "linked file" << true;
+    // Another program folder whose bank is a second name of the same file.
+    QTest::newRow("a hard link of the bank file") << "hard link" << true;
     // A bank the first program is about to make there (a download).
     QTest::newRow("no bank yet") << "linked folder" << false;
 }
@@ -328,6 +358,9 @@ void TestProgramLock::bankHeldHoweverItIsReached()
     } else if (way == QLatin1String("linked file")) {
         QVERIFY(QFile::link(bank, root.filePath(QStringLiteral("second/MedicalDB.db"))));
         reached = root.filePath(QStringLiteral("second/MedicalDB.db"));
+    } else if (way == QLatin1String("hard link")) {
+        reached = root.filePath(QStringLiteral("second/MedicalDB.db"));
+        QCOMPARE(::link(QFile::encodeName(bank).constData(), QFile::encodeName(reached).constData()), 0);
     }
 
     const std::unique_ptr<SecondProgram> first = startHolder(bank, holdBankArgument);
@@ -336,18 +369,69 @@ void TestProgramLock::bankHeldHoweverItIsReached()
     const std::unique_ptr<SecondProgram> second = startHolder(reached, holdBankArgument);
     QCOMPARE(second->nextLine(), QStringLiteral("refused"));
     QCOMPARE(second->end(), 0);
-    // One lock, beside the bank, out of the folder's listing; none beside the link.
-    QCOMPARE(ProgramLock::bankLockFile(reached), ProgramLock::bankLockFile(bank));
-    QVERIFY(QFileInfo(ProgramLock::bankLockFile(bank)).isFile());
-    QCOMPARE(QFileInfo(ProgramLock::bankLockFile(bank)).absolutePath(),
-             QFileInfo(root.filePath(QStringLiteral("first/data"))).canonicalFilePath());
-    QCOMPARE(QDir(root.filePath(QStringLiteral("first/data"))).entryList(QDir::Files),
+    // The file itself is locked: nothing is made beside it or beside another name of it.
+    const auto files = QDir::Files | QDir::Hidden | QDir::System;
+    QCOMPARE(QDir(root.filePath(QStringLiteral("first/data"))).entryList(files),
              bankThere ? QStringList{QStringLiteral("MedicalDB.db")} : QStringList());
-    QCOMPARE(QDir(root.filePath(QStringLiteral("second"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             way == QLatin1String("linked file") ? QStringList{QStringLiteral("MedicalDB.db")} : QStringList());
+    QCOMPARE(QDir(root.filePath(QStringLiteral("second"))).entryList(files),
+             way == QLatin1String("linked file") || way == QLatin1String("hard link")
+                 ? QStringList{QStringLiteral("MedicalDB.db")}
+                 : QStringList());
     // Free again once the first program has ended.
     QCOMPARE(first->end(), 0);
     QVERIFY(ProgramLock::holdBank(reached));
+}
+
+void TestProgramLock::nothingBesideTheBankLetsASecondProgramIn_data()
+{
+    QTest::addColumn<QString>("kind"); // what lies where earlier versions kept the bank's lock
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("link to a file elsewhere") << "link";
+    QTest::newRow("link to nothing") << "dangling link";
+    // Removed while the first program holds the bank.
+    QTest::newRow("lock file removed") << "removed";
+}
+
+// Whatever lies beside the bank, under whatever name, the second program on
+// it is refused and touches nothing there.
+void TestProgramLock::nothingBesideTheBankLetsASecondProgramIn()
+{
+    QFETCH(QString, kind);
+    const QString bank = folder->filePath(QStringLiteral("MedicalDB.db"));
+    const QByteArray bankText("bank");
+    writeFile(bank, bankText);
+    const QString oldLock = folder->filePath(QStringLiteral(".MedicalDB.db.lock"));
+    const QByteArray oldLockName = QFile::encodeName(oldLock);
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("target"));
+    const QByteArray targetText("not the program's");
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(folder->path()).mkdir(QFileInfo(oldLock).fileName()));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(oldLockName.constData(), 0666), 0);
+    } else if (kind.endsWith(QLatin1String("link"))) {
+        if (kind == QLatin1String("link"))
+            writeFile(target, targetText);
+        QVERIFY(QFile::link(target, oldLock));
+    }
+
+    const std::unique_ptr<SecondProgram> first = startHolder(bank, holdBankArgument);
+    QCOMPARE(first->nextLine(), QStringLiteral("held"));
+    if (kind == QLatin1String("removed"))
+        ::unlink(oldLockName.constData());
+    const QStringList entries = QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const std::unique_ptr<SecondProgram> second = startHolder(bank, holdBankArgument);
+    QCOMPARE(second->nextLine(20000), QStringLiteral("refused"));
+    QCOMPARE(second->end(), 0);
+
+    QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), entries);
+    QCOMPARE(bytesOf(bank), bankText);
+    if (kind == QLatin1String("link"))
+        QCOMPARE(bytesOf(target), targetText);
+    if (kind == QLatin1String("dangling link"))
+        QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(first->end(), 0);
 }
 
 // The program moves to another bank (a subject switch) and back: each is
@@ -358,12 +442,6 @@ void TestProgramLock::bankLockMovesWithTheBank()
     const QString first = folder->filePath(QStringLiteral("MedicalDB.db"));
     QTemporaryDir otherFolder;
     const QString second = otherFolder.filePath(QStringLiteral("MedicalDB.db"));
-    const auto othersSay = [this](const QString &bank) {
-        const std::unique_ptr<SecondProgram> other = startHolder(bank, holdBankArgument);
-        const QString said = other->nextLine();
-        other->end();
-        return said;
-    };
     QVERIFY(ProgramLock::holdBank(first));
     QVERIFY(ProgramLock::holdBank(first));
     QCOMPARE(othersSay(first), QStringLiteral("refused"));
@@ -386,12 +464,6 @@ void TestProgramLock::bankGuardedWhileANewOneIsPut()
     const QString mine = folder->filePath(QStringLiteral("MedicalDB.db"));
     QTemporaryDir otherFolder;
     const QString other = otherFolder.filePath(QStringLiteral("MedicalDB.db"));
-    const auto othersSay = [this](const QString &bank) {
-        const std::unique_ptr<SecondProgram> second = startHolder(bank, holdBankArgument);
-        const QString said = second->nextLine();
-        second->end();
-        return said;
-    };
     QVERIFY(ProgramLock::holdBank(mine));
     {
         const std::unique_ptr<ProgramLock> ownBank = ProgramLock::guardBank(mine);
@@ -408,6 +480,73 @@ void TestProgramLock::bankGuardedWhileANewOneIsPut()
     QCOMPARE(holder->nextLine(), QStringLiteral("held"));
     QVERIFY(!ProgramLock::guardBank(other));
     QCOMPARE(holder->end(), 0);
+}
+
+void TestProgramLock::newBankPutInPlaceIsNeverFree_data()
+{
+    QTest::addColumn<QString>("before"); // whose lock has the bank's place
+    QTest::addColumn<bool>("bankThere");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("after"); // what another program is told of the new bank then
+    QTest::newRow("the bank this program holds") << "held" << true << 0 << "refused";
+    QTest::newRow("no bank yet in the folder this program holds") << "held" << false << 0 << "refused";
+    QTest::newRow("a bank this program guards") << "guard" << true << 0 << "refused";
+    QTest::newRow("a bank no program holds") << "none" << true << 0 << "held";
+    QTest::newRow("a bank another program holds") << "other" << true << EBUSY << "refused";
+    QTest::newRow("no bank yet in a folder another program holds") << "other" << false << EBUSY << "refused";
+}
+
+// A new bank file renamed over a bank (a restore, a repair): locked before
+// it is there, and held afterwards by whichever lock of this program had the
+// bank; the file it replaced is let go.
+void TestProgramLock::newBankPutInPlaceIsNeverFree()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, bankThere);
+    QFETCH(int, result);
+    QFETCH(QString, after);
+    const QString bank = folder->filePath(QStringLiteral("MedicalDB.db"));
+    const QString staged = folder->filePath(QStringLiteral("MedicalDB.db.new"));
+    const QString replaced = folder->filePath(QStringLiteral("MedicalDB.db.old"));
+    if (bankThere) {
+        writeFile(bank, "old");
+        QCOMPARE(::link(QFile::encodeName(bank).constData(), QFile::encodeName(replaced).constData()), 0);
+    }
+    writeFile(staged, "new");
+    std::unique_ptr<ProgramLock> guard;
+    std::unique_ptr<SecondProgram> other;
+    if (before == QLatin1String("held")) {
+        QVERIFY(ProgramLock::holdBank(bank));
+    } else if (before == QLatin1String("guard")) {
+        guard = ProgramLock::guardBank(bank);
+        QVERIFY(guard);
+    } else if (before == QLatin1String("other")) {
+        other = startHolder(bank, holdBankArgument);
+        QCOMPARE(other->nextLine(), QStringLiteral("held"));
+    }
+
+    QString stagedSaid;
+    const int placed = ProgramLock::placeBank(staged, bank, [&] {
+        stagedSaid = othersSay(staged);
+        return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(bank).constData()) == 0 ? 0 : errno;
+    });
+    QCOMPARE(placed, result);
+    if (other) {
+        // Nothing renamed.
+        QVERIFY(stagedSaid.isEmpty());
+        QCOMPARE(bytesOf(staged), QByteArray("new"));
+        QCOMPARE(other->end(), 0);
+        return;
+    }
+    QCOMPARE(stagedSaid, QStringLiteral("refused"));
+    QCOMPARE(bytesOf(bank), QByteArray("new"));
+    QCOMPARE(othersSay(bank), after);
+    if (bankThere)
+        QCOMPARE(othersSay(replaced), QStringLiteral("held"));
+    if (guard) {
+        guard.reset();
+        QCOMPARE(othersSay(bank), QStringLiteral("held"));
+    }
 }
 
 int main(int argc, char *argv[])

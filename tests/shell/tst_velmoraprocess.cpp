@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -263,16 +264,17 @@ void TestVelmoraProcess::secondStartTouchesNothing()
 
 void TestVelmoraProcess::secondFolderOnTheSameBankTouchesNothing_data()
 {
-    QTest::addColumn<bool>("linked"); // else Config.ini names the first folder's bank
-    QTest::newRow("its data folder a link to the first one's") << true;
-    QTest::newRow("its Data/DBPath naming the first one's") << false;
+    QTest::addColumn<QString>("way"); // how the second folder reaches the first one's bank
+    QTest::newRow("its data folder a link to the first one's") << "linked folder";
+    QTest::newRow("its Data/DBPath naming the first one's") << "DBPath";
+    QTest::newRow("its bank a hard link of the first one's") << "hard link";
 }
 
 // A second program folder that reaches the first one's bank: its program is
 // refused as a second start in the first folder is, before it does anything.
 void TestVelmoraProcess::secondFolderOnTheSameBankTouchesNothing()
 {
-    QFETCH(bool, linked);
+    QFETCH(QString, way);
     installBank();
     start();
     waitForStartDone();
@@ -282,10 +284,16 @@ void TestVelmoraProcess::secondFolderOnTheSameBankTouchesNothing()
     QTemporaryDir secondFolder;
     installProgram(secondFolder.path());
     QString config = QStringLiteral("[AppModel]\nmodel=1\n");
-    if (linked)
+    if (way == QLatin1String("linked folder")) {
         QVERIFY(QFile::link(bankFolder, secondFolder.filePath(QStringLiteral("data"))));
-    else
+    } else if (way == QLatin1String("DBPath")) {
         config += QStringLiteral("[Data]\nDBPath=%1\n").arg(bankFolder);
+    } else {
+        QVERIFY(QDir(secondFolder.path()).mkdir(QStringLiteral("data")));
+        QCOMPARE(::link(QFile::encodeName(bankFolder + QStringLiteral("/MedicalDB.db")).constData(),
+                        QFile::encodeName(secondFolder.filePath(QStringLiteral("data/MedicalDB.db"))).constData()),
+                 0);
+    }
     QFile configFile(secondFolder.filePath(QStringLiteral("Config.ini")));
     QVERIFY(configFile.open(QIODevice::WriteOnly));
     configFile.write(gb2312(config));
