@@ -153,16 +153,38 @@ bool bankFileIdOf(const QString &path, BankFileId &id)
     return true;
 }
 
-// flock(2) on the bank file itself. SQLite locks it with fcntl(2) record
-// locks, which flock never meets; but closing any descriptor of the file
-// drops all of this process's record locks on it, SQLite's too: the
-// descriptor stays open for as long as the lock is held. Read only, so a
-// bank the user may not write is held as well; links followed, as SQLite
-// follows them; nothing waited for on opening.
+// The bank file is locked at one byte far past SQLite's locks (at 1 GiB)
+// and any bank's end, where no read or write of the file ever comes, with a
+// lock of the open file (F_OFD_SETLK): it belongs to this descriptor alone,
+// as flock(2) would, and stays off SQLite's fcntl(2) record locks, but
+// unlike flock it takes no more than that byte where a network file system
+// turns it into a lock every reader of the file meets. Closing any
+// descriptor of the file drops this process's record locks on it, SQLite's
+// too: the descriptor stays open for as long as the lock is held. A bank
+// the user may not write takes a shared lock, which still keeps out every
+// program that can write it. Links followed, as SQLite follows them;
+// nothing waited for on opening. A folder (a bank not there yet) is held
+// by flock(2).
+int lockDescriptor(int fd, bool folder, bool writable)
+{
+    if (folder)
+        return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    struct flock farByte = {};
+    farByte.l_type = writable ? F_WRLCK : F_RDLCK;
+    farByte.l_whence = SEEK_SET;
+    farByte.l_start = 0x7fffffff00000000;
+    farByte.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &farByte) == 0 ? 0 : errno;
+}
+
 Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId &id)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | (folder ? O_DIRECTORY : 0));
+    const QByteArray name = QFile::encodeName(path);
+    const int flags = O_CLOEXEC | O_NONBLOCK | (folder ? O_DIRECTORY : 0);
+    int fd = folder ? -1 : ::open(name.constData(), O_RDWR | flags);
+    const bool writable = fd >= 0;
+    if (!writable)
+        fd = ::open(name.constData(), O_RDONLY | flags);
     if (fd < 0)
         return Hold::NoLock;
     struct stat status;
@@ -170,10 +192,10 @@ Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId 
         ::close(fd);
         return Hold::NoLock;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int failure = errno;
+    const int failure = lockDescriptor(fd, folder, writable);
+    if (failure != 0) {
         ::close(fd);
-        return failure == EWOULDBLOCK ? Hold::Held : Hold::NoLock;
+        return failure == EWOULDBLOCK || failure == EACCES ? Hold::Held : Hold::NoLock;
     }
     file = fd;
     id = {quint64(status.st_dev), quint64(status.st_ino)};
