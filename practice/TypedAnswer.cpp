@@ -183,6 +183,12 @@ bool isBlanks(const AnswerPiece &piece)
     return piece.kind == PieceKind::Separator && piece.text.count(QLatin1Char(' ')) == piece.text.size();
 }
 
+// A number with an exponent, as a factor is written ("10^9").
+bool hasExponent(const AnswerPiece &piece)
+{
+    return piece.kind == PieceKind::Number && piece.text.contains(QLatin1Char('^'));
+}
+
 bool numberLike(const AnswerPiece &piece)
 {
     return piece.kind == PieceKind::Number || piece.kind == PieceKind::Numeral;
@@ -221,6 +227,7 @@ private:
     bool readExponent(bool caret);
     void readSign();
     void readDash();
+    bool joinsName() const;
     bool readTimes();
     bool plusOfNumber() const;
 
@@ -254,6 +261,8 @@ QVector<AnswerPiece> AnswerReader::read()
             readNumber();
         else if (readTimes())
             continue;
+        else if (isDash(glyph.c))
+            readDash();
         else if (isLatinLetter(glyph.c))
             readWord();
         else
@@ -434,7 +443,7 @@ void AnswerReader::readRaised()
 // exponent: not a formula's ("SO4", "β2"), nor one with an exponent already.
 bool AnswerReader::exponentBase() const
 {
-    if (pieces.isEmpty() || pieces.back().kind != PieceKind::Number || pieces.back().text.contains(QLatin1Char('^')))
+    if (pieces.isEmpty() || pieces.back().kind != PieceKind::Number || hasExponent(pieces.back()))
         return false;
     if (pieces.size() == 1)
         return true;
@@ -526,11 +535,6 @@ void AnswerReader::readSign()
             return;
         break;
     default:
-        if (isDash(c)) {
-            --next;
-            readDash();
-            return;
-        }
         if (isTilde(c)) {
             push(PieceKind::Sign, opensPiece() ? QStringLiteral("~") : QStringLiteral("-"));
             return;
@@ -559,11 +563,20 @@ void AnswerReader::readDash()
         } else {
             ++next;
         }
-        const bool prefix = !pieces.isEmpty() && pieces.back().kind != PieceKind::Separator
-                            && !(pieces.back().kind == PieceKind::Other && isHan(pieces.back().text.at(0)));
-        if (!(prefix && next == end && isHan(at(next))))
+        if (next != end || !joinsName())
             push(PieceKind::Sign, QStringLiteral("-"));
     }
+}
+
+// Whether a hyphen read now, before the next character, joins a prefix to
+// a Chinese name: something not Chinese before it, a Chinese character
+// after it.
+bool AnswerReader::joinsName() const
+{
+    if (pieces.isEmpty() || !isHan(at(next)))
+        return false;
+    const AnswerPiece &before = pieces.back();
+    return before.kind != PieceKind::Separator && !(before.kind == PieceKind::Other && isHan(before.text.at(0)));
 }
 
 // An asterisk, or the letter x alone, between a number (or a bracket
@@ -692,16 +705,15 @@ void markRangeUnits(const QVector<AnswerPiece> &pieces, QVector<bool> &out)
         // A unit holds no number but a factor's, so that the units of
         // different ranges never overlap.
         const AnswerPiece &from = pieces.at(start);
-        if (from.kind != PieceKind::Number || from.text.contains(QLatin1Char('^')))
+        if (from.kind != PieceKind::Number || hasExponent(from))
             continue;
         const int unit = skipBlanks(pieces, start + 1);
         int unitEnd = unit;
         for (; unitEnd < pieces.size(); ++unitEnd) {
             const AnswerPiece &piece = pieces.at(unitEnd);
-            const bool factor = piece.kind == PieceKind::Number && piece.text.contains(QLatin1Char('^'));
             const bool inUnit = piece.kind != PieceKind::Separator && piece.kind != PieceKind::Numeral
                                 && !isSign(piece, QLatin1Char('-')) && !isSign(piece, QLatin1Char('~'))
-                                && (piece.kind != PieceKind::Number || factor);
+                                && (piece.kind != PieceKind::Number || hasExponent(piece));
             if (!inUnit)
                 break;
         }
