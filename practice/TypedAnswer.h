@@ -4,63 +4,92 @@
 #include <QStringList>
 #include <QVector>
 
-// A typed answer read once into pieces (numbers with their exponents,
-// Roman numerals, words of Latin letters, signs, separators, other
-// characters), and the judge of a fill-in answer, which compares the pieces
-// of the typed answer with those of the stored one, piece by piece.
+// The judge of a fill-in answer: the typed answer and the stored one are
+// each read once into pieces (AnswerReader), and the pieces compared.
 //
-// What reads alike, in the order it is applied:
-// Reading, left to right, once:
-//  1. Not there at all: invisible format signs (a zero-width space or soft
-//     hyphen left in a pasted text), and quotes and title marks around a
-//     term: " “” ‘’ 「」 『』 《》 〈〉 << >>.
+// What reads alike, in the order it is applied.
+// Characters, one by one:
+//  1. Not there: invisible format signs (a zero-width space or soft hyphen
+//     left in a pasted text), and the accents of a letter ("Meniere" for
+//     "Ménière", "Sjogren" for "Sjögren"), which a Chinese keyboard cannot
+//     type.
 //  2. Compatibility forms read as what they stand for: full-width forms as
-//     half-width, "₂" as 2, "℃" as °C, "½" as 1/2 ("1½" as 1 1/2).
-//  3. Raised text: after a number standing alone, a raised sign and digits
-//     are its exponent, as are they after a caret, with or without blanks
-//     and brackets ("10⁹", "10^9", "10 ^ (-3)"); everywhere else raised text
-//     reads on the line: a unit's power ("m²" as m2), an ion's charge
-//     ("SO4²⁻" as SO42-, "Ca^2+" as Ca2+), an allele's letter ("Xᴬ" as XA).
-//  4. Numbers by value: a decimal point is "." or the input method's "。"
+//     half-width, "₂" as 2, "℃" as °C, "½" as 1/2 ("1½" as 1 1/2); raised
+//     characters stay marked as raised.
+//  3. Signs typed for one another, from one table (signForms in
+//     AnswerReader.cpp): the dashes and the minus sign, the tildes, "∶"
+//     and ":", "⁄" and "/", "≦" and "≤", the input method's 【】 and [ ],
+//     a prime and a quote; quotes and corner brackets around a term are
+//     not there.
+// Pieces, left to right:
+//  4. Raised text after a number standing alone, or a caret and digits
+//     after one (with or without blanks and brackets: "10⁹", "10^9",
+//     "10 ^ (-3)"), is its exponent; elsewhere raised text reads on the
+//     line ("m²" as m2, "Ca²⁺" as Ca2+, "Xᴬ" as XA), and a raised minus
+//     stays a sign, a charge ("G⁻杆菌", "Cl⁻通道").
+//  5. Numbers by value: a decimal point is "." or the input method's "。"
 //     between digits, "0.70", ".7" and "0。7" alike; a run of points
-//     ("2.3.1") is no decimal. A full stop ending a piece ("呼气。") is not
-//     there.
-//  5. Signs as typed for them: "×", and "*" or x between numbers, as x,
-//     "∶" as ":", "⁄" as "/", "≦" and "<=" as ≤, "≧" and ">=" as ≥, "->" as →, a
-//     prime or a quote after a digit as "'" ("5’端"). The range signs ~ ～ 〜
-//     ∼ - ‐ ‒ – — ― − as one (a run of long dashes, "——", once), but for a
-//     tilde opening a piece, which says "about" ("~2.5"). A hyphen joining
-//     a prefix to a Chinese name is not there ("β-内酰胺酶", "21-三体").
-//     A plus before a number that opens the answer, a piece or a range's
-//     end is not there ("+3" as 3; not "Na+", "3 +4", "47,XX,+21").
-//  6. Points of a Latin abbreviation are not there ("q.d." as qd, "i.v."
-//     as iv), and its letters are a word.
-//  7. Roman numerals: a numeral sign ("Ⅱ", or "ⅩⅢ" printed in two signs)
+//     ("2.3.1") is no decimal. A full stop ending a piece is not there.
+//  6. Signs as typed for them: "*" or x between numbers as "×", "<=" as ≤,
+//     ">=" as ≥, "->" as →, a prime or a quote after a digit as "'"
+//     ("5’端"), "《" and "》" between a name and a number as < and >
+//     ("PaO2《60mmHg"), and elsewhere, as "<<" and ">>", title marks, which
+//     are not there. A tilde opening a piece says "about" ("~2.5"). A plus
+//     before a number that opens the answer, a piece or a range's end is
+//     not there ("+3" as 3; not "Na+", "3 +4", "47,XX,+21"). A run of long
+//     dashes ("——") is one dash.
+//  7. Points of a Latin abbreviation after a single letter are not there
+//     ("q.d." as qd, "i.v." as iv, "q.8h" as q8h); its letters are a word,
+//     never a numeral.
+//  8. Separators (blanks, commas, semicolons, "、", the ideographic space,
+//     "||") are gaps, which set pieces apart.
+// The pieces, finished:
+//  9. Allele notation, in the stored answer: a word written only in it
+//     (pairs of one letter, "Aa", "aaBb"; X and Y with their allele
+//     letters, "XᴬXᵃ", "XbY"; I with A or B, and i, "IᴬIᴮ", "IAi", "ii")
+//     keeps the case of its letters but X and Y, and is no numeral.
+// 10. Roman numerals: numeral signs ("Ⅱ", or "ⅩⅢ" printed in two signs),
 //     and a word of the letters I, V and X standing alone ("II型", "因子IX";
-//     not X alone, which is the letter of "X线" and "46,XX", nor a unit
-//     after a number, "220 V", nor a lead, "V1") read as their number and
-//     as their letters.
-//  8. Ranges: a unit or a factor written at both ends reads once ("50%～70%"
-//     as 50~70%, "4×10⁹～10×10⁹" as 4~10×10⁹), brackets around a range
-//     before a factor are not there ("(4～10)×10⁹").
-//  9. Separators (blanks, commas, semicolons, "、", the ideographic space,
-//     "||") only set pieces apart ("维生素 B12" is 维生素B12, "46,XX" 46XX),
-//     but between two numbers they keep them apart ("1,5" is not 15), except
-//     a single comma before three digits, a thousands comma, which reads as
-//     the stored answer has it there ("10,000" and 10000, "180,110" and
-//     "180、110"). A sign after any of them but a blank opens a piece.
-// Comparing, piece by piece:
-// 10. The stored answer, read whole, is parted into its blanks where its
-//     answer line parts it (blanks()); they come in order, each ended by a
-//     separator in the typed answer ("a,b" for "a||b", not "ab").
-// 11. Latin letters without case, but a letter that a word of the stored
-//     answer writes in both cases keeps it there ("Aa", "XAXa": an allele).
-// 12. A numeral against letters or a number by its letters or its number
-//     ("MHCII" for "MHCⅡ", "因子13" for "因子ⅩⅢ"), two numerals by number.
+//     in the stored answer in capitals only) read as their number and as
+//     their letters; so does such a word with a stage or subtype letter
+//     after it beside a Chinese character ("IIIB期", "IIa型", "因子VIIa").
+//     Not a numeral: X alone ("X线", "46,XX") unless beside another
+//     numeral in a list ("IX、X"), a word touching a number ("V1"), a unit
+//     after a number ("220 V").
+// 11. Ranges: a dash or tilde between two numbers, or between a number and
+//     a unit and a number and the same unit, is a range sign; the unit
+//     written at both ends reads once ("50%～70%" as 50~70%,
+//     "5cmH2O～12cmH2O" as 5~12cmH2O, "5 mg~10 mg" as 5~10 mg); brackets
+//     around a range before a factor are not there ("(4～10)×10⁹").
+// 12. Other dashes: one inside a term of letters and digits ("IL-6",
+//     "HBV-DNA", "5-HT") or joining a term to a Chinese name ("β-内酰胺酶",
+//     "抗-HBs", "21-三体"), blanks around it or not, is a hyphen, which may
+//     be left out or typed as a blank on either side. A dash that opens or
+//     ends a piece, stands between two Chinese characters or after the
+//     Gram stain's G ("G-杆菌") is a sign.
+// 13. Gaps between two numbers keep them apart ("1,5" is not 15), but a
+//     single comma before three digits, a thousands comma, reads as the
+//     stored answer has it there ("10,000" and 10000, "180,110" and
+//     "180、110").
+// Comparing, both walked side by side:
+// 14. The stored answer is parted into its blanks where its answer line
+//     parts it (blanks()); they come in order, each ended by a gap in the
+//     typed answer ("a,b" for "a||b", not "ab").
+// 15. A gap meets a gap; a gap that only sets pieces apart, or a thousands
+//     comma, may meet nothing ("维生素 B12" is 维生素B12); a hyphen meets a
+//     dash or nothing. A word or a number may be met in parts, where the
+//     other side writes it with a gap or a hyphen inside ("HBV DNA" for
+//     "HBVDNA", "10000" for "10,000").
+// 16. Latin letters without case, but in allele notation (step 9).
+// 17. A numeral meets a numeral by its number, a number by its number, and
+//     letters by its letters ("MHCII" for "MHCⅡ", "因子13" for "因子ⅩⅢ").
 class TypedAnswer
 {
 public:
-    explicit TypedAnswer(const QString &text);
+    // Which answer is read: a few readings belong to the stored one.
+    enum class Role : quint8 { Typed, Stored };
+
+    TypedAnswer(const QString &text, Role role);
 
     // Whether typed reads as stored; an empty answer is never right.
     static bool isRight(const QString &typed, const QString &stored);
@@ -69,28 +98,28 @@ public:
     // none, at each ideographic space; empty parts kept.
     static QStringList blanks(const QString &stored);
 
-    enum class Kind : quint8 { Word, Number, Numeral, Sign, Other, Separator };
-    // How the pieces on either side of a separator join.
-    enum class Join : quint8 {
-        Together,   // run together
-        AsKey,      // a thousands comma, or two numbers, as the key has it
-        Apart,      // two numbers kept apart
+    enum class Kind : quint8 {
+        Word,        // Latin letters as written, compared without case
+        Allele,      // letters in allele notation, compared with case
+        Number,      // digits by value, and "^" and its exponent
+        Numeral,     // a Roman numeral: its letters, and its number
+        Mark,        // one sign or character, in its one form
+        Hyphen,      // a dash inside a term: may be left out
+        Gap,         // separators that only set pieces apart
+        Apart,       // separators between two numbers
+        Thousands,   // a comma before three digits
+        // While the answer is read only:
+        Dash,          // a dash not yet told a sign or a hyphen
+        Abbreviation,  // letters with points, never a numeral
     };
     struct Piece {
-        Kind kind = Kind::Other;
-        Join join = Join::Together;   // of a separator
-        bool abbreviation = false;    // a word with points left out
-        int value = 0;                // a numeral's number
-        int wholeDigits = 0;          // a number's digits before its point, as typed
-        // What is compared: a word's letters as written, a number's digits
-        // by value with "^" and its exponent, a numeral's small letters, the
-        // sign or the character, a separator's characters.
+        Kind kind = Kind::Mark;
         QString text;
-        QString keptCase;             // a word's small letters whose case counts
+        int numeral = 0;   // a numeral's number
     };
 
 private:
-    bool matchesBlank(const TypedAnswer &key, int from, int end, int &next) const;
+    bool matchesBlank(const TypedAnswer &stored, int from, int end, int &next) const;
 
-    QVector<Piece> read;
+    QVector<Piece> pieces;
 };

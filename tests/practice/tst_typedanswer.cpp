@@ -296,6 +296,106 @@ void TestTypedAnswer::isRight_data()
     // that parts it from the one before, a tilde says "about".
     QTest::newRow("about a number in the second blank, typed as stored") << "5\u3000~2.5" << "5\u3000~2.5" << true;
     QTest::newRow("about a number in the second blank, after a comma") << "5,~2.5" << "5\u3000~2.5" << true;
+    // Numerals in a list: X beside other numerals is ten, and a separator
+    // between two numerals meets any separator typed there.
+    QTest::newRow("vitamin K factors in letters") << "II、VII、IX、X" << "Ⅱ、Ⅶ、Ⅸ、Ⅹ" << true;
+    QTest::newRow("factors in letters from three") << "III、VII、IX、X" << "Ⅲ、Ⅶ、Ⅸ、Ⅹ" << true;
+    QTest::newRow("contact factors in letters") << "IX、X、XI、XII" << "Ⅸ、Ⅹ、Ⅺ、Ⅻ" << true;
+    QTest::newRow("nine and ten in letters with a comma") << "IX,X" << "Ⅸ、Ⅹ" << true;
+    QTest::newRow("nine in Arabic, ten in a letter") << "9、X" << "Ⅸ、Ⅹ" << true;
+    QTest::newRow("ten and eleven in letters") << "X、XI" << "Ⅹ、Ⅺ" << true;
+    QTest::newRow("numeral signs for a key in letters") << "Ⅱ、Ⅶ、Ⅸ、Ⅹ" << "II、VII、IX、X" << true;
+    QTest::newRow("a factor of the list changed") << "II、VII、IX、XI" << "Ⅱ、Ⅶ、Ⅸ、Ⅹ" << false;
+    QTest::newRow("a factor of the list left out") << "II、VII、IX" << "Ⅱ、Ⅶ、Ⅸ、Ⅹ" << false;
+    QTest::newRow("ten for an X beside a number") << "45,10" << "45,X" << false;
+    // A key in letters with a stage or subtype letter, typed as a number.
+    QTest::newRow("stage of three in Arabic for letters") << "3B期" << "IIIB期" << true;
+    QTest::newRow("subtype in Arabic for letters") << "2a型" << "IIa型" << true;
+    QTest::newRow("activated factor seven in Arabic for letters") << "因子7a" << "因子VIIa" << true;
+    QTest::newRow("stage of one with its number in Arabic for letters") << "1B2期" << "IB2期" << true;
+    QTest::newRow("stage in small letters") << "iiib期" << "ⅢB期" << true;
+    QTest::newRow("another stage number for letters") << "3C期" << "IIIB期" << false;
+    QTest::newRow("another subtype for letters") << "2b型" << "IIa型" << false;
+    // Blanks beside a hyphen that does not count.
+    QTest::newRow("blank after a hyphen after a Greek letter") << "β- 内酰胺酶" << "β-内酰胺酶" << true;
+    QTest::newRow("blank before a hyphen after a Greek letter") << "β -内酰胺酶" << "β-内酰胺酶" << true;
+    QTest::newRow("blanks around a hyphen after a letter") << "D - 二聚体" << "D-二聚体" << true;
+    QTest::newRow("blank after a hyphen after a number") << "21- 三体综合征" << "21-三体综合征" << true;
+    // Case means nothing in an eponym or the name of a test.
+    QTest::newRow("eponym in small letters") << "apgar评分" << "Apgar评分" << true;
+    QTest::newRow("eponym in capitals") << "APGAR评分" << "Apgar评分" << true;
+    QTest::newRow("eponym of two Bs in small letters") << "babinski征" << "Babinski征" << true;
+    QTest::newRow("eponym of two Rs in small letters") << "romberg征" << "Romberg征" << true;
+    QTest::newRow("two eponyms in small letters") << "cheyne-stokes呼吸" << "Cheyne-Stokes呼吸" << true;
+    QTest::newRow("immunoglobulin in small letters") << "igg" << "IgG" << true;
+    QTest::newRow("immunoglobulin in capitals") << "IGG" << "IgG" << true;
+    QTest::newRow("gene of a germ in capitals") << "CAGA" << "CagA" << true;
+    QTest::newRow("peptide in capitals") << "NT-PROBNP" << "NT-proBNP" << true;
+    QTest::newRow("another immunoglobulin") << "igm" << "IgG" << false;
+    // A raised minus is a sign: a charge, or the Gram stain's.
+    QTest::newRow("Gram stain's raised minus left out") << "G杆菌" << "G⁻杆菌" << false;
+    QTest::newRow("Gram stain's minus left out") << "G杆菌" << "G-杆菌" << false;
+    QTest::newRow("Gram stain's raised minus left out before one character") << "G菌" << "G⁻菌" << false;
+    QTest::newRow("Gram stain's minus on the line") << "G-杆菌" << "G⁻杆菌" << true;
+    QTest::newRow("Gram stain's minus with blanks") << "G - 杆菌" << "G⁻杆菌" << true;
+    QTest::newRow("Gram stain's other sign") << "G+杆菌" << "G⁻杆菌" << false;
+    QTest::newRow("charge of chloride left out") << "Cl通道" << "Cl⁻通道" << false;
+    QTest::newRow("charge of chloride on the line") << "Cl-通道" << "Cl⁻通道" << true;
+    QTest::newRow("charge of bicarbonate left out before a name") << "HCO3浓度" << "HCO₃⁻浓度" << false;
+    QTest::newRow("charge of bicarbonate on the line before a name") << "HCO3-浓度" << "HCO₃⁻浓度" << true;
+    // Allele notation keeps its case, and is no numeral.
+    QTest::newRow("homozygote in small letters") << "aa" << "AA" << false;
+    QTest::newRow("heterozygote for a homozygote") << "Aa" << "AA" << false;
+    QTest::newRow("homozygote as stored") << "AA" << "AA" << true;
+    QTest::newRow("second gene's case changed") << "AaBb" << "AaBB" << false;
+    QTest::newRow("first gene's case changed") << "aaBb" << "AABb" << false;
+    QTest::newRow("two genes as stored") << "AaBB" << "AaBB" << true;
+    QTest::newRow("raised allele of a male in a capital") << "XBY" << "XᵇY" << false;
+    QTest::newRow("raised allele of a male on the line") << "XbY" << "XᵇY" << true;
+    QTest::newRow("raised allele of a male, small chromosome letters") << "xby" << "XᵇY" << true;
+    QTest::newRow("blood-group genotype for two") << "2" << "ii" << false;
+    QTest::newRow("blood-group genotype for the numeral sign two") << "Ⅱ" << "ii" << false;
+    QTest::newRow("blood-group genotype in capitals") << "II" << "ii" << false;
+    QTest::newRow("blood-group genotype as stored") << "ii" << "ii" << true;
+    QTest::newRow("blood-group alleles with one recessive") << "IAi" << "IᴬIᴬ" << false;
+    QTest::newRow("blood-group alleles in small letters") << "iaib" << "IᴬIᴮ" << false;
+    QTest::newRow("route for four") << "4" << "iv" << false;
+    QTest::newRow("route in capitals") << "IV" << "iv" << true;
+    QTest::newRow("route as the numeral sign") << "Ⅳ" << "iv" << true;
+    QTest::newRow("a unit in small letters keeps no case") << "5MM" << "5mm" << true;
+    // A unit holding a digit at both ends of a range, or with a blank.
+    QTest::newRow("unit with a formula at both ends") << "5cmH2O～12cmH2O" << "5～12cmH₂O" << true;
+    QTest::newRow("unit with a square at both ends") << "18.5kg/m2～23.9kg/m2" << "18.5～23.9kg/m²" << true;
+    QTest::newRow("unit with a number after a slash at both ends") << "0.15g/24h～3.5g/24h" << "0.15～3.5g/24h" << true;
+    QTest::newRow("unit per square metre at both ends with a hyphen") << "2mg/m2-4mg/m2" << "2～4mg/m²" << true;
+    QTest::newRow("key's unit at both ends, typed once") << "5～12cmH2O" << "5cmH₂O～12cmH₂O" << true;
+    QTest::newRow("unit after a blank, once") << "5~10 mg" << "5 mg~10 mg" << true;
+    QTest::newRow("unit at both ends, one end's number changed") << "5cmH2O～13cmH2O" << "5～12cmH₂O" << false;
+    QTest::newRow("unit at both ends, the formula's digit changed") << "5cmH2O～12cmH3O" << "5～12cmH₂O" << false;
+    // A hyphen inside a term of letters and digits.
+    QTest::newRow("interleukin without its hyphen") << "IL6" << "IL-6" << true;
+    QTest::newRow("serotonin without its hyphen") << "5HT" << "5-HT" << true;
+    QTest::newRow("enzyme without its two hyphens") << "G6PD" << "G-6-PD" << true;
+    QTest::newRow("isoenzyme without its hyphen") << "CKMB" << "CK-MB" << true;
+    QTest::newRow("antibody without its hyphen") << "抗HBs" << "抗-HBs" << true;
+    QTest::newRow("a blank for a hyphen") << "HBV DNA" << "HBV-DNA" << true;
+    QTest::newRow("a hyphen the key has not") << "Q-T间期" << "QT间期" << true;
+    QTest::newRow("another interleukin") << "IL8" << "IL-6" << false;
+    QTest::newRow("a tilde between numbers is no hyphen") << "3~5" << "35" << false;
+    // What a Chinese input method types for a sign, and accents.
+    QTest::newRow("the input method's square brackets") << "【H+】" << "[H⁺]" << true;
+    QTest::newRow("the input method's less than") << "PaO2《60mmHg" << "PaO₂<60mmHg" << true;
+    QTest::newRow("the input method's greater than after a blank") << "Hb 》120g/L" << "Hb>120g/L" << true;
+    QTest::newRow("the input method's less than for greater") << "PaO2《60mmHg" << "PaO₂>60mmHg" << false;
+    QTest::newRow("the input method's at most") << "PaO2《=60mmHg" << "PaO₂≤60mmHg" << true;
+    QTest::newRow("eponym without its accents") << "Meniere病" << "Ménière病" << true;
+    QTest::newRow("eponym without its umlaut") << "Sjogren综合征" << "Sjögren综合征" << true;
+    QTest::newRow("eponym with its accents decomposed") << "Me\u0301nie\u0300re病" << "Ménière病" << true;
+    QTest::newRow("points of every eight hours") << "q.8h" << "q8h" << true;
+    QTest::newRow("every eight hours without its point") << "q8h" << "q.8h" << true;
+    QTest::newRow("every six for every eight hours") << "q.6h" << "q8h" << false;
+    // Not a typing of the key: many times longer than it.
+    QTest::newRow("a paste many times the key") << QString("肺泡").repeated(5000) << "肺泡" << false;
     // A synonym is not a way of typing the key.
     QTest::newRow("unit in words") << "5毫升" << "5ml" << false;
     QTest::newRow("degree in a Chinese numeral") << "三度" << "Ⅲ度" << false;

@@ -1,0 +1,991 @@
+#include "AnswerReader.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+using AnswerGlyph = AnswerReader::Glyph;
+using AnswerPiece = TypedAnswer::Piece;
+using PieceKind = TypedAnswer::Kind;
+using ReadingRole = TypedAnswer::Role;
+
+// Signs typed for one another (step 3): the first reads as the second, and
+// as nothing where the second is 0. Full-width forms are folded before.
+struct SignForm {
+    char16_t typed;
+    char16_t reads;
+};
+const SignForm signForms[] = {
+    // Quotes and corner brackets around a term.
+    {u'"', 0}, {u'\u201C', 0}, {u'\u201D', 0}, {u'\u300C', 0}, {u'\u300D', 0}, {u'\u300E', 0}, {u'\u300F', 0},
+    {u'\u3008', 0}, {u'\u3009', 0},
+    // Hyphens, dashes and the minus sign; the long dashes stay long, as a
+    // run of them is one dash.
+    {u'\u2010', u'-'}, {u'\u2011', u'-'}, {u'\u2012', u'-'}, {u'\u2013', u'-'}, {u'\u2212', u'-'},
+    {u'\uFE58', u'-'}, {u'\u2015', u'\u2014'},
+    // Tildes of typesetting and of Japanese input.
+    {u'\u223C', u'~'}, {u'\u301C', u'~'},
+    // Primes and single quotes: a prime after a digit, else a quote.
+    {u'\u2032', u'\''}, {u'\u2018', u'\''}, {u'\u2019', u'\''},
+    {u'\u2236', u':'}, {u'\u2044', u'/'}, {u'\u2266', u'\u2264'}, {u'\u2267', u'\u2265'},
+    // The input method's square brackets.
+    {u'\u3010', u'['}, {u'\u3011', u']'},
+};
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isLatinLetter(QChar c)
+{
+    return c.isLetter() && c.script() == QChar::Script_Latin;
+}
+
+// A blank; not the ideographic space, which parts the blanks of a stored
+// answer and so is a separator of its own, as a comma is.
+bool isBlank(QChar c)
+{
+    return c.isSpace() && c.unicode() != 0x3000;
+}
+
+bool isHan(QChar c)
+{
+    return c.script() == QChar::Script_Han;
+}
+
+bool isPoint(QChar c)
+{
+    return c == QLatin1Char('.') || c.unicode() == 0x3002;
+}
+
+// A dash as step 3 leaves it: the hyphen, or a long dash.
+bool isDash(QChar c)
+{
+    return c == QLatin1Char('-') || c.unicode() == 0x2014;
+}
+
+bool isAccent(QChar c)
+{
+    return c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing;
+}
+
+// The number of a Roman numeral sign, Ⅰ to Ⅻ or ⅰ to ⅻ; 0 for any other.
+int numeralSignValue(QChar c)
+{
+    const ushort code = c.unicode();
+    if (code >= 0x2160 && code <= 0x216B)
+        return code - 0x2160 + 1;
+    if (code >= 0x2170 && code <= 0x217B)
+        return code - 0x2170 + 1;
+    return 0;
+}
+
+// A character without what its canonical form adds: a Latin or Greek
+// letter without its accents, a sign that is another character ("Å" the
+// unit as the letter, a compatibility ideograph as the ideograph).
+QChar canonicalBase(QChar c)
+{
+    while (c.decompositionTag() == QChar::Canonical) {
+        const QString parts = c.decomposition();
+        const bool letter = c.isLetter() && (c.script() == QChar::Script_Latin || c.script() == QChar::Script_Greek);
+        if (parts.isEmpty() || (parts.size() > 1 && !letter))
+            break;
+        c = parts.at(0);
+    }
+    return c;
+}
+
+// Steps 1 to 3, character by character. A pasted text repeats few
+// characters of its own, so each compatibility form is folded once.
+QVector<AnswerGlyph> foldedGlyphs(const QString &text)
+{
+    static const QHash<ushort, ushort> signs = [] {
+        QHash<ushort, ushort> table;
+        for (const SignForm &form : signForms)
+            table.insert(form.typed, form.reads);
+        return table;
+    }();
+    QHash<uint, QString> folds;
+    QVector<AnswerGlyph> glyphs;
+    glyphs.reserve(text.size());
+    const auto add = [&glyphs](QChar c, bool raised) {
+        const auto sign = signs.constFind(c.unicode());
+        if (sign != signs.cend()) {
+            if (*sign == 0)
+                return;
+            c = QChar(*sign);
+        }
+        glyphs.append({c, raised, 0});
+    };
+    const auto fold = [&folds](uint code, const QString &written) -> const QString & {
+        auto folded = folds.find(code);
+        if (folded == folds.end())
+            folded = folds.insert(code, written.normalized(QString::NormalizationForm_KC));
+        return *folded;
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.category() == QChar::Other_Format)
+            continue;
+        if (isAccent(c) && !glyphs.isEmpty() && glyphs.back().c.isLetter())
+            continue;
+        if (const int value = numeralSignValue(c)) {
+            glyphs.append({c, false, value});
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const QString pair = text.mid(i++, 2);
+            for (QChar folded : fold(QChar::surrogateToUcs4(pair.at(0), pair.at(1)), pair))
+                add(canonicalBase(folded), false);
+            continue;
+        }
+        const QChar::Decomposition tag = c.decompositionTag();
+        if (tag == QChar::NoDecomposition || c.unicode() == 0x3000) {
+            add(c, false);
+        } else if (tag == QChar::Canonical) {
+            add(canonicalBase(c), false);
+        } else {
+            // "1½" is 1 1/2, not 11/2.
+            if (tag == QChar::Fraction && !glyphs.isEmpty() && isDigit(glyphs.back().c))
+                glyphs.append({QLatin1Char(' ')});
+            for (QChar folded : fold(c.unicode(), QString(c)))
+                add(canonicalBase(folded), tag == QChar::Super);
+        }
+    }
+    return glyphs;
+}
+
+AnswerPiece makePiece(PieceKind kind, const QString &text, int numeral = 0)
+{
+    return {kind, text, numeral};
+}
+
+// A number by its value: "0.70", "0.7" and ".70" alike, "1.0" as 1; "07"
+// stays what it is.
+AnswerPiece numberPiece(const QString &digits)
+{
+    const int point = digits.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    AnswerPiece piece = makePiece(PieceKind::Number, whole.isEmpty() ? QStringLiteral("0") : whole);
+    if (!fraction.isEmpty())
+        piece.text += QLatin1Char('.') + fraction;
+    return piece;
+}
+
+bool isGap(PieceKind kind)
+{
+    return kind == PieceKind::Gap || kind == PieceKind::Apart || kind == PieceKind::Thousands;
+}
+
+bool isLetters(PieceKind kind)
+{
+    return kind == PieceKind::Word || kind == PieceKind::Allele || kind == PieceKind::Abbreviation;
+}
+
+bool isBlanks(const AnswerPiece &piece)
+{
+    return piece.kind == PieceKind::Gap && piece.text.count(QLatin1Char(' ')) == piece.text.size();
+}
+
+bool hasExponent(const AnswerPiece &piece)
+{
+    return piece.kind == PieceKind::Number && piece.text.contains(QLatin1Char('^'));
+}
+
+bool numberLike(const AnswerPiece &piece)
+{
+    return piece.kind == PieceKind::Number || piece.kind == PieceKind::Numeral;
+}
+
+bool isMark(const AnswerPiece &piece, QChar sign)
+{
+    return piece.kind == PieceKind::Mark && piece.text == QString(sign);
+}
+
+bool isHanMark(const AnswerPiece &piece)
+{
+    return piece.kind == PieceKind::Mark && isHan(piece.text.at(0));
+}
+
+bool isDashPiece(const AnswerPiece &piece)
+{
+    return piece.kind == PieceKind::Dash || isMark(piece, QLatin1Char('-'));
+}
+
+// The number the letters I, V and X write as a Roman numeral, any case; 0
+// for letters that write none ("HIV", "IIII") and for X alone ("X", "XX"),
+// which is the letter of "X线", "X染色体" and "46,XX" far more often.
+int romanValue(const QString &letters)
+{
+    int value = 0;
+    int largest = 0;
+    for (int i = letters.size() - 1; i >= 0; --i) {
+        const QChar c = letters.at(i).toLower();
+        const int worth = c == QLatin1Char('i') ? 1 : c == QLatin1Char('v') ? 5 : c == QLatin1Char('x') ? 10 : 0;
+        if (!worth)
+            return 0;
+        value += worth < largest ? -worth : worth;
+        largest = std::max(largest, worth);
+    }
+    if (value <= 0 || value > 39 || value % 10 == 0)
+        return 0;
+    // Only the one way each number is written.
+    static const char *const ones[] = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    const QString written = QString(QLatin1Char('x')).repeated(value / 10) + QLatin1String(ones[value % 10]);
+    return letters.compare(written, Qt::CaseInsensitive) == 0 ? value : 0;
+}
+
+// The pieces of a stored answer's word written only in allele notation
+// (step 9): pairs of one letter ("Aa", "aaBb"), X with an allele letter
+// and Y ("XAXa", "XbY"), and I with A or B, and i ("IAIB", "IAi", "ii").
+bool pairsOfOneLetter(const QString &word)
+{
+    if (word.size() < 2 || word.size() % 2)
+        return false;
+    for (int i = 0; i < word.size(); i += 2) {
+        const QChar letter = word.at(i).toLower();
+        if (letter != word.at(i + 1).toLower() || QStringLiteral("ixy").contains(letter))
+            return false;
+    }
+    return true;
+}
+
+bool xLinkedAlleles(const QString &word)
+{
+    int chromosomes = 0;
+    bool allele = false;
+    for (int i = 0; i < word.size(); ++chromosomes) {
+        const QChar c = word.at(i).toUpper();
+        if (c == QLatin1Char('Y')) {
+            ++i;
+            continue;
+        }
+        if (c != QLatin1Char('X') || i + 1 == word.size() || QStringLiteral("XY").contains(word.at(i + 1).toUpper()))
+            return false;
+        allele = true;
+        i += 2;
+    }
+    return allele && chromosomes >= 2;
+}
+
+bool bloodGroupAlleles(const QString &word)
+{
+    int alleles = 0;
+    for (int i = 0; i < word.size(); ++alleles) {
+        if (word.at(i) == QLatin1Char('i')) {
+            ++i;
+        } else if (word.at(i) == QLatin1Char('I') && i + 1 < word.size()
+                   && (word.at(i + 1) == QLatin1Char('A') || word.at(i + 1) == QLatin1Char('B'))) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return alleles == 2;
+}
+
+// The piece before i, blanks passed over; -1 at the start.
+int nonBlankBefore(const QVector<AnswerPiece> &pieces, int i)
+{
+    do
+        --i;
+    while (i >= 0 && isBlanks(pieces.at(i)));
+    return i;
+}
+
+// The piece after i, blanks passed over; the size at the end.
+int nonBlankAfter(const QVector<AnswerPiece> &pieces, int i)
+{
+    do
+        ++i;
+    while (i < pieces.size() && isBlanks(pieces.at(i)));
+    return i;
+}
+
+bool afterNumber(const QVector<AnswerPiece> &pieces, int i)
+{
+    const int before = nonBlankBefore(pieces, i);
+    return before >= 0 && pieces.at(before).kind == PieceKind::Number;
+}
+
+// Step 9, in the stored answer. Small letters after a number are its unit
+// ("5 mm"), not alleles.
+void readAlleles(QVector<AnswerPiece> &pieces)
+{
+    for (int i = 0; i < pieces.size(); ++i) {
+        AnswerPiece &word = pieces[i];
+        if (word.kind != PieceKind::Word)
+            continue;
+        const bool unit = word.text == word.text.toLower() && afterNumber(pieces, i);
+        if (!unit && (pairsOfOneLetter(word.text) || xLinkedAlleles(word.text) || bloodGroupAlleles(word.text)))
+            word.kind = PieceKind::Allele;
+    }
+}
+
+// The number of a word of numeral letters; in the stored answer only in
+// capitals ("iv" is the route, "ii" the genotype).
+int lettersNumeral(const QString &letters, ReadingRole role)
+{
+    return role == ReadingRole::Stored && letters != letters.toUpper() ? 0 : romanValue(letters);
+}
+
+bool touchesNumber(const QVector<AnswerPiece> &pieces, int i)
+{
+    return (i > 0 && pieces.at(i - 1).kind == PieceKind::Number)
+           || (i + 1 < pieces.size() && pieces.at(i + 1).kind == PieceKind::Number);
+}
+
+// A single letter after a number and blanks is its unit ("220 V").
+bool unitAfterNumber(const QVector<AnswerPiece> &pieces, int i)
+{
+    return pieces.at(i).text.size() == 1 && i > 1 && isBlanks(pieces.at(i - 1))
+           && pieces.at(i - 2).kind == PieceKind::Number;
+}
+
+// A numeral with a stage or subtype letter after it, beside a Chinese
+// character: "IIIB期", "IB2期", "IIa型", "因子VIIa"; not "IVC" alone.
+bool readStage(const QVector<AnswerPiece> &pieces, int i, ReadingRole role, QVector<AnswerPiece> &out)
+{
+    const AnswerPiece &word = pieces.at(i);
+    const QString letters = word.text;
+    if (word.kind != PieceKind::Word || letters.size() < 2 || !QStringLiteral("abcABC").contains(letters.back())
+        || (i > 0 && pieces.at(i - 1).kind == PieceKind::Number))
+        return false;
+    const int value = lettersNumeral(letters.chopped(1), role);
+    int after = i + 1;
+    if (after < pieces.size() && pieces.at(after).kind == PieceKind::Number)
+        ++after;
+    const bool besideHan = (i > 0 && isHanMark(pieces.at(i - 1))) || (after < pieces.size() && isHanMark(pieces.at(after)));
+    if (!value || !besideHan)
+        return false;
+    out.append(makePiece(PieceKind::Numeral, letters.chopped(1), value));
+    out.append(makePiece(PieceKind::Word, letters.right(1)));
+    return true;
+}
+
+// X alone as a whole item of a list beside another numeral is ten ("IX、X").
+bool tenInList(const QVector<AnswerPiece> &pieces, int i, ReadingRole role)
+{
+    const AnswerPiece &word = pieces.at(i);
+    const bool x = word.kind == PieceKind::Word
+                   && (word.text == QLatin1String("X") || (role == ReadingRole::Typed && word.text == QLatin1String("x")));
+    const auto gap = [&pieces](int at) { return at < 0 || at >= pieces.size() || isGap(pieces.at(at).kind); };
+    const auto numeral = [&pieces](int at) { return at >= 0 && at < pieces.size() && pieces.at(at).kind == PieceKind::Numeral; };
+    return x && gap(i - 1) && gap(i + 1)
+           && ((i > 0 && numeral(i - 2)) || (i + 1 < pieces.size() && numeral(i + 2)));
+}
+
+// Step 10, for words of letters.
+void readWordNumerals(QVector<AnswerPiece> &pieces, ReadingRole role)
+{
+    QVector<AnswerPiece> read;
+    read.reserve(pieces.size());
+    for (int i = 0; i < pieces.size(); ++i) {
+        const AnswerPiece &word = pieces.at(i);
+        const bool standsAlone = word.kind == PieceKind::Word && !touchesNumber(pieces, i) && !unitAfterNumber(pieces, i);
+        if (const int value = standsAlone ? lettersNumeral(word.text, role) : 0)
+            read.append(makePiece(PieceKind::Numeral, word.text, value));
+        else if (!readStage(pieces, i, role, read))
+            read.append(word);
+    }
+    for (int i = 0; i < read.size(); ++i) {
+        if (tenInList(read, i, role))
+            read[i] = makePiece(PieceKind::Numeral, read.at(i).text, 10);
+    }
+    pieces = read;
+}
+
+// Whether the number at i may open a range: not a formula's ("H2O",
+// "m2"), nor a unit's ("/24h"), nor a factor ("×10^9").
+bool opensRange(const QVector<AnswerPiece> &pieces, int i)
+{
+    if (pieces.at(i).kind != PieceKind::Number || i == 0)
+        return pieces.at(i).kind == PieceKind::Number;
+    const AnswerPiece &before = pieces.at(i - 1);
+    return !isLetters(before.kind) && !numberLike(before) && !isMark(before, QLatin1Char('/'))
+           && !isMark(before, QChar(0x00D7)) && !isMark(before, QChar(0x00B7));
+}
+
+// Whether the pieces from i on, blanks passed over, begin with the unit
+// from to end, as written; letters without case.
+bool unitFollows(const QVector<AnswerPiece> &pieces, int from, int end, int i)
+{
+    for (int unit = from; unit < end; ++unit) {
+        if (isBlanks(pieces.at(unit)))
+            continue;
+        i = nonBlankAfter(pieces, i - 1);
+        if (i == pieces.size())
+            return false;
+        const AnswerPiece &a = pieces.at(unit);
+        const AnswerPiece &b = pieces.at(i++);
+        const bool letters = isLetters(a.kind) && isLetters(b.kind);
+        if (letters ? a.text.compare(b.text, Qt::CaseInsensitive) != 0 : a.kind != b.kind || a.text != b.text)
+            return false;
+    }
+    return true;
+}
+
+// Whether a unit (or a factor) follows both the number that opens the
+// range in the pieces from segment to before and the number at after; if
+// so it is marked left out at the range's start.
+bool unitAtBothEnds(const QVector<AnswerPiece> &pieces, int segment, int before, int after, QVector<bool> &leftOut)
+{
+    if (pieces.at(after).kind != PieceKind::Number)
+        return false;
+    int start = -1;
+    for (int i = segment; i < before; ++i) {
+        if (opensRange(pieces, i))
+            start = i;
+    }
+    if (start < 0)
+        return false;
+    const int unit = nonBlankAfter(pieces, start);
+    if (numberLike(pieces.at(unit)) || !unitFollows(pieces, unit, before + 1, after + 1))
+        return false;
+    std::fill(leftOut.begin() + start + 1, leftOut.begin() + before + 1, true);
+    return true;
+}
+
+// Whether the dash at dash, read in the pieces from segment on, is a range
+// sign: between two numbers, or a unit and the same unit.
+bool readRange(const QVector<AnswerPiece> &pieces, int segment, int dash, QVector<bool> &leftOut)
+{
+    const int before = nonBlankBefore(pieces, dash);
+    const int after = nonBlankAfter(pieces, dash);
+    if (before < segment || after == pieces.size())
+        return false;
+    if (unitAtBothEnds(pieces, segment, before, after, leftOut))
+        return true;
+    return numberLike(pieces.at(before)) && numberLike(pieces.at(after));
+}
+
+// Brackets around a range before a factor: "(4~10)×10^9" as 4~10×10^9.
+void markRangeBrackets(const QVector<AnswerPiece> &pieces, QVector<bool> &leftOut)
+{
+    for (int open = 0; open < pieces.size(); ++open) {
+        if (!isMark(pieces.at(open), QLatin1Char('(')))
+            continue;
+        int i = open;
+        const auto next = [&pieces, &i]() -> const AnswerPiece * {
+            i = nonBlankAfter(pieces, i);
+            return i < pieces.size() ? &pieces.at(i) : nullptr;
+        };
+        const auto number = [&next]() {
+            const AnswerPiece *piece = next();
+            if (piece && isDashPiece(*piece))
+                piece = next();
+            return piece && piece->kind == PieceKind::Number;
+        };
+        const auto sign = [&next](QChar c) {
+            const AnswerPiece *piece = next();
+            return piece && isMark(*piece, c);
+        };
+        if (!number() || !sign(QLatin1Char('-')) || !number() || !sign(QLatin1Char(')')))
+            continue;
+        const int close = i;
+        if (sign(QChar(0x00D7)))
+            leftOut[open] = leftOut[close] = true;
+    }
+}
+
+// Step 11. A range is read in its segment: from the last gap or dash
+// before it, so that a unit is looked for once.
+void readRanges(QVector<AnswerPiece> &pieces)
+{
+    QVector<bool> leftOut(pieces.size(), false);
+    int segment = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (pieces.at(i).kind == PieceKind::Dash && readRange(pieces, segment, i, leftOut))
+            pieces[i].kind = PieceKind::Mark;
+        if (isDashPiece(pieces.at(i)) || (pieces.at(i).kind == PieceKind::Gap && !isBlanks(pieces.at(i))))
+            segment = i + 1;
+    }
+    markRangeBrackets(pieces, leftOut);
+    int kept = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (leftOut.at(i))
+            continue;
+        if (kept != i)
+            pieces[kept] = std::move(pieces[i]);
+        ++kept;
+    }
+    pieces.resize(kept);
+}
+
+// Whether a dash between the pieces at before and after (blanks passed
+// over) joins a term (step 12): letters, digits, numerals or Chinese on
+// both sides, but for two numbers (a range), two Chinese characters, and
+// the Gram stain's sign ("G-杆菌").
+bool joinsTerm(const QVector<AnswerPiece> &pieces, int before, int after)
+{
+    if (before < 0 || after == pieces.size())
+        return false;
+    const auto inTerm = [](const AnswerPiece &piece) {
+        return isLetters(piece.kind) || numberLike(piece) || (piece.kind == PieceKind::Mark && piece.text.at(0).isLetter());
+    };
+    const AnswerPiece &left = pieces.at(before);
+    const AnswerPiece &right = pieces.at(after);
+    if (!inTerm(left) || !inTerm(right) || (numberLike(left) && numberLike(right)))
+        return false;
+    if (isHanMark(right) && (isHanMark(left) || (isLetters(left.kind) && left.text.compare(QLatin1String("g"), Qt::CaseInsensitive) == 0)))
+        return false;
+    return true;
+}
+
+// Step 12: every dash not yet a range sign is a hyphen or a sign.
+void readDashes(QVector<AnswerPiece> &pieces)
+{
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (pieces.at(i).kind != PieceKind::Dash)
+            continue;
+        const bool hyphen = joinsTerm(pieces, nonBlankBefore(pieces, i), nonBlankAfter(pieces, i));
+        pieces[i].kind = hyphen ? PieceKind::Hyphen : PieceKind::Mark;
+    }
+}
+
+// The digits of a number before its point or exponent.
+int wholeDigits(const QString &number)
+{
+    int digits = 0;
+    while (digits < number.size() && isDigit(number.at(digits)))
+        ++digits;
+    return digits;
+}
+
+// Step 13: a gap between two numbers keeps them apart, but a single comma
+// before three digits, which may be a thousands comma.
+void readGaps(QVector<AnswerPiece> &pieces)
+{
+    for (int i = 1; i + 1 < pieces.size(); ++i) {
+        AnswerPiece &gap = pieces[i];
+        const AnswerPiece &before = pieces.at(i - 1);
+        const AnswerPiece &after = pieces.at(i + 1);
+        if (gap.kind != PieceKind::Gap || !numberLike(before) || !numberLike(after))
+            continue;
+        const bool thousands = gap.text == QLatin1String(",") && before.kind == PieceKind::Number
+                               && after.kind == PieceKind::Number && wholeDigits(after.text) == 3;
+        gap.kind = thousands ? PieceKind::Thousands : PieceKind::Apart;
+    }
+}
+
+} // namespace
+
+AnswerReader::AnswerReader(const QString &text, TypedAnswer::Role role) : role(role), glyphs(foldedGlyphs(text))
+{
+    for (int i = glyphs.size() - 2; i >= 0 && lastCloser < 0; --i) {
+        if (at(i) == QLatin1Char('>') && at(i + 1) == QLatin1Char('>'))
+            lastCloser = i;
+    }
+}
+
+QVector<TypedAnswer::Piece> AnswerReader::read()
+{
+    pieces.reserve(glyphs.size());
+    while (next < glyphs.size()) {
+        const AnswerGlyph &glyph = glyphs.at(next);
+        if (glyph.numeral)
+            readNumerals();
+        else if (raisedAt(next) || glyph.c == QLatin1Char('^'))
+            readRaised();
+        else if (separatorAt(next))
+            readSeparators();
+        else if (isDigit(glyph.c) || (decimalPointAt(next) && pointOpensNumber()))
+            readNumber();
+        else if (readTimes())
+            continue;
+        else if (isDash(glyph.c) || (glyph.c == QLatin1Char('~') && !opensPiece()))
+            readDash();
+        else if (isLatinLetter(glyph.c))
+            readWord();
+        else
+            readSign();
+    }
+    finish();
+    return pieces;
+}
+
+// Steps 9 to 13.
+void AnswerReader::finish()
+{
+    while (!pieces.isEmpty() && pieces.back().kind == PieceKind::Gap)
+        pieces.removeLast();
+    if (!pieces.isEmpty() && pieces.front().kind == PieceKind::Gap)
+        pieces.removeFirst();
+    if (role == TypedAnswer::Role::Stored)
+        readAlleles(pieces);
+    readWordNumerals(pieces, role);
+    readRanges(pieces);
+    readDashes(pieces);
+    readGaps(pieces);
+    for (AnswerPiece &piece : pieces) {
+        if (piece.kind == PieceKind::Abbreviation)
+            piece.kind = PieceKind::Word;
+    }
+}
+
+int AnswerReader::pastBlanks(int i) const
+{
+    while (isBlank(at(i)))
+        ++i;
+    return i;
+}
+
+int AnswerReader::beforeBlanks(int i) const
+{
+    while (isBlank(at(i)))
+        --i;
+    return i;
+}
+
+bool AnswerReader::separatorAt(int i) const
+{
+    const QChar c = at(i);
+    return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(';') || c.unicode() == 0x3001
+           || (c == QLatin1Char('|') && at(i + 1) == QLatin1Char('|'));
+}
+
+bool AnswerReader::decimalPointAt(int i) const
+{
+    return isPoint(at(i)) && isDigit(at(i + 1)) && !raisedAt(i + 1);
+}
+
+// A point with no letter, digit or point before it opens a decimal (".70").
+bool AnswerReader::pointOpensNumber() const
+{
+    const QChar before = at(next - 1);
+    return !isLatinLetter(before) && !isDigit(before) && !isPoint(before);
+}
+
+// The piece before the last skip pieces, blanks not counted; null at the start.
+const TypedAnswer::Piece *AnswerReader::lastNonBlank(int skip) const
+{
+    for (int i = pieces.size() - 1; i >= 0; --i) {
+        if (isBlanks(pieces.at(i)))
+            continue;
+        if (skip-- == 0)
+            return &pieces.at(i);
+    }
+    return nullptr;
+}
+
+// Whether a sign read now opens a piece: nothing but blanks before it, or a
+// separator or an opening bracket.
+bool AnswerReader::opensPiece() const
+{
+    const AnswerPiece *before = lastNonBlank();
+    return !before || before->kind == PieceKind::Gap || isMark(*before, QLatin1Char('('));
+}
+
+void AnswerReader::dropBlanksBefore()
+{
+    if (!pieces.isEmpty() && isBlanks(pieces.back()))
+        pieces.removeLast();
+}
+
+void AnswerReader::push(PieceKind kind, const QString &text)
+{
+    pieces.append(makePiece(kind, text));
+}
+
+// Numeral signs in a row are one numeral where they write one ("ⅩⅢ" 13),
+// with the letters they are printed with.
+void AnswerReader::readNumerals()
+{
+    const int start = next;
+    QString letters;
+    for (; next < glyphs.size() && glyphs.at(next).numeral; ++next)
+        letters += QString(at(next)).normalized(QString::NormalizationForm_KC);
+    const int value = next - start > 1 ? romanValue(letters) : glyphs.at(start).numeral;
+    if (value > 0) {
+        pieces.append(makePiece(PieceKind::Numeral, letters, value));
+        return;
+    }
+    for (int i = start; i < next; ++i)
+        pieces.append(makePiece(PieceKind::Numeral, QString(at(i)).normalized(QString::NormalizationForm_KC), glyphs.at(i).numeral));
+}
+
+void AnswerReader::readSeparators()
+{
+    QString text;
+    while (next < glyphs.size() && separatorAt(next)) {
+        const QChar c = at(next);
+        if (c == QLatin1Char('|')) {
+            text += QLatin1String("||");
+            next += 2;
+        } else {
+            text += isBlank(c) ? QLatin1Char(' ') : c;
+            ++next;
+        }
+    }
+    if (!pieces.isEmpty() && pieces.back().kind == PieceKind::Gap)
+        pieces.back().text += text;
+    else
+        push(PieceKind::Gap, text);
+}
+
+// Digits with points between digits; a number by its value where one point
+// makes it a decimal, the numbers as they stand in a run of points. Raised
+// digits read on the line go on with the number before them ("SO4²⁻").
+void AnswerReader::readNumber()
+{
+    const bool raised = glyphs.at(next).raised;
+    QString digits;
+    int points = 0;
+    for (;;) {
+        const QChar c = at(next);
+        if (isDigit(c) && !raisedAt(next)) {
+            digits += c;
+        } else if (decimalPointAt(next)) {
+            digits += QLatin1Char('.');
+            ++points;
+        } else {
+            break;
+        }
+        ++next;
+    }
+    if (raised && points == 0 && !pieces.isEmpty() && pieces.back().kind == PieceKind::Number && !hasExponent(pieces.back())) {
+        pieces.back().text += digits;
+        return;
+    }
+    if (points <= 1) {
+        pieces.append(numberPiece(digits));
+        return;
+    }
+    const QStringList parts = digits.split(QLatin1Char('.'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            push(PieceKind::Mark, QStringLiteral("."));
+        if (!parts.at(i).isEmpty())
+            push(PieceKind::Number, parts.at(i));
+    }
+}
+
+// Latin letters; a point after a single letter is the point of an
+// abbreviation ("q.d.", "i.v.", "q.8h"). Letters read on the line after
+// raised ones ("XᴬXᵃ") go on with the word before them.
+void AnswerReader::readWord()
+{
+    QString letters;
+    bool abbreviation = false;
+    for (;;) {
+        const int start = next;
+        while (isLatinLetter(at(next)) && !raisedAt(next))
+            letters += at(next++);
+        if (next - start != 1 || at(next) != QLatin1Char('.'))
+            break;
+        abbreviation = true;
+        ++next;
+        if (!isLatinLetter(at(next)))
+            break;
+    }
+    const Kind kind = abbreviation ? PieceKind::Abbreviation : PieceKind::Word;
+    if (!pieces.isEmpty() && (pieces.back().kind == PieceKind::Word || pieces.back().kind == PieceKind::Abbreviation)) {
+        pieces.back().text += letters;
+        if (abbreviation)
+            pieces.back().kind = kind;
+        return;
+    }
+    push(kind, letters);
+}
+
+// Raised text, or a caret: the exponent of a number standing alone, else
+// text on the line.
+void AnswerReader::readRaised()
+{
+    const bool caret = !raisedAt(next);
+    if (caret) {
+        dropBlanksBefore();
+        next = pastBlanks(next + 1);
+    }
+    const bool base = exponentBase();
+    if (base && readExponent(caret))
+        return;
+    if (!caret) {
+        lineFrom = next;
+        while (lineFrom < glyphs.size() && glyphs.at(lineFrom).raised)
+            ++lineFrom;
+        return;
+    }
+    // A caret after a number that no exponent follows stays ("10^n").
+    if (base)
+        push(PieceKind::Mark, QStringLiteral("^"));
+}
+
+// Whether the last piece is a number standing alone, the base of an
+// exponent: not a formula's ("SO4", "β2"), nor one with an exponent already.
+bool AnswerReader::exponentBase() const
+{
+    if (pieces.isEmpty() || pieces.back().kind != PieceKind::Number || hasExponent(pieces.back()))
+        return false;
+    if (pieces.size() == 1)
+        return true;
+    const AnswerPiece &before = pieces.at(pieces.size() - 2);
+    const QChar last = before.text.back();
+    return !isLetters(before.kind) && !(before.kind == PieceKind::Mark && last.isLetter() && !isHan(last));
+}
+
+// A sign and digits after the base: its exponent, in brackets after a
+// caret or not.
+bool AnswerReader::readExponent(bool caret)
+{
+    const auto inRun = [this, caret](int i) { return i < glyphs.size() && (caret || raisedAt(i)); };
+    int i = next;
+    const bool bracket = caret && at(i) == QLatin1Char('(');
+    if (bracket)
+        ++i;
+    QString exponent;
+    if (inRun(i) && (isDash(at(i)) || at(i) == QLatin1Char('+'))) {
+        if (at(i) != QLatin1Char('+'))
+            exponent += QLatin1Char('-');
+        ++i;
+    }
+    const int digits = i;
+    for (; inRun(i) && isDigit(at(i)); ++i)
+        exponent += at(i);
+    if (i == digits || (bracket && at(i++) != QLatin1Char(')')))
+        return false;
+    pieces.back().text += QLatin1Char('^') + exponent;
+    next = i;
+    return true;
+}
+
+void AnswerReader::readSign()
+{
+    const QChar c = at(next);
+    const bool afterNumber = !pieces.isEmpty() && pieces.back().kind == PieceKind::Number;
+    ++next;
+    switch (c.unicode()) {
+    case '\'':
+        // A prime after a digit ("5'端"), else a quote.
+        if (afterNumber)
+            push(PieceKind::Mark, QStringLiteral("'"));
+        return;
+    case 0x300A:
+    case 0x300B:
+        // The input method's less and greater than, else title marks.
+        if (angleBetweenNameAndNumber())
+            readAngle(c.unicode() == 0x300A ? QLatin1Char('<') : QLatin1Char('>'));
+        return;
+    case '<':
+    case '>':
+        if (at(next) == c && (c == QLatin1Char('<') ? lastCloser > next : titleMarksOpen)) {
+            titleMarksOpen = c == QLatin1Char('<');
+            ++next;
+            return;
+        }
+        readAngle(c);
+        return;
+    case '+':
+        if (!plusOfNumber())
+            push(PieceKind::Mark, QStringLiteral("+"));
+        return;
+    case '.':
+    case 0x3002:
+        // A full stop ending a piece.
+        if (next == glyphs.size() || separatorAt(next))
+            return;
+        break;
+    default:
+        break;
+    }
+    push(PieceKind::Mark, QString(c));
+}
+
+// A less or greater than sign just read, or at most or at least with "=".
+void AnswerReader::readAngle(QChar sign)
+{
+    if (at(next) != QLatin1Char('=')) {
+        push(PieceKind::Mark, QString(sign));
+        return;
+    }
+    ++next;
+    push(PieceKind::Mark, QString(QChar(sign == QLatin1Char('<') ? 0x2264 : 0x2265)));
+}
+
+// Whether the title mark just read stands between a name or a number and
+// a number ("PaO2《60", "Hb 》 120"), where it is typed for < or >.
+bool AnswerReader::angleBetweenNameAndNumber() const
+{
+    const QChar before = at(beforeBlanks(next - 2));
+    int after = pastBlanks(next);
+    if (at(after) == QLatin1Char('='))
+        after = pastBlanks(after + 1);
+    return (isLatinLetter(before) || isDigit(before)) && isDigit(at(after));
+}
+
+// A dash or a tilde inside the text. A raised one is a sign, a charge; a
+// run of them before ">" an arrow; a run of long dashes one dash. Whether
+// the others are signs or hyphens is told once all is read (step 12).
+void AnswerReader::readDash()
+{
+    if (glyphs.at(next).raised) {
+        ++next;
+        push(PieceKind::Mark, QStringLiteral("-"));
+        return;
+    }
+    if (at(next) == QLatin1Char('~')) {
+        ++next;
+        push(PieceKind::Dash, QStringLiteral("-"));
+        return;
+    }
+    int end = next;
+    while (isDash(at(end)) && !glyphs.at(end).raised)
+        ++end;
+    if (at(end) == QLatin1Char('>')) {
+        next = end + 1;
+        push(PieceKind::Mark, QString(QChar(0x2192)));
+        return;
+    }
+    while (next < end) {
+        if (at(next).unicode() == 0x2014) {
+            while (next < end && at(next).unicode() == 0x2014)
+                ++next;
+        } else {
+            ++next;
+        }
+        push(PieceKind::Dash, QStringLiteral("-"));
+    }
+}
+
+// An asterisk, or the letter x alone, between a number (or a bracket
+// closing one) and a digit is the times sign ("4*10^9", "4x10^9"); blanks
+// around it do not count.
+bool AnswerReader::readTimes()
+{
+    const QChar c = at(next);
+    const bool letterX = c.toLower() == QLatin1Char('x') && !isLatinLetter(at(next + 1));
+    if (c != QLatin1Char('*') && !letterX)
+        return false;
+    const int digit = pastBlanks(next + 1);
+    const AnswerPiece *before = lastNonBlank();
+    const bool afterNumber = before && (before->kind == PieceKind::Number || isMark(*before, QLatin1Char(')')));
+    if (!afterNumber || !isDigit(at(digit)))
+        return false;
+    dropBlanksBefore();
+    push(PieceKind::Mark, QString(QChar(0x00D7)));
+    next = digit;
+    return true;
+}
+
+// Whether the plus just read is a number's sign that may be left out: it
+// opens the answer, a range's end or a bracket, or follows a separator
+// after a number ("-3,+3"); not the charge of "Na+", the sum of "3 +4" nor
+// a karyotype's gain ("47,XX,+21").
+bool AnswerReader::plusOfNumber() const
+{
+    if (!isDigit(at(next)) && !isPoint(at(next)))
+        return false;
+    const AnswerPiece *before = lastNonBlank();
+    if (!before || isDashPiece(*before) || isMark(*before, QLatin1Char('~')) || isMark(*before, QLatin1Char('(')))
+        return true;
+    if (before->kind != PieceKind::Gap)
+        return false;
+    const AnswerPiece *beforeSeparator = lastNonBlank(1);
+    return !beforeSeparator || numberLike(*beforeSeparator);
+}
