@@ -169,14 +169,16 @@ int holdBank(const QString &bankFile)
 }
 
 // A second name of the bank file in a folder of its own, as another program
-// folder would have it.
+// folder would have it; empty where the file system makes none.
 QString hardLinkIn(const QString &folder, const QString &bankFile)
 {
     const QString link = folder + QStringLiteral("/MedicalDB.db");
-    if (!QDir().mkpath(folder) || ::link(QFile::encodeName(bankFile).constData(), QFile::encodeName(link).constData()) != 0)
-        qWarning("no hard link of %s in %s", qPrintable(bankFile), qPrintable(folder));
-    return link;
+    const bool made = QDir().mkpath(folder)
+        && ::link(QFile::encodeName(bankFile).constData(), QFile::encodeName(link).constData()) == 0;
+    return made ? link : QString();
 }
+
+const char noHardLink[] = "no hard link of the bank can be made here: no second name to reach it by";
 
 // Fails the first folder sync after a file was renamed over the bank: the
 // swap then puts the old bank back.
@@ -1250,6 +1252,8 @@ void TestDamagedBankStart::bankPutInPlaceIsTheOneHeld()
     }
     // The file the program leaves, by a name of its own.
     const QString left = QFileInfo::exists(bank) ? hardLinkIn(QStringLiteral("left"), bank) : QString();
+    if (QFileInfo::exists(bank) && left.isEmpty())
+        QSKIP(noHardLink);
 
     if (how == QLatin1String("restore offered")) {
         start();
@@ -1271,7 +1275,10 @@ void TestDamagedBankStart::bankPutInPlaceIsTheOneHeld()
         const QRegularExpression told(QStringLiteral("^科目已重新下载"));
         QTRY_VERIFY_WITH_TIMEOUT(boxShowing(told), 60000);
         // Put in place, the new bank is held before the window opens on it.
-        QCOMPARE(heldBySecond(hardLinkIn(QStringLiteral("early"), bank)), QStringLiteral("refused"));
+        const QString early = hardLinkIn(QStringLiteral("early"), bank);
+        if (early.isEmpty())
+            QSKIP(noHardLink);
+        QCOMPARE(heldBySecond(early), QStringLiteral("refused"));
         QTest::mouseClick(boxShowing(told)->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
     } else if (how == QLatin1String("recovered")) {
         start();
@@ -1287,7 +1294,10 @@ void TestDamagedBankStart::bankPutInPlaceIsTheOneHeld()
         QVERIFY(!sameFile(left, bank));
 
     QCOMPARE(heldBySecond(bank), QStringLiteral("refused"));
-    QCOMPARE(heldBySecond(hardLinkIn(QStringLiteral("elsewhere"), bank)), QStringLiteral("refused"));
+    const QString elsewhere = hardLinkIn(QStringLiteral("elsewhere"), bank);
+    if (elsewhere.isEmpty())
+        QSKIP(noHardLink);
+    QCOMPARE(heldBySecond(elsewhere), QStringLiteral("refused"));
     if (!left.isEmpty())
         QCOMPARE(heldBySecond(left), QStringLiteral("held"));
 }
@@ -1306,7 +1316,10 @@ void TestDamagedBankStart::bankPutBackByAFailedRestoreIsHeld()
     QVERIFY(steps.failed);
     QVERIFY(QSqlDatabase::database().isOpen());
     QCOMPARE(heldBySecond(bankPath), QStringLiteral("refused"));
-    QCOMPARE(heldBySecond(hardLinkIn(QStringLiteral("elsewhere"), bankPath)), QStringLiteral("refused"));
+    const QString elsewhere = hardLinkIn(QStringLiteral("elsewhere"), bankPath);
+    if (elsewhere.isEmpty())
+        QSKIP(noHardLink);
+    QCOMPARE(heldBySecond(elsewhere), QStringLiteral("refused"));
 }
 
 // Another program puts a file in the open bank's place (a restore of its
