@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
+#include <QtDebug>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +27,8 @@ enum class Hold { Taken, Held, NoLock, NotAFile };
 
 using BankFileId = std::pair<quint64, quint64>;
 
+const QString notAFileText = QStringLiteral("不是普通文件");
+
 #ifdef Q_OS_WIN
 
 // Opened without sharing: no other process can open the file until this
@@ -45,6 +48,19 @@ Hold holdFile(const QString &path, qintptr &file)
 void closeFile(qintptr file)
 {
     CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+// A handle's byte-range locks are its own: closing it drops no other
+// handle's, SQLite's among them.
+bool closeIfFree(qintptr file)
+{
+    closeFile(file);
+    return true;
+}
+
+bool letGo(qintptr file)
+{
+    return closeIfFree(file);
 }
 
 // Shared with every other opener, SQLite's handles and a rename over the
@@ -80,18 +96,27 @@ bool bankFileIdOf(const QString &path, BankFileId &id)
 }
 
 // A bank file is locked at one byte far past SQLite's locks (at 1 GiB) and
-// any bank's end, where no read or write of the file ever comes. A folder
-// takes no byte-range lock: it is held by a handle with delete access that
-// shares no deletion, beside which no second such handle opens.
-Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId &id)
+// any bank's end, where no read or write of the file ever comes, always
+// exclusively: a read handle takes that lock as well. A folder takes no
+// byte-range lock: it is held by a handle with delete access that shares no
+// deletion, beside which no second such handle opens. why tells what kept
+// the lock from being made, empty when there is nothing to lock.
+Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId &id, QString &why)
 {
     const HANDLE handle = folder ? openShared(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE)
                                  : openShared(path, GENERIC_READ, shareAll);
-    if (handle == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_SHARING_VIOLATION ? Hold::Held : Hold::NoLock;
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD failure = GetLastError();
+        if (failure == ERROR_SHARING_VIOLATION)
+            return Hold::Held;
+        if (failure != ERROR_FILE_NOT_FOUND && failure != ERROR_PATH_NOT_FOUND)
+            why = qt_error_string(int(failure));
+        return Hold::NoLock;
+    }
     bool isFolder = false;
     if (!bankFileIdOf(handle, id, isFolder) || isFolder != folder) {
         CloseHandle(handle);
+        why = notAFileText;
         return Hold::NoLock;
     }
     OVERLAPPED farByte = {};
@@ -99,7 +124,10 @@ Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId 
     if (!folder && !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &farByte)) {
         const DWORD failure = GetLastError();
         CloseHandle(handle);
-        return failure == ERROR_LOCK_VIOLATION ? Hold::Held : Hold::NoLock;
+        if (failure == ERROR_LOCK_VIOLATION)
+            return Hold::Held;
+        why = qt_error_string(int(failure));
+        return Hold::NoLock;
     }
     file = reinterpret_cast<qintptr>(handle);
     return Hold::Taken;
@@ -153,49 +181,137 @@ bool bankFileIdOf(const QString &path, BankFileId &id)
     return true;
 }
 
+// The byte of the bank lock.
+struct flock farByte(short type)
+{
+    struct flock range = {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0x7fffffff00000000;
+    range.l_len = 1;
+    return range;
+}
+
+// SQLite's own record locks on a bank: its pending and reserved bytes and
+// the shared range, at 1 GiB.
+struct flock sqliteLocks()
+{
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0x40000000;
+    range.l_len = 512;
+    return range;
+}
+
+bool openForWriting(int fd)
+{
+    return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+}
+
+// Closing any descriptor of a file drops every record lock this process
+// holds on it, SQLite's too: a bank file's descriptor is closed only while
+// SQLite holds no lock on the file, in this program or another (a lock of
+// the open file meets this program's record locks as well). One open for
+// writing locks SQLite's bytes itself first, so that no connection takes
+// one before it is closed. Where the system has no locks of the open file
+// nothing can be told, and the descriptor is closed. false when it stays
+// open.
+bool closeIfFree(qintptr file)
+{
+    const int fd = int(file);
+    struct flock range = sqliteLocks();
+    const bool writer = openForWriting(fd);
+    if (::fcntl(fd, writer ? F_OFD_SETLK : F_OFD_GETLK, &range) != 0) {
+        if (errno == EAGAIN || errno == EACCES)
+            return false;
+    } else if (!writer && range.l_type != F_UNLCK) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Lets other programs have the bank at once, and closes the descriptor
+// when it may.
+bool letGo(qintptr file)
+{
+    struct flock range = farByte(F_UNLCK);
+    ::fcntl(int(file), F_OFD_SETLK, &range);
+    return closeIfFree(file);
+}
+
+void releaseBankFile(qintptr file);
+
+// A bank its owner may not write is opened for writing all the same, its
+// mode lifted for that moment: the start makes such a bank writable before
+// it opens it (the welcome page), and its lock must be a writer's from the
+// first instant, or a second program would get in beside it meanwhile. The
+// reader's descriptor when the mode cannot be lifted: the file of another
+// user, a read-only file system.
+int openAsOwner(int reader, const QByteArray &name, int flags)
+{
+    struct stat status;
+    if (::fstat(reader, &status) != 0 || !S_ISREG(status.st_mode)
+        || ::fchmod(reader, (status.st_mode & 07777) | S_IWUSR) != 0)
+        return reader;
+    const int writer = ::open(name.constData(), O_RDWR | flags);
+    ::fchmod(reader, status.st_mode & 07777);
+    if (writer < 0)
+        return reader;
+    releaseBankFile(reader);
+    return writer;
+}
+
 // The bank file is locked at one byte far past SQLite's locks (at 1 GiB)
 // and any bank's end, where no read or write of the file ever comes, with a
 // lock of the open file (F_OFD_SETLK): it belongs to this descriptor alone,
 // as flock(2) would, and stays off SQLite's fcntl(2) record locks, but
 // unlike flock it takes no more than that byte where a network file system
-// turns it into a lock every reader of the file meets. Closing any
-// descriptor of the file drops this process's record locks on it, SQLite's
-// too: the descriptor stays open for as long as the lock is held. A bank
-// the user may not write takes a shared lock, which still keeps out every
-// program that can write it. Links followed, as SQLite follows them;
-// nothing waited for on opening. A folder (a bank not there yet) is held
-// by flock(2).
-int lockDescriptor(int fd, bool folder, bool writable)
+// turns it into a lock every reader of the file meets. The descriptor stays
+// open for as long as the lock is held (closeIfFree). Exclusive for every
+// bank the program may write or make writable; shared only where it can do
+// neither, which still keeps it off a bank that any program writes. Links
+// followed, as SQLite follows them; nothing waited for on opening. A folder
+// (a bank not there yet) is held by flock(2).
+int lockDescriptor(int fd, bool folder)
 {
     if (folder)
         return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    struct flock farByte = {};
-    farByte.l_type = writable ? F_WRLCK : F_RDLCK;
-    farByte.l_whence = SEEK_SET;
-    farByte.l_start = 0x7fffffff00000000;
-    farByte.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &farByte) == 0 ? 0 : errno;
+    struct flock range = farByte(openForWriting(fd) ? F_WRLCK : F_RDLCK);
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0 ? 0 : errno;
 }
 
-Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId &id)
+// why tells what kept the lock from being made, empty when there is nothing
+// to lock.
+Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId &id, QString &why)
 {
     const QByteArray name = QFile::encodeName(path);
     const int flags = O_CLOEXEC | O_NONBLOCK | (folder ? O_DIRECTORY : 0);
     int fd = folder ? -1 : ::open(name.constData(), O_RDWR | flags);
-    const bool writable = fd >= 0;
-    if (!writable)
-        fd = ::open(name.constData(), O_RDONLY | flags);
+    const bool mayNotWrite = !folder && fd < 0 && errno == EACCES;
     if (fd < 0)
-        return Hold::NoLock;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !(folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode))) {
-        ::close(fd);
+        fd = ::open(name.constData(), O_RDONLY | flags);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            why = qt_error_string(errno);
         return Hold::NoLock;
     }
-    const int failure = lockDescriptor(fd, folder, writable);
+    if (mayNotWrite)
+        fd = openAsOwner(fd, name, flags);
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !(folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode))) {
+        releaseBankFile(fd);
+        why = notAFileText;
+        return Hold::NoLock;
+    }
+    const int failure = lockDescriptor(fd, folder);
     if (failure != 0) {
-        ::close(fd);
-        return failure == EWOULDBLOCK || failure == EACCES ? Hold::Held : Hold::NoLock;
+        releaseBankFile(fd);
+        if (failure == EWOULDBLOCK || failure == EACCES)
+            return Hold::Held;
+        why = qt_error_string(failure);
+        return Hold::NoLock;
     }
     file = fd;
     id = {quint64(status.st_dev), quint64(status.st_ino)};
@@ -204,20 +320,38 @@ Hold lockBankTarget(const QString &path, bool folder, qintptr &file, BankFileId 
 
 #endif
 
-// Every bank lock of the program (held, guards, those of a placement), and
-// the lock of the bank it has open (holdBank). Never destroyed: the system
-// lets the held bank go when the program ends, whatever else is gone then.
+// Every bank lock of the program (held, guards, those of a placement), the
+// lock of the bank it has open (holdBank), and the descriptors of banks let
+// go that stay open while SQLite holds a lock there. Never destroyed: the
+// system lets the held bank go when the program ends, whatever else is gone
+// then.
 struct BankLocks
 {
     QRecursiveMutex mutex;
     std::vector<ProgramLock *> all;
     std::unique_ptr<ProgramLock> held;
+    std::vector<qintptr> stillOpen;
 };
 
 BankLocks &bankLocks()
 {
     static auto *locks = new BankLocks;
     return *locks;
+}
+
+void releaseBankFile(qintptr file)
+{
+    BankLocks &locks = bankLocks();
+    const QMutexLocker locker(&locks.mutex);
+    if (!letGo(file))
+        locks.stillOpen.push_back(file);
+}
+
+// Those let go before are closed once SQLite holds nothing there.
+void closeLetGo()
+{
+    std::vector<qintptr> &open = bankLocks().stillOpen;
+    open.erase(std::remove_if(open.begin(), open.end(), closeIfFree), open.end());
 }
 
 } // namespace
@@ -228,7 +362,7 @@ ProgramLock::ProgramLock(const QString &folder, const QString &name)
 }
 
 ProgramLock::ProgramLock(const QString &path, qintptr file, const FileId &id)
-    : path(path), file(file), id(id)
+    : path(path), file(file), ofBank(true), id(id)
 {
     BankLocks &locks = bankLocks();
     const QMutexLocker locker(&locks.mutex);
@@ -239,10 +373,15 @@ ProgramLock::~ProgramLock()
 {
     // The file stays: deleting it would let a start that opened it just
     // before lock a file that no longer has the name, beside a third one.
-    if (file != -1)
-        closeFile(file);
+    if (!ofBank) {
+        if (file != -1)
+            closeFile(file);
+        return;
+    }
     BankLocks &locks = bankLocks();
     const QMutexLocker locker(&locks.mutex);
+    if (file != -1)
+        releaseBankFile(file);
     locks.all.erase(std::remove(locks.all.begin(), locks.all.end(), this), locks.all.end());
 }
 
@@ -260,6 +399,15 @@ QString ProgramLock::filePath() const
     return path;
 }
 
+QString ProgramLock::bankFileTarget(const QString &bankFile)
+{
+    QFileInfo target(bankFile);
+    // A link to nothing: the engine makes the bank where it points.
+    for (int links = 0; target.isSymLink() && links < 40; ++links)
+        target.setFile(target.symLinkTarget());
+    return target.absoluteFilePath();
+}
+
 ProgramLock *ProgramLock::ownLock(const FileId &id)
 {
     for (ProgramLock *lock : bankLocks().all)
@@ -268,26 +416,30 @@ ProgramLock *ProgramLock::ownLock(const FileId &id)
     return nullptr;
 }
 
-std::unique_ptr<ProgramLock> ProgramLock::lockBank(const QString &bankFile, ProgramLock *&own)
+std::unique_ptr<ProgramLock> ProgramLock::lockBank(const QString &bankFile, ProgramLock *&own, QString *why)
 {
+    closeLetGo();
     // While there is no bank file, the folder it is to be made in.
     FileId found;
     const bool folder = !bankFileIdOf(bankFile, found);
-    const QString target = folder ? QFileInfo(bankFile).absolutePath() : bankFile;
-    // Looked up before anything is opened: closing a descriptor of this
-    // program's bank would take SQLite's locks on it.
+    const QString target = folder ? QFileInfo(bankFileTarget(bankFile)).absolutePath() : bankFile;
+    // Looked up before anything is opened, so that nothing is opened at all
+    // on a bank this program holds.
     own = !folder || bankFileIdOf(target, found) ? ownLock(found) : nullptr;
     qintptr taken = -1;
     FileId id;
-    if (!own && lockBankTarget(target, folder, taken, id) == Hold::Held)
+    QString failure;
+    if (!own && lockBankTarget(target, folder, taken, id, failure) == Hold::Held)
         return nullptr;
+    if (why)
+        *why = failure;
     return std::unique_ptr<ProgramLock>(new ProgramLock(target, taken, id));
 }
 
 void ProgramLock::takeOver(ProgramLock &other)
 {
     if (file != -1)
-        closeFile(file);
+        releaseBankFile(file);
     file = std::exchange(other.file, -1);
     id = other.id;
 }
@@ -297,11 +449,16 @@ bool ProgramLock::holdBank(const QString &bankFile)
     BankLocks &locks = bankLocks();
     const QMutexLocker locker(&locks.mutex);
     ProgramLock *own = nullptr;
-    std::unique_ptr<ProgramLock> lock = lockBank(bankFile, own);
+    QString why;
+    std::unique_ptr<ProgramLock> lock = lockBank(bankFile, own, &why);
     if (!lock)
         return false;
     if (own && own == locks.held.get())
         return true;
+    // The program runs on, as it did before there was a lock, but not
+    // unknown: a file system without locks lets a second program in.
+    if (!why.isEmpty())
+        qWarning().noquote() << QStringLiteral("[%1]无法加锁:%2,题库未加锁.").arg(bankFile, why);
     // Held by a guard of this program's (a bank just put in place): the
     // lock itself passes on, so the bank is never free between the two.
     if (own)

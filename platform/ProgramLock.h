@@ -48,10 +48,14 @@ public:
     // Holds the bank file for this program until the program ends or holds
     // another one: the file its path leads to (links followed), or while
     // there is none (a subject not installed yet) the folder it is to be
-    // made in. A new bank's lock is taken before the old one's goes, and the
-    // bank held already stays held. false when another running program
-    // holds it (the bank held before stays held). A lock that cannot be made
-    // (a file the user may not read) does not stop the program, as take().
+    // made in. Exclusively, unless the user can neither write the bank nor
+    // make it writable (another user's file): a bank the user owns but may
+    // not write is held as the writer the start makes of it. A new bank's
+    // lock is taken before the old one's goes, and the bank held already
+    // stays held. false when another running program holds it (the bank
+    // held before stays held). A lock that cannot be made (a file the user
+    // may not read, a file system without locks) does not stop the program,
+    // as take(), and is logged.
     static bool holdBank(const QString &bankFile);
     // Keeps other programs off a bank file while this one reads it or puts
     // a new bank in its place (a subject fetched again): a lock of its own
@@ -65,6 +69,9 @@ public:
     // instead. EBUSY, nothing renamed, when another running program holds
     // bankFile or newFile.
     static int placeBank(const QString &newFile, const QString &bankFile, const std::function<int()> &rename);
+    // The file bankFile leads to, links followed, whether it is there or
+    // not: where the engine makes a bank that is missing.
+    static QString bankFileTarget(const QString &bankFile);
 
 private:
     // A file whatever its names: device and inode (volume and file index on
@@ -76,9 +83,10 @@ private:
     ProgramLock(const QString &path, qintptr file, const FileId &id);
     // The lock on what stands for bankFile (its file, or its folder while it
     // has none): a new one, one that takes nothing when own, this program's
-    // lock on it, is set, or when no lock can be made; null when another
+    // lock on it, is set, or when no lock can be made (why then tells what
+    // kept it, empty when there is nothing to lock); null when another
     // running program holds it.
-    static std::unique_ptr<ProgramLock> lockBank(const QString &bankFile, ProgramLock *&own);
+    static std::unique_ptr<ProgramLock> lockBank(const QString &bankFile, ProgramLock *&own, QString *why = nullptr);
     // This program's bank lock on the file or folder id, or null.
     static ProgramLock *ownLock(const FileId &id);
     // Holds what other holds instead of what it held; other holds nothing.
@@ -89,6 +97,8 @@ private:
     // a handle on Windows); -1 when none.
     qintptr file = -1;
     bool notAFile = false;
+    // A lock of the bank, not of the program folder.
+    bool ofBank = false;
     // What a bank lock holds.
     FileId id;
 };

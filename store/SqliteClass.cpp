@@ -4,6 +4,7 @@
 #include "ExamOutlineData.h"
 #include "MainQuestion.h"
 #include "OfflineReportClient.h"
+#include "ProgramLock.h"
 #include "QueTypeData.h"
 #include "SQLiteCipherDriver.h"
 #include "SqliteData.h"
@@ -16,6 +17,8 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QtDebug>
+
+#include <cerrno>
 
 #include <sqlite3.h>
 
@@ -71,13 +74,15 @@ SqliteClass::~SqliteClass()
 int SqliteClass::openDatabase(const QString &path, const QString &password, int mode)
 {
     const StoreLocker locker(storeMutex);
-    int result;
-    if (mode == 1) {
-        result = openFile(path, password);
-    } else {
-        recoverBankFile(path + QLatin1Char('/') + bankFileName());
-        result = openFile(path + QLatin1Char('/') + bankFileName(), password);
+    const QString file = mode == 1 ? path : path + QLatin1Char('/') + bankFileName();
+    if (mode != 1)
+        recoverBankFile(file);
+    const int result = openFile(file, password);
+    if (mode != 1)
         bankDirectory = path + QLatin1Char('/');
+    if (result == 3) {
+        setLastError(heldElsewhereText(file));
+        return 3;
     }
 
     const int keyCheckCode = keyCheckError.nativeErrorCode().toInt() & 0xff;
@@ -190,10 +195,22 @@ void SqliteClass::addMissingIndexes()
 int SqliteClass::openFile(const QString &file, const QString &password)
 {
     const StoreLocker locker(storeMutex);
+    // The bank of another running program, whatever name leads to it, is
+    // never opened here: a swap it refused opens nothing again.
+    if (!ProgramLock::guardBank(file)) {
+        connection.close();
+        return 3;
+    }
     // An empty file is a missing bank; anything else that is there (even a
     // directory of that name) counts as existing.
     const QFileInfo info(file);
     const bool existed = info.exists() && !(info.isFile() && info.size() == 0);
+    // Made here and locked before it has its name, not by the engine: no
+    // other program opens the new bank first.
+    if (!info.exists() && makeMissingBank(file) == EBUSY) {
+        connection.close();
+        return 3;
+    }
 
     connection.setDatabaseName(file);
     connection.setPassword(password);

@@ -55,6 +55,8 @@ public:
     // The user's backup of a subject's bank, beside it.
     static QString backupFileName() { return QStringLiteral("BKMedicalDB.db"); }
     static QString backupFile(const QString &bankFile);
+    // What a swap or an open is told of a bank another running program holds.
+    static QString heldElsewhereText(const QString &bankFile);
     ~SqliteClass() override;
 
     // ---- Connection --------------------------------------------------------
@@ -65,10 +67,13 @@ public:
     // 1 the file was missing or empty (an empty one is created), 0 the key
     // does not fit or the file is damaged (connection closed again; the
     // error text tells which), 3 another program holds the file's lock
-    // past the busy timeout (connection closed again), -1 / -2 opening
+    // past the busy timeout, or another running program holds the bank
+    // (ProgramLock; connection closed, nothing opened), -1 / -2 opening
     // failed for a missing / existing file.
     int openDatabase(const QString &path, const QString &password, int mode);
-    // The opening step of openDatabase; leaves the error text alone.
+    // The opening step of openDatabase; leaves the error text alone. A
+    // missing file is made empty, locked before it has its name and held by
+    // the lock this program had on its folder (ProgramLock::placeBank).
     int openFile(const QString &file, const QString &password);
     // Whether the open file can be read with the connection's key.
     bool verifyKey();
@@ -398,8 +403,9 @@ public:
     // the new file. Each file renamed over bankFile is locked before it is
     // there and keeps this program's lock on the bank (ProgramLock::placeBank);
     // another program holding the bank refuses the swap. Any failure leaves
-    // the old file in place, byte for byte, and reopens it. newFile is left
-    // as it was. 0, or -1 with the reason in the error text.
+    // the old file in place, byte for byte, and reopens it, unless another
+    // running program holds the file there then. newFile is left as it was.
+    // 0, or -1 with the reason in the error text.
     int replaceBankFile(const QString &bankFile, const QString &newFile, const QString &keepOldAs);
     // Removes a copy and its journal that a swap or a repair left, unless it is
     // sound while the bank in place is not. 0, or -1 with the error text.
@@ -456,6 +462,11 @@ private:
     // A missing or empty bankFile gets the newest sound copy kept beside it
     // put in its place, unless the copies hold different subjects; the copy stays.
     void recoverBankFile(const QString &bankFile);
+    // Puts an empty file where bankFile leads, as the engine would make it,
+    // but locked before it has that name (ProgramLock::placeBank). 0, or the
+    // errno value: EBUSY when another running program holds the folder, or
+    // EEXIST when a file came there meanwhile.
+    static int makeMissingBank(const QString &bankFile);
     // The "sysTypeISN" code of a bank file (empty when it has none), and
     // when name is given its memo (the code when that is empty), read on a
     // connection of its own. 0, or -1 with the error text.

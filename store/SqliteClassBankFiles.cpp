@@ -141,7 +141,7 @@ bool placeOver(const QString &staged, const QString &bankFile, QString &error)
     const int failure =
         ProgramLock::placeBank(staged, bankFile, [&] { return BankFileSteps::rename(staged, bankFile); });
     if (failure == EBUSY) {
-        error = QStringLiteral("[%1]已在另一个程序中打开.").arg(bankFile);
+        error = SqliteClass::heldElsewhereText(bankFile);
         return false;
     }
     return renamed(failure, staged, bankFile, error);
@@ -218,6 +218,29 @@ QStringList keptCopiesOf(const QString &bankFile)
 QString SqliteClass::backupFile(const QString &bankFile)
 {
     return QFileInfo(bankFile).dir().filePath(backupFileName());
+}
+
+QString SqliteClass::heldElsewhereText(const QString &bankFile)
+{
+    return QStringLiteral("[%1]已在另一个程序中打开.").arg(bankFile);
+}
+
+int SqliteClass::makeMissingBank(const QString &bankFile)
+{
+    const QString target = ProgramLock::bankFileTarget(bankFile);
+    const QString staged = target + QStringLiteral(".part");
+    // Left by a run that was cut off.
+    BankFileSteps::remove(staged);
+    const int made = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (made < 0)
+        return errno;
+    ::close(made);
+    const int failure = ProgramLock::placeBank(staged, target, [&] {
+        return QFileInfo::exists(target) ? EEXIST : BankFileSteps::rename(staged, target);
+    });
+    if (failure != 0)
+        BankFileSteps::remove(staged);
+    return failure;
 }
 
 QString SqliteClass::asideName(const QString &bankFile)
@@ -473,8 +496,10 @@ int SqliteClass::replaceBankFile(const QString &bankFile, const QString &newFile
         placed = true;
         if (!syncFolder(folderOf(bankFile), error))
             return false;
-        if (wasOpen && openFile(bankFile, password) != 2) {
-            error = QStringLiteral("打开[%1]数据库失败:%2").arg(bankFile, connection.lastError().text());
+        const int reopened = wasOpen ? openFile(bankFile, password) : 2;
+        if (reopened != 2) {
+            error = reopened == 3 ? heldElsewhereText(bankFile)
+                                  : QStringLiteral("打开[%1]数据库失败:%2").arg(bankFile, connection.lastError().text());
             return false;
         }
         return true;
@@ -514,6 +539,7 @@ int SqliteClass::replaceBankFile(const QString &bankFile, const QString &newFile
         // Never lost: the old bank stays under its second name.
         error += QStringLiteral(" 旧数据库保留在[%1]. %2").arg(aside, undo);
     }
+    // openFile opens nothing that another program holds there now.
     if (wasOpen)
         openFile(bankFile, password);
     setLastError(error);

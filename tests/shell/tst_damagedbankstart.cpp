@@ -169,14 +169,27 @@ int holdBank(const QString &bankFile)
 }
 
 // A second name of the bank file in a folder of its own, as another program
-// folder would have it.
+// folder would have it; empty where the file system makes none.
 QString hardLinkIn(const QString &folder, const QString &bankFile)
 {
     const QString link = folder + QStringLiteral("/MedicalDB.db");
-    if (!QDir().mkpath(folder) || ::link(QFile::encodeName(bankFile).constData(), QFile::encodeName(link).constData()) != 0)
-        qWarning("no hard link of %s in %s", qPrintable(bankFile), qPrintable(folder));
-    return link;
+    const bool made = QDir().mkpath(folder)
+        && ::link(QFile::encodeName(bankFile).constData(), QFile::encodeName(link).constData()) == 0;
+    return made ? link : QString();
 }
+
+const char noHardLink[] = "no hard link of the bank can be made here: no second name to reach it by";
+
+// Asks the second program about the file being renamed into the bank's
+// place, at that step: what another program is told of it before it has the
+// bank's name.
+class AskBeforePlacing : public BankFileSteps
+{
+public:
+    int before(Kind kind, const QString &path, const QString &to) override;
+
+    QString said;
+};
 
 // Fails the first folder sync after a file was renamed over the bank: the
 // swap then puts the old bank back.
@@ -213,6 +226,13 @@ QString heldBySecond(const QString &bankFile)
     const QString said = second.nextLine();
     second.end();
     return said;
+}
+
+int AskBeforePlacing::before(Kind kind, const QString &path, const QString &to)
+{
+    if (kind == Kind::Rename && QFileInfo(to) == QFileInfo(bankPath))
+        said = heldBySecond(path);
+    return 0;
 }
 
 // A count on the bank file, read on a connection of its own.
@@ -381,6 +401,9 @@ private slots:
     void bankPutInPlaceIsTheOneHeld_data();
     void bankPutInPlaceIsTheOneHeld();
     void bankPutBackByAFailedRestoreIsHeld();
+    void missingBankMadeHeld();
+    void refusedRestoreOpensNothing_data();
+    void refusedRestoreOpensNothing();
     void writeAfterTheBankFileWasReplacedToldSo();
 
 private:
@@ -1250,6 +1273,8 @@ void TestDamagedBankStart::bankPutInPlaceIsTheOneHeld()
     }
     // The file the program leaves, by a name of its own.
     const QString left = QFileInfo::exists(bank) ? hardLinkIn(QStringLiteral("left"), bank) : QString();
+    if (QFileInfo::exists(bank) && left.isEmpty())
+        QSKIP(noHardLink);
 
     if (how == QLatin1String("restore offered")) {
         start();
@@ -1271,7 +1296,10 @@ void TestDamagedBankStart::bankPutInPlaceIsTheOneHeld()
         const QRegularExpression told(QStringLiteral("^科目已重新下载"));
         QTRY_VERIFY_WITH_TIMEOUT(boxShowing(told), 60000);
         // Put in place, the new bank is held before the window opens on it.
-        QCOMPARE(heldBySecond(hardLinkIn(QStringLiteral("early"), bank)), QStringLiteral("refused"));
+        const QString early = hardLinkIn(QStringLiteral("early"), bank);
+        if (early.isEmpty())
+            QSKIP(noHardLink);
+        QCOMPARE(heldBySecond(early), QStringLiteral("refused"));
         QTest::mouseClick(boxShowing(told)->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
     } else if (how == QLatin1String("recovered")) {
         start();
@@ -1287,7 +1315,10 @@ void TestDamagedBankStart::bankPutInPlaceIsTheOneHeld()
         QVERIFY(!sameFile(left, bank));
 
     QCOMPARE(heldBySecond(bank), QStringLiteral("refused"));
-    QCOMPARE(heldBySecond(hardLinkIn(QStringLiteral("elsewhere"), bank)), QStringLiteral("refused"));
+    const QString elsewhere = hardLinkIn(QStringLiteral("elsewhere"), bank);
+    if (elsewhere.isEmpty())
+        QSKIP(noHardLink);
+    QCOMPARE(heldBySecond(elsewhere), QStringLiteral("refused"));
     if (!left.isEmpty())
         QCOMPARE(heldBySecond(left), QStringLiteral("held"));
 }
@@ -1306,7 +1337,68 @@ void TestDamagedBankStart::bankPutBackByAFailedRestoreIsHeld()
     QVERIFY(steps.failed);
     QVERIFY(QSqlDatabase::database().isOpen());
     QCOMPARE(heldBySecond(bankPath), QStringLiteral("refused"));
-    QCOMPARE(heldBySecond(hardLinkIn(QStringLiteral("elsewhere"), bankPath)), QStringLiteral("refused"));
+    const QString elsewhere = hardLinkIn(QStringLiteral("elsewhere"), bankPath);
+    if (elsewhere.isEmpty())
+        QSKIP(noHardLink);
+    QCOMPARE(heldBySecond(elsewhere), QStringLiteral("refused"));
+}
+
+// A start without its bank: the empty bank made in its place is held from
+// before it has the bank's name, whatever name another program reaches it by.
+void TestDamagedBankStart::missingBankMadeHeld()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    AskBeforePlacing steps;
+    BankFileSteps::setCurrent(&steps);
+    start();
+    BankFileSteps::setCurrent(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(shown<SelectSubjectsDialog>(), 20000);
+    QVERIFY(QFileInfo(bankPath).isFile());
+    QCOMPARE(heldBySecond(bankPath), QStringLiteral("refused"));
+    QVERIFY(QFile::link(QFileInfo(QStringLiteral("data")).absoluteFilePath(), QStringLiteral("linked")));
+    QCOMPARE(heldBySecond(QStringLiteral("linked/MedicalDB.db")), QStringLiteral("refused"));
+    QCOMPARE(steps.said, QStringLiteral("refused"));
+    const QString elsewhere = hardLinkIn(QStringLiteral("elsewhere"), bankPath);
+    if (elsewhere.isEmpty())
+        QSKIP(noHardLink);
+    QCOMPARE(heldBySecond(elsewhere), QStringLiteral("refused"));
+}
+
+void TestDamagedBankStart::refusedRestoreOpensNothing_data()
+{
+    QTest::addColumn<bool>("fromDialog"); // else the store's restore itself
+    QTest::newRow("restore") << false;
+    QTest::newRow("restore from the backup dialog") << true;
+}
+
+// Another program has put a bank of its own in this one's place and holds
+// it: a restore here is refused, and the store opens nothing of that bank,
+// neither on the swap's way back nor by the dialog after it.
+void TestDamagedBankStart::refusedRestoreOpensNothing()
+{
+    QFETCH(bool, fromDialog);
+    startOnASoundBank();
+    MainWidget *window = shown<MainWidget>();
+    installBackup(*userBackup);
+    QVERIFY(copyInto(*delivered, QStringLiteral("data/theirs.db")));
+    QCOMPARE(std::rename("data/theirs.db", "data/MedicalDB.db"), 0);
+    SecondProgram other({QLatin1String(holdBankArgument), QFileInfo(bankPath).absoluteFilePath()});
+    QVERIFY(other.waitForLine(QStringLiteral("held")));
+    const QByteArray theirs = bytesOf(bankPath);
+
+    if (fromDialog) {
+        QVERIFY(QMetaObject::invokeMethod(window, "receiveBkData"));
+        auto *dialog = shown<ConfigDialog>();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_Reduction")), Qt::LeftButton);
+        QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+        QCOMPARE(textOf(dialog, "label_text"), QStringLiteral("还原失败"));
+    } else {
+        QCOMPARE(SqliteClass::instance()->restoreBackup(bankPath, false), -1);
+    }
+    QVERIFY(SqliteClass::instance()->lastErrorText().contains(QStringLiteral("已在另一个程序中打开")));
+    QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+    QCOMPARE(bytesOf(bankPath), theirs);
+    QCOMPARE(other.end(), 0);
 }
 
 // Another program puts a file in the open bank's place (a restore of its

@@ -12,10 +12,14 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -29,6 +33,40 @@ const char holdAndStartArgument[] = "--hold-and-start";
 const char takeAsUserArgument[] = "--take-as-user";
 // Holds a bank file as the program does for the bank it opens.
 const char holdBankArgument[] = "--hold-bank";
+// The same as the user with the id given (when the tests run as root).
+const char holdBankAsArgument[] = "--hold-bank-as";
+// The same where the system has no locks of the open file.
+const char holdBankWithoutLocksArgument[] = "--hold-bank-without-locks";
+// Writes to an SQLite file without waiting for its locks; says "written" or "busy".
+const char writeArgument[] = "--write";
+
+// The users of the tests run as root: one who owns the bank, and another.
+const uid_t bankOwner = 65534;
+const uid_t otherUser = 65533;
+
+// A system without locks of the open file (an older kernel, a file system
+// without them), for the second program that asks for it: those calls fail
+// as they do there; every other call goes through.
+bool withoutOpenFileLocks = false;
+
+} // namespace
+
+extern "C" int fcntl(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    void *argument = va_arg(arguments, void *);
+    va_end(arguments);
+    if (withoutOpenFileLocks && (command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK)) {
+        errno = EINVAL;
+        return -1;
+    }
+    using Fcntl = int (*)(int, int, ...);
+    static const auto next = reinterpret_cast<Fcntl>(::dlsym(RTLD_NEXT, "fcntl"));
+    return next(fd, command, argument);
+}
+
+namespace {
 
 // The second program: takes the folder's lock, says whether it got it, and
 // keeps it until the test closes its input.
@@ -52,14 +90,46 @@ int holdBank(const QString &bankFile)
 }
 
 // Root opens any file whatever its mode: the tests run as root drop to
-// "nobody" for what a user meets.
+// another user for what a user meets.
+bool becomeUser(uid_t user)
+{
+    if (::geteuid() != 0)
+        return true;
+    if (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0)
+        return true;
+    SecondProgram::report(QStringLiteral("still root"));
+    return false;
+}
+
+int holdBankAs(uid_t user, const QString &bankFile)
+{
+    return becomeUser(user) ? holdBank(bankFile) : 1;
+}
+
+int holdBankWithoutLocks(const QString &bankFile)
+{
+    withoutOpenFileLocks = true;
+    return holdBank(bankFile);
+}
+
+int writeTo(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    int result = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(db, "INSERT INTO t VALUES (2)", nullptr, nullptr, nullptr);
+    SecondProgram::report(result == SQLITE_OK     ? QStringLiteral("written")
+                          : result == SQLITE_BUSY ? QStringLiteral("busy")
+                                                  : QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_close(db);
+    return 0;
+}
+
 int takeAsUser(const QString &folder)
 {
     const uid_t nobody = 65534;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
-        SecondProgram::report(QStringLiteral("still root"));
+    if (!becomeUser(nobody))
         return 1;
-    }
     ProgramLock lock(folder);
     const bool taken = lock.take();
     SecondProgram::report(taken ? QStringLiteral("taken")
@@ -78,6 +148,30 @@ QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// How a bank file is held by the other programs: "exclusive", "shared" or
+// "free", as a lock of the open file meets the bank lock.
+QString heldAs(const QString &bankFile)
+{
+    const int fd = ::open(QFile::encodeName(bankFile).constData(), O_RDONLY | O_CLOEXEC);
+    struct flock farByte = {};
+    farByte.l_type = F_WRLCK;
+    farByte.l_whence = SEEK_SET;
+    farByte.l_start = 0x7fffffff00000000;
+    farByte.l_len = 1;
+    const bool asked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &farByte) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!asked)
+        return QStringLiteral("unknown");
+    return farByte.l_type == F_WRLCK ? QStringLiteral("exclusive")
+                                     : farByte.l_type == F_RDLCK ? QStringLiteral("shared") : QStringLiteral("free");
+}
+
+bool runSql(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // What QLockFile writes: process id, program name and host name.
@@ -121,9 +215,19 @@ private slots:
     void bankGuardedWhileANewOneIsPut();
     void newBankPutInPlaceIsNeverFree_data();
     void newBankPutInPlaceIsNeverFree();
+    void lockKindFollowsWhatTheProgramWillDo_data();
+    void lockKindFollowsWhatTheProgramWillDo();
+    void readOnABankKeepsItsLocks_data();
+    void readOnABankKeepsItsLocks();
+    void lockNotMadeIsLogged_data();
+    void lockNotMadeIsLogged();
 
 private:
     std::unique_ptr<SecondProgram> startHolder(const QString &folder, const char *argument = holdArgument);
+    // The second program holding the bank as user (as root: the tests' own user else).
+    std::unique_ptr<SecondProgram> startHolderAs(uid_t user, const QString &bank);
+    // What another program says when it writes to the SQLite file: "written" or "busy".
+    QString writerSays(const QString &file);
     // What another program says when it tries to hold the bank: "held" or "refused".
     QString othersSay(const QString &bank);
     std::unique_ptr<QTemporaryDir> folder;
@@ -143,6 +247,20 @@ void TestProgramLock::cleanup()
 std::unique_ptr<SecondProgram> TestProgramLock::startHolder(const QString &path, const char *argument)
 {
     return std::make_unique<SecondProgram>(QStringList{QLatin1String(argument), path});
+}
+
+std::unique_ptr<SecondProgram> TestProgramLock::startHolderAs(uid_t user, const QString &bank)
+{
+    return std::make_unique<SecondProgram>(
+        QStringList{QLatin1String(holdBankAsArgument), QString::number(user), bank});
+}
+
+QString TestProgramLock::writerSays(const QString &file)
+{
+    SecondProgram writer({QLatin1String(writeArgument), file});
+    const QString said = writer.nextLine();
+    writer.end();
+    return said;
 }
 
 QString TestProgramLock::othersSay(const QString &bank)
@@ -334,6 +452,8 @@ void TestProgramLock::bankHeldHoweverItIsReached_data()
     QTest::newRow("a hard link of the bank file") << "hard link" << true;
     // A bank the first program is about to make there (a download).
     QTest::newRow("no bank yet") << "linked folder" << false;
+    // The engine makes a missing bank where the link points.
+    QTest::newRow("no bank yet, a link to where it is to be") << "linked file" << false;
 }
 
 // Two program folders reaching one bank: the second program is refused
@@ -549,12 +669,170 @@ void TestProgramLock::newBankPutInPlaceIsNeverFree()
     }
 }
 
+void TestProgramLock::lockKindFollowsWhatTheProgramWillDo_data()
+{
+    QTest::addColumn<bool>("owned"); // by the user of the program, else by another
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("held"); // how the program holds it
+    QTest::addColumn<QString>("readerSays"); // a second program of a user who may only read it
+    // The start makes it writable (the welcome page) and writes it: a writer
+    // from the first instant.
+    QTest::newRow("the user's own bank, read-only") << true << 0444 << "exclusive" << "refused";
+    QTest::newRow("the user's own bank") << true << 0644 << "exclusive" << "refused";
+    QTest::newRow("another user's bank the user may write") << false << 0666 << "exclusive" << "refused";
+    // Neither writable nor to be made so: readers may share it.
+    QTest::newRow("another user's bank") << false << 0644 << "shared" << "held";
+    QTest::newRow("another user's read-only bank") << false << 0444 << "shared" << "held";
+}
+
+// The bank is held as the program will use it: exclusively by a program
+// that writes it or makes it writable, so that no second program gets in
+// beside it whatever the timing; shared by one that can do neither.
+void TestProgramLock::lockKindFollowsWhatTheProgramWillDo()
+{
+    QFETCH(bool, owned);
+    QFETCH(int, mode);
+    QFETCH(QString, held);
+    QFETCH(QString, readerSays);
+    const bool root = ::geteuid() == 0;
+    if (!owned && !root)
+        QSKIP("only root can give the bank to another user");
+    const auto everyone = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther | QFile::ReadOwner
+                          | QFile::WriteOwner | QFile::ExeOwner;
+    QVERIFY(QFile::setPermissions(folder->path(), everyone));
+    const QString bank = folder->filePath(QStringLiteral("MedicalDB.db"));
+    writeFile(bank, "bank");
+    const QByteArray name = QFile::encodeName(bank);
+    if (root)
+        QCOMPARE(::chown(name.constData(), owned ? bankOwner : 0, owned ? bankOwner : 0), 0);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+
+    const std::unique_ptr<SecondProgram> first = startHolderAs(bankOwner, bank);
+    QCOMPARE(first->nextLine(), QStringLiteral("held"));
+    QCOMPARE(heldAs(bank), held);
+    // The lock leaves the mode alone: the start changes it, and says so.
+    struct stat status;
+    QCOMPARE(::stat(name.constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 07777), mode);
+    // Without root the reader is the same user, a writer by its rights.
+    if (root || held == QLatin1String("exclusive")) {
+        const std::unique_ptr<SecondProgram> reader = startHolderAs(otherUser, bank);
+        QCOMPARE(reader->nextLine(), readerSays);
+        QCOMPARE(reader->end(), 0);
+    }
+    QCOMPARE(first->end(), 0);
+}
+
+void TestProgramLock::readOnABankKeepsItsLocks_data()
+{
+    QTest::addColumn<QString>("how"); // how the program lets the bank it reads go
+    QTest::newRow("its hold moved to another bank") << "moved";
+    QTest::newRow("a guard of it let go") << "guarded";
+    QTest::newRow("refused it while another program held it") << "refused";
+    QTest::newRow("a new bank put in its place") << "replaced";
+}
+
+// Closing any descriptor of a file drops every record lock the process has
+// on it: a read the program has going on a bank keeps SQLite's lock when
+// the bank lock lets that file go, and no other program writes it meanwhile.
+void TestProgramLock::readOnABankKeepsItsLocks()
+{
+    QFETCH(QString, how);
+    const QString bank = folder->filePath(QStringLiteral("MedicalDB.db"));
+    // The file read, whatever comes to the bank's name.
+    const QString read = folder->filePath(QStringLiteral("read.db"));
+    sqlite3 *db = nullptr;
+    const auto closeDb = qScopeGuard([&db] { sqlite3_close(db); });
+    QCOMPARE(sqlite3_open(QFile::encodeName(bank).constData(), &db), SQLITE_OK);
+    QVERIFY(runSql(db, "CREATE TABLE t (x); INSERT INTO t VALUES (1)"));
+    QCOMPARE(::link(QFile::encodeName(bank).constData(), QFile::encodeName(read).constData()), 0);
+    std::unique_ptr<ProgramLock> guard;
+    std::unique_ptr<SecondProgram> holder;
+    if (how == QLatin1String("guarded")) {
+        guard = ProgramLock::guardBank(bank);
+        QVERIFY(guard);
+    } else if (how == QLatin1String("refused")) {
+        holder = startHolder(bank, holdBankArgument);
+        QCOMPARE(holder->nextLine(), QStringLiteral("held"));
+    } else {
+        QVERIFY(ProgramLock::holdBank(bank));
+    }
+
+    QVERIFY(runSql(db, "BEGIN; SELECT count(*) FROM t"));
+    if (how == QLatin1String("moved")) {
+        QTemporaryDir otherFolder;
+        QVERIFY(ProgramLock::holdBank(otherFolder.filePath(QStringLiteral("MedicalDB.db"))));
+    } else if (how == QLatin1String("guarded")) {
+        guard.reset();
+    } else if (how == QLatin1String("refused")) {
+        QVERIFY(!ProgramLock::holdBank(bank));
+        QCOMPARE(holder->end(), 0);
+    } else {
+        const QString staged = folder->filePath(QStringLiteral("MedicalDB.db.new"));
+        writeFile(staged, "new");
+        QCOMPARE(ProgramLock::placeBank(staged, bank, [&] {
+                     return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(bank).constData())
+                         ? errno
+                         : 0;
+                 }),
+                 0);
+    }
+    QCOMPARE(writerSays(read), QStringLiteral("busy"));
+    QVERIFY(runSql(db, "COMMIT"));
+    QCOMPARE(writerSays(read), QStringLiteral("written"));
+}
+
+void TestProgramLock::lockNotMadeIsLogged_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("a system without locks of the open file") << "no locks" << true;
+    QTest::newRow("a bank the user may not read") << "unreadable" << true;
+    // A start before any subject is installed: there is nothing to lock.
+    QTest::newRow("no bank folder yet") << "no folder" << false;
+}
+
+// A bank lock that cannot be made for another cause than a second program
+// lets the program run as before there was one, and the log says so.
+void TestProgramLock::lockNotMadeIsLogged()
+{
+    QFETCH(QString, why);
+    QFETCH(bool, logged);
+    QString bank = folder->filePath(QStringLiteral("MedicalDB.db"));
+    std::unique_ptr<SecondProgram> start;
+    if (why == QLatin1String("no locks")) {
+        writeFile(bank, "bank");
+        start = std::make_unique<SecondProgram>(QStringList{QLatin1String(holdBankWithoutLocksArgument), bank});
+    } else if (why == QLatin1String("unreadable")) {
+        writeFile(bank, "bank");
+        QVERIFY(QFile::setPermissions(folder->path(), QFile::ReadOther | QFile::ExeOther | QFile::ReadOwner
+                                                          | QFile::WriteOwner | QFile::ExeOwner));
+        // Root's own file, not for others; else one its owner may not read.
+        QCOMPARE(::chmod(QFile::encodeName(bank).constData(), ::geteuid() == 0 ? 0600 : 0), 0);
+        start = startHolderAs(bankOwner, bank);
+    } else {
+        bank = folder->filePath(QStringLiteral("data/MedicalDB.db"));
+        start = startHolder(bank, holdBankArgument);
+    }
+    QCOMPARE(start->nextLine(), QStringLiteral("held"));
+    QCOMPARE(start->end(), 0);
+    const QString said = start->errors();
+    QCOMPARE(said.contains(QStringLiteral("[%1]无法加锁:").arg(bank)), logged);
+    QCOMPARE(said.contains(QStringLiteral("题库未加锁")), logged);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.value(1) == QLatin1String(holdBankArgument))
         return holdBank(arguments.value(2));
+    if (arguments.value(1) == QLatin1String(holdBankAsArgument))
+        return holdBankAs(arguments.value(2).toUInt(), arguments.value(3));
+    if (arguments.value(1) == QLatin1String(holdBankWithoutLocksArgument))
+        return holdBankWithoutLocks(arguments.value(2));
+    if (arguments.value(1) == QLatin1String(writeArgument))
+        return writeTo(arguments.value(2));
     if (arguments.value(1) == QLatin1String(holdArgument) || arguments.value(1) == QLatin1String(holdAndStartArgument))
         return holdLock(arguments.value(2), arguments.value(1) == QLatin1String(holdAndStartArgument));
     if (arguments.value(1) == QLatin1String(takeAsUserArgument))

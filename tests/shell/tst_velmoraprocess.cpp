@@ -71,6 +71,7 @@ private slots:
     void startsOverALeftLockFile();
     void lockThatIsNotAFileIsRefused_data();
     void lockThatIsNotAFileIsRefused();
+    void bankLockNotMadeIsLogged();
 
 private:
     void installProgram(const QString &folder);
@@ -380,6 +381,18 @@ void TestVelmoraProcess::lockThatIsNotAFileIsRefused()
     QVERIFY(logLines(dir->path()).isEmpty());
     QVERIFY(service->requests().isEmpty());
     QVERIFY(!QFileInfo::exists(target));
+    killRunningChild();
+}
+
+// The bank's lock cannot be made (here: a folder where the bank should be):
+// the program runs on, as before there was a lock, and its log says so.
+void TestVelmoraProcess::bankLockNotMadeIsLogged()
+{
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("data/MedicalDB.db")));
+    start();
+    const QString told = QStringLiteral("[./data/MedicalDB.db]无法加锁:");
+    QTRY_VERIFY_WITH_TIMEOUT(!logLines(dir->path()).filter(told).isEmpty(), startTimeout);
+    QCOMPARE(child->state(), QProcess::Running);
     killRunningChild();
 }
 
