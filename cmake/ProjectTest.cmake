@@ -25,6 +25,9 @@ function(add_project_test)
   if(named)
     add_test(NAME ${T_NAME} COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:${T_NAME}> "-DNAMED=${named}"
              -P ${PROJECT_SOURCE_DIR}/cmake/RunOtherTestFunctions.cmake)
+    # Not run, as the parts are, where the program is not built: cmake
+    # itself is always there.
+    set_tests_properties(${T_NAME} PROPERTIES REQUIRED_FILES $<TARGET_FILE:${T_NAME}>)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   endif()

@@ -54,9 +54,42 @@ build_dir=${VELMORA_BUILD_DIR:-build-release}
 [ -n "${VELMORA_BUILD_DIR:-}" ] || cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=OFF
 cmake --build "$build_dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmora demo_subject webservice screenframes
 
+# The tour backs the bank up at its start (BKMedicalDB.db beside the bank)
+# and restores that backup at its end. A backup of the user's own is kept
+# aside (set_backup_aside) and put back when the tour ends in any way, once
+# the program has ended; where there was none, the tour's goes.
+aside= backup=
+set_backup_aside() {
+  local dir
+  dir=$(sed -n 's/^DBPath=//p' "$build_dir/shell/Config.ini" | tr -d '\r' | tail -n 1)
+  dir=${dir:-data}
+  [[ $dir = /* ]] || dir=$build_dir/shell/$dir
+  backup=$dir/BKMedicalDB.db
+  local saved
+  saved=$(mktemp -d "$build_dir/tour-aside.XXXXXX")
+  if [ -f "$backup" ]; then
+    cp -p "$backup" "$saved/"
+    echo "your backup $backup is kept in $saved during the tour"
+  fi
+  aside=$saved
+}
+put_back_backup() {
+  [ -n "$aside" ] || return 0
+  if [ -f "$aside/BKMedicalDB.db" ]; then
+    mv -f "$aside/BKMedicalDB.db" "$backup"
+  else
+    rm -f "$backup"
+  fi
+  rmdir "$aside"
+}
+
 pids=()
+demo_pid=
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # The program ends with its X server; the demo script ends after it.
+  [ -z "$demo_pid" ] || wait "$demo_pid" 2>/dev/null || true
+  put_back_backup
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -90,6 +123,7 @@ sleep 1
 "$build_dir/tools/screenframes" "$out/startup" 8 &
 frames_pid=$!
 QT_SCALE_FACTOR=$scale VELMORA_BUILD_DIR=$build_dir bash tools/run-demo.sh >"$out/run-demo.log" 2>&1 &
+demo_pid=$!
 pids+=($!)
 
 # Logical pixels of the program to pixels of the screen.
@@ -138,6 +172,8 @@ read -r wx wy WIDTH HEIGHT < <(inside_of "$window")
 ww=$(awk -v v="$WIDTH" -v s="$scale" 'BEGIN { printf "%d", v / s + 0.5 }')
 wh=$(awk -v v="$HEIGHT" -v s="$scale" 'BEGIN { printf "%d", v / s + 0.5 }')
 echo "main window at $wx,$wy, ${ww}x${wh} in the program's pixels"
+# Only now: the program runs, so no other one in its folder touches the backup.
+set_backup_aside
 
 # The frames from just before the first one with anything on it.
 wait "$frames_pid"

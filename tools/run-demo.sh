@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program on the demo subject,
 # with the local web service serving the demo package in place of the real one.
-# Without a display it runs under a virtual X server. VELMORA_BUILD_DIR names
-# an already configured build to use instead of build-release;
+# Without a display it runs under a virtual X server. It prints the program's
+# pid and display, and ends at once where a program runs in that build's
+# folder already. VELMORA_BUILD_DIR names an already configured build to use
+# instead of build-release;
 # VELMORA_SERVICE_PORT a port for the web service (else a free one);
 # CMAKE_BUILD_PARALLEL_LEVEL the number of build jobs (else one per core).
 set -euo pipefail
@@ -14,6 +16,16 @@ build_dir=${VELMORA_BUILD_DIR:-build-release}
 [ -n "${VELMORA_BUILD_DIR:-}" ] || cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=OFF
 cmake --build "$build_dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmora demo_subject webservice
 cd "$build_dir"
+
+# One program per folder: a second one would say so in a message box, which
+# nobody sees on a virtual screen, and wait there. Told here instead, with
+# the pid of the one that runs (the holder of its lock).
+lock=shell/velmora.lock
+if [ -f "$lock" ] && [ ! -L "$lock" ] && ! flock -n "$lock" true; then
+  holder=$(awk -v inode=":$(stat -c %i "$lock")\$" '$2 == "FLOCK" && $6 ~ inode { print " (pid " $5 ")"; exit }' /proc/locks)
+  echo "velmora is already running in $build_dir/shell$holder" >&2
+  exit 1
+fi
 
 # The service prints its address first; it ends with this script.
 service_out=$(mktemp)
@@ -40,8 +52,11 @@ cd shell
 # never over a data directory that may hold the user's records.
 [ -e data ] || cp -r ../demo/data data
 [ -e Config.ini ] || cp ../demo/Config.ini Config.ini
+# Its pid and display are told, to end this program alone (kill PID) and to
+# look at a virtual screen, which needs its key as well.
+tell='echo "velmora: pid $$, display $DISPLAY"'
 if [ -n "${DISPLAY:-}" ]; then
-  ./velmora
+  sh -c "$tell; exec ./velmora"
 else
-  xvfb-run -a ./velmora
+  xvfb-run -a sh -c "$tell"'; echo "screenshot: XAUTHORITY=$XAUTHORITY import -window root -display $DISPLAY shot.png"; exec ./velmora'
 fi
