@@ -192,7 +192,7 @@ bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
 }
 
 // Takes apart the cell at the offset at, which must end before end; false
-// when it does not fit or breaks the rowid order.
+// when it does not fit, or an interior page's keys do not rise.
 bool BankSalvagePages::parseCell(TablePage &parsed, int at, int end)
 {
     const auto *data = reinterpret_cast<const uchar *>(parsed.bytes.constData());
@@ -213,8 +213,7 @@ bool BankSalvagePages::parseCell(TablePage &parsed, int at, int end)
     Cell cell;
     cell.rowid = qint64(second);
     cell.payloadSize = qint64(first);
-    if (rowidBytes == 0 || first == 0 || first > quint64(longestRecord)
-        || (!parsed.cells.isEmpty() && cell.rowid <= parsed.cells.last().rowid))
+    if (rowidBytes == 0 || first == 0 || first > quint64(longestRecord))
         return false;
     // The part of a long record kept on the page, as the engine sizes it.
     const qint64 mostLocal = usable - 35;

@@ -30,7 +30,8 @@ public:
     };
     // A table b-tree page: an interior page's children, each but the last
     // with the largest rowid under it, in rowid order; or a leaf's rows in
-    // rowid order, and how many of its cells do not hold together.
+    // the order of its cell pointers, whatever their rowids say, and how
+    // many of its cells do not hold together.
     struct TablePage
     {
         bool leaf = false;
