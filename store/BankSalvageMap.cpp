@@ -86,6 +86,7 @@ void BankSalvageMap::build(const QVector<Table> &list)
         walk(table, tables.at(table).root, everyRowid, 0);
     settleClaims();
     adoptStrayLeaves();
+    claimOverflowPages();
 }
 
 bool BankSalvageMap::gapsFilled(int table) const
@@ -224,6 +225,19 @@ void BankSalvageMap::takeStrays(QVector<Stray> &strays)
         ownerOf[stray.page] = stray.table;
         tableLeaves[stray.table] << Leaf{stray.page, stray.gap->span};
         ++stray.gap->fills;
+    }
+}
+
+void BankSalvageMap::claimOverflowPages()
+{
+    BankSalvagePages::TablePage parsed;
+    for (const QVector<Leaf> &list : qAsConst(tableLeaves)) {
+        for (const Leaf &leaf : list) {
+            if (!pages.tablePage(leaf.page, parsed))
+                continue;
+            for (const BankSalvagePages::Cell &cell : qAsConst(parsed.cells))
+                pages.claimOverflow(parsed, cell);
+        }
     }
 }
 

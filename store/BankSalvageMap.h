@@ -29,6 +29,9 @@
 // rows; a page that fits no gap, or two tables' alike, goes nowhere, and
 // two pages whose rows would lie under the same rowids of a gap go nowhere
 // either.
+//
+// Last, each overflow chain of a record on a leaf taken is noted with the
+// pages (BankSalvagePages::claimOverflow), before any row is read.
 class BankSalvageMap
 {
 public:
@@ -100,6 +103,7 @@ private:
     void settleClaims();
     void adoptStrayLeaves();
     void takeStrays(QVector<Stray> &strays);
+    void claimOverflowPages();
     int fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<int> *rows = nullptr);
     Gap *gapHolding(int table, qint64 first, qint64 last);
 

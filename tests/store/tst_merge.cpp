@@ -670,6 +670,63 @@ bool breakHalfTheCells(FixtureBank &bank, const QString &table, QList<qint64> &l
            });
 }
 
+// A record that goes on over overflow pages: its leaf, its cell and its
+// first overflow page.
+struct LongRecord
+{
+    int page;
+    FixtureBank::LeafCell cell;
+    quint32 overflow;
+};
+
+// The table's records that go on over overflow pages, in rowid order.
+QList<LongRecord> longRecords(FixtureBank &bank, const QString &table)
+{
+    QList<LongRecord> records;
+    for (const int page : bank.btreePages(table, FixtureBank::PageKind::Leaf)) {
+        QByteArray plain;
+        if (!bank.readPage(page, plain))
+            return {};
+        for (const FixtureBank::LeafCell &cell : FixtureBank::leafCells(plain, bank.usableBytes())) {
+            if (cell.overflowAt >= 0)
+                records << LongRecord{page, cell, qFromBigEndian<quint32>(plain.constData() + cell.overflowAt)};
+        }
+    }
+    return records;
+}
+
+// The first of the table's two long records goes on over the second's
+// overflow pages; neither can tell which are whose.
+bool shareOverflowPages(FixtureBank &bank, const QString &table, QList<qint64> &lost)
+{
+    const QList<LongRecord> records = longRecords(bank, table);
+    if (records.size() != 2)
+        return false;
+    lost << records.at(0).cell.rowid << records.at(1).cell.rowid;
+    return editPage(bank, records.at(0).page, [&records](QByteArray &plain) {
+        qToBigEndian(records.at(1).overflow, plain.data() + records.at(0).cell.overflowAt);
+        return true;
+    });
+}
+
+// The one long record's overflow pages lead into the free list's only
+// trunk page, which ends the chain where the record would.
+bool runIntoTheFreeList(FixtureBank &bank, const QString &table, QList<qint64> &lost)
+{
+    const QList<LongRecord> records = longRecords(bank, table);
+    const QList<int> chain = bank.btreePages(table, FixtureBank::PageKind::Overflow);
+    const QList<int> freePages = bank.freePages();
+    QByteArray trunk;
+    if (records.size() != 1 || chain.size() < 2 || freePages.isEmpty() || !bank.readPage(freePages.first(), trunk)
+        || qFromBigEndian<quint32>(trunk.constData()) != 0)
+        return false;
+    lost << records.first().cell.rowid;
+    return editPage(bank, chain.at(chain.size() - 2), [&freePages](QByteArray &plain) {
+        qToBigEndian(quint32(freePages.first()), plain.data());
+        return true;
+    });
+}
+
 // The first leaf of questions damaged, and the first child of their root
 // page made the leaf of exam records that holds a rowid of its rows.
 bool examLeafOverDamagedQuestions(FixtureBank &bank)
@@ -748,6 +805,10 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<q
         return pointIntoAnotherCell(bank, table, lost);
     if (how == QLatin1String("half the cells broken"))
         return breakHalfTheCells(bank, table, lost);
+    if (how == QLatin1String("overflow pages of another record"))
+        return shareOverflowPages(bank, table, lost);
+    if (how == QLatin1String("overflow pages into the free list"))
+        return runIntoTheFreeList(bank, table, lost);
     if (how == QLatin1String("exam records' leaf over a damaged leaf"))
         return examLeafOverDamagedQuestions(bank);
     if (how == QLatin1String("old copy of a leaf apart from the tree"))
@@ -876,6 +937,20 @@ void TestMerge::salvageReadsPastDamagedPages_data()
     QTest::newRow("a leaf of the answer log and an old copy of it apart from the tree")
         << "tQueLog" << logAfterFreedPagesSql() << 0 << "old copy of a leaf apart from the tree" << true
         << "unknown";
+    // A page belongs to one record's overflow pages: records that share
+    // them, or run into the free list, are left out and counted.
+    const QString examRecord = QStringLiteral(
+        "INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) VALUES ('%1', '2024-05-01 09:00:00', '3', "
+        "replace(hex(zeroblob(3000)), '00', '%2长'), '20,10,10', '%1');");
+    const QString exams = FixtureBank::pageFillingSql(QStringLiteral("ConfigTable"));
+    QTest::newRow("an exam record pointed at another's overflow pages")
+        << "ConfigTable" << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a"))
+               + examRecord.arg(QStringLiteral("2001"), QStringLiteral("b"))
+        << 0 << "overflow pages of another record" << true << "exact";
+    QTest::newRow("an exam record whose overflow pages run into the free list")
+        << "ConfigTable"
+        << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a")) + FixtureBank::pageFreeingSql() << 0
+        << "overflow pages into the free list" << true << "exact";
 }
 
 // Every row on a whole leaf (or, where rows are lost, every row that can

@@ -430,7 +430,8 @@ public:
 
     bool read(int page, QByteArray &plain)
     {
-        if (!record || !bankFile.open(QIODevice::ReadWrite) || !bankFile.seek(qint64(page - 1) * pageSize))
+        if (!record || (!bankFile.isOpen() && !bankFile.open(QIODevice::ReadWrite))
+            || !bankFile.seek(qint64(page - 1) * pageSize))
             return false;
         plain = bankFile.read(pageSize);
         return plain.size() == pageSize && crypt(page, false, plain);
@@ -608,6 +609,20 @@ bool FixtureBank::swapPages(int first, int second)
     QByteArray one;
     QByteArray other;
     return readPage(first, one) && readPage(second, other) && writePage(first, other) && writePage(second, one);
+}
+
+bool FixtureBank::editPages(const QList<int> &pages, const std::function<bool(int page, QByteArray &plain)> &edit)
+{
+    const int size = writtenPageSize();
+    PageEditor editor(filePath(), effectivePhrase(), size);
+    QByteArray plain;
+    for (const int page : pages) {
+        if (size <= 0 || !editor.read(page, plain) || !edit(page, plain) || !editor.write(page, plain)) {
+            lastError = QStringLiteral("cannot edit page %1 of %2").arg(page).arg(filePath());
+            return false;
+        }
+    }
+    return true;
 }
 
 int FixtureBank::usableBytes()

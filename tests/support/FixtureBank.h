@@ -95,6 +95,10 @@ public:
     // Each page's content moves to the other's place: the b-tree reaches
     // them in the other order.
     bool swapPages(int first, int second);
+    // Edits pages of the written keyed bank as plain bytes, one after the
+    // other; false with error() when one cannot be read or written, or
+    // edit refuses it.
+    bool editPages(const QList<int> &pages, const std::function<bool(int page, QByteArray &plain)> &edit);
     // The bytes of each page of the written bank that its b-trees use.
     int usableBytes();
 
