@@ -14,8 +14,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <QtEndian>
+
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 // A data repair of the 20,000-question large bank: the user's copy (3,000
 // questions answered) merged into a new version of the same bank (same
@@ -28,6 +31,17 @@
 // 40th leaf page of the log damaged, and then one of the pages above the
 // leaves. A salvage that does not carry over every row of the leaves that
 // are whole is an error.
+//
+// The salvage of banks whose records claim overflow pages that are not
+// theirs, which a salvage that follows each record's chain on its own reads
+// again for every record: a log of 4,000 rows (one fifth of the large
+// bank's questions) whose every record claims 500 overflow pages of a note
+// that loop; and a bank of about 28 MB (a log of two rows of 500 bytes per
+// question of the large bank, and a note of one page per 20 questions)
+// whose every leaf must be read without its last record, which claims the
+// note's pages and one more. A salvage that carries one of those records or
+// the note, leaves out another row of the log, or counts other rows as
+// unread is an error.
 
 namespace {
 
@@ -165,6 +179,169 @@ bool damageLogInterior(FixtureBank &bank)
     return false;
 }
 
+struct ChainedBank
+{
+    QString file;
+    int logRows = 0;  // the rows of the log that are whole
+    int unread = 0;   // the records that claim pages of another's
+};
+ChainedBank loopingChains;
+ChainedBank everyLeafRebuilt;
+
+void BM_SalvageChains(benchmark::State &state, const ChainedBank *bank)
+{
+    SqliteClass *store = SqliteClass::instance();
+    for (auto _ : state) {
+        int unread = 0;
+        if (store->salvageDatabase(bank->file, salvagedBank, unread) != 0) {
+            state.SkipWithError(qPrintable(store->lastErrorText()));
+            return;
+        }
+        state.PauseTiming();
+        const bool carried = unread == bank->unread
+                             && countIn(salvagedBank, QStringLiteral("select count(*) from tQueLog")) == bank->logRows;
+        state.ResumeTiming();
+        if (!carried) {
+            state.SkipWithError("the salvaged log is not its whole rows, or the records left out are not counted");
+            return;
+        }
+    }
+    state.counters["unread"] = bank->unread;
+}
+BENCHMARK_CAPTURE(BM_SalvageChains, LoopingChains, &loopingChains)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsize::iterations(3));
+BENCHMARK_CAPTURE(BM_SalvageChains, EveryLeafRebuilt, &everyLeafRebuilt)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsize::iterations(3));
+
+// Log rows of question 1001 after the fixture's five, each with a note
+// long enough that a cell claiming overflow pages fits in its place.
+QString notedLogSql(int rows)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime, userNote) "
+                          "SELECT 1001, '001', '1', 'A', '2024-01-01 08:00:00', hex(zeroblob(240)) FROM n;")
+        .arg(rows);
+}
+
+// A note of question 1001 over a few more than pages overflow pages.
+QString longNoteSql(int pages)
+{
+    return QStringLiteral("UPDATE tQue SET userNote = hex(randomblob(%1)) WHERE queId = 1001;").arg((pages + 8) * 2048);
+}
+
+// A cell of the log whose record, a note and nothing else, claims pages
+// overflow pages from first on.
+QByteArray claimingCell(const QByteArray &rowid, int usable, int pages, quint32 first)
+{
+    // The least a long record keeps on its page, as much as one that fills
+    // its overflow pages exactly keeps.
+    const int local = FixtureBank::localBytes(usable - 34, usable);
+    const qint64 payload = local + qint64(pages) * (usable - 4);
+    // The header: its size, five empty columns, the note's serial type and
+    // an empty column.
+    int size = 8;
+    QByteArray note = FixtureBank::varint(quint64(2 * (payload - size) + 13));
+    while (7 + note.size() != size) {
+        size = 7 + note.size();
+        note = FixtureBank::varint(quint64(2 * (payload - size) + 13));
+    }
+    const QByteArray header = FixtureBank::varint(quint64(size)) + QByteArray(5, '\0') + note + QByteArray(1, '\0');
+    QByteArray link(4, '\0');
+    qToBigEndian(first, link.data());
+    return FixtureBank::varint(quint64(payload)) + rowid + header + QByteArray(local - header.size(), 'n') + link;
+}
+
+// The cells of the log's leaves that pick chooses (by rowid, and place
+// among the cells of their leaf), each made to claim pages overflow pages
+// from the page that start gives it (the how many'th it is); claimed
+// counts them. False, with the reason on stderr, when one cannot be put in
+// its place.
+bool claimFromLog(FixtureBank &bank, const std::function<bool(qint64 rowid, int cell, int cells)> &pick, int pages,
+                  const std::function<quint32(int claim)> &start, int &claimed)
+{
+    const int usable = bank.usableBytes();
+    claimed = 0;
+    const bool edited = usable > 0
+                        && bank.editPages(bank.btreePages(QStringLiteral("tQueLog"), FixtureBank::PageKind::Leaf),
+                                          [&](int, QByteArray &page) {
+                                              const QList<FixtureBank::LeafCell> cells =
+                                                  FixtureBank::leafCells(page, usable);
+                                              for (int i = 0; i < cells.size(); ++i) {
+                                                  const FixtureBank::LeafCell &cell = cells.at(i);
+                                                  if (!pick(cell.rowid, i, cells.size()))
+                                                      continue;
+                                                  const QByteArray claim = claimingCell(
+                                                      page.mid(cell.rowidAt, cell.rowidBytes), usable, pages,
+                                                      start(claimed++));
+                                                  if (claim.size() > cell.rowidAt + cell.rowidBytes - cell.at
+                                                                         + cell.payload)
+                                                      return false;
+                                                  page.replace(cell.at, claim.size(), claim);
+                                              }
+                                              return true;
+                                          });
+    if (!edited)
+        std::fprintf(stderr, "cannot make the log's records claim overflow pages: %s\n", qPrintable(bank.error()));
+    return edited;
+}
+
+// The overflow pages of question 1001's note, which no other record of
+// questions has; empty, with the reason on stderr, when it has fewer than
+// atLeast.
+QList<int> notePages(FixtureBank &bank, int atLeast)
+{
+    const QList<int> pages = bank.btreePages(QStringLiteral("tQue"), FixtureBank::PageKind::Overflow);
+    if (pages.size() >= atLeast)
+        return pages;
+    std::fprintf(stderr, "the note has %d overflow pages\n", int(pages.size()));
+    return {};
+}
+
+// The log's records after the fixture's five claim pages of a note whose
+// last page leads back to its first.
+bool writeLoopingChains(FixtureBank &bank, int rows, int loop)
+{
+    bank.addSql(notedLogSql(rows) + longNoteSql(loop));
+    if (!bank.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(bank.error()));
+        return false;
+    }
+    const QList<int> pages = notePages(bank, loop);
+    int claimed = 0;
+    if (pages.isEmpty()
+        || !bank.editPages({pages.last()},
+                           [&pages](int, QByteArray &page) {
+                               qToBigEndian(quint32(pages.first()), page.data());
+                               return true;
+                           })
+        || !claimFromLog(bank, [](qint64 rowid, int, int) { return rowid > 5; }, loop,
+                         [&pages](int claim) { return quint32(pages.at(claim % pages.size())); }, claimed))
+        return false;
+    loopingChains = {bank.filePath(), 5, claimed + 1};
+    return true;
+}
+
+// The last record of each log leaf claims one page more than a note has,
+// from its first on.
+bool writeEveryLeafRebuilt(FixtureBank &bank, int rows, int note)
+{
+    bank.addSql(notedLogSql(rows) + longNoteSql(note));
+    if (!bank.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(bank.error()));
+        return false;
+    }
+    const QList<int> pages = notePages(bank, note);
+    int claimed = 0;
+    if (pages.isEmpty()
+        || !claimFromLog(bank, [](qint64, int cell, int cells) { return cell == cells - 1; }, pages.size() + 1,
+                         [&pages](int) { return quint32(pages.first()); }, claimed))
+        return false;
+    everyLeafRebuilt = {bank.filePath(), rows + 5 - claimed, claimed + 1};
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -189,6 +366,11 @@ int main(int argc, char **argv)
     // row of the leaves that are.
     readableLog = readableLogRows(damagedBank, logRows + 5);
     if (!damageLogInterior(damaged))
+        return EXIT_FAILURE;
+    FixtureBank looping;
+    FixtureBank rebuilt;
+    if (!writeLoopingChains(looping, benchsize::questions() / 5, 500)
+        || !writeEveryLeafRebuilt(rebuilt, 2 * benchsize::questions(), benchsize::questions() / 20))
         return EXIT_FAILURE;
     CheckedReporter reporter;
     const bool measured = reporter.run();

@@ -106,19 +106,13 @@ int BankSalvage::readSchema(QList<SchemaEntry> &entries)
     schemaFromPages = true;
     map.build({schemaTable});
     int broken = 0;
-    for (const quint32 leaf : map.leaves(0)) {
+    for (const BankSalvageMap::Leaf &leaf : map.leaves(0)) {
         BankSalvagePages::TablePage page;
-        if (pages.tablePage(leaf, page))
-            readSchemaLeaf(page, entries, broken);
+        if (pages.tablePage(leaf.page, page))
+            readSchemaLeaf(page, leaf.span, entries, broken);
         else
             ++broken;
     }
-    // The schema's first page, the root of its tree, holds all of it in a
-    // bank of large pages: what is whole of it, cell by cell, also when
-    // most of its cells are damaged.
-    BankSalvagePages::TablePage first;
-    if (!map.leaves(0).contains(1) && pages.tablePage(1, first) && first.leaf)
-        readSchemaLeaf(first, entries, broken);
     // A table of the user's may have been on what could not be read.
     if (!map.treeWhole(0) || broken > 0) {
         userDamage = true;
@@ -127,15 +121,18 @@ int BankSalvage::readSchema(QList<SchemaEntry> &entries)
     return entries.isEmpty() ? -1 : 0;
 }
 
-// The schema's entries on one of its leaves; broken counts the rows that
+// The schema's entries on one of its leaves; broken counts the cells that
 // are none.
-void BankSalvage::readSchemaLeaf(const BankSalvagePages::TablePage &page, QList<SchemaEntry> &entries, int &broken)
+void BankSalvage::readSchemaLeaf(const BankSalvagePages::TablePage &page, BankSalvageMap::Span span,
+                                 QList<SchemaEntry> &entries, int &broken)
 {
     static const QStringList types{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"),
                                    QStringLiteral("trigger")};
-    broken += page.brokenCells;
+    const QVector<int> rows = map.rowCells(0, page, span);
+    broken += page.brokenCells + page.cells.size() - rows.size();
     QVariantList values;
-    for (const BankSalvagePages::Cell &cell : page.cells) {
+    for (const int row : rows) {
+        const BankSalvagePages::Cell &cell = page.cells.at(row);
         const bool read = pages.row(page, cell, values) && values.size() == schemaTable.columns;
         // A leaf of another table taken for one of the schema's has other rows.
         if (read && types.contains(values.at(0).toString())
@@ -219,19 +216,30 @@ int BankSalvage::copyTable(const TableShape &table)
     inserts.clear();
     brokenRowids.clear();
     userTable = userTables.contains(table.name);
+    // A table's index that can be read whole lists the rowids its rows may
+    // be carried under.
+    QList<qint64> listed;
+    const bool indexed = indexedRowids(table.name, listed);
     int brokenRows = 0;
     int lostLeaves = 0;
-    for (const quint32 leaf : map.leaves(table.tree)) {
-        if (SqliteClass::stopRequested() || !copyLeaf(leaf, table, brokenRows, lostLeaves))
+    for (const BankSalvageMap::Leaf &leaf : map.leaves(table.tree)) {
+        if (SqliteClass::stopRequested() || !copyLeaf(leaf, table, indexed ? &listed : nullptr, brokenRows, lostLeaves))
             return -1;
     }
     // The bank's own rows come from the new bank anyway.
     if ((map.treeWhole(table.tree) && brokenRows == 0 && lostLeaves == 0) || !userTable)
         return 0;
     userDamage = true;
-    QList<qint64> rowids;
-    if (indexedRowids(table.name, rowids))
-        return readListed(table, rowids) ? 0 : -1;
+    if (indexed) {
+        // The engine finds a rowid on any leaf of the table's tree, also
+        // on one that does not give the table's rows.
+        BankSalvagePages::TablePage page;
+        for (const quint32 leaf : map.leavesNotTaken(table.tree)) {
+            if (pages.tablePage(leaf, page))
+                keepFromEngine(page, {});
+        }
+        return readListed(table, listed) ? 0 : -1;
+    }
     // Each broken cell of a leaf is one row; a place of the tree that was
     // not read leaves the loss unknown.
     unread += brokenRows;
@@ -239,20 +247,29 @@ int BankSalvage::copyTable(const TableShape &table)
     return 0;
 }
 
-// Copies the rows of one leaf; brokenRows counts its cells that cannot be
-// read whole, lostLeaves the leaf when it cannot be read again. False when
-// a row cannot be written.
-bool BankSalvage::copyLeaf(quint32 leaf, const TableShape &table, int &brokenRows, int &lostLeaves)
+// Copies the rows of one leaf that can be read whole under a rowid the
+// bank confirms (the map's rows, listed by the table's index where it has
+// one); brokenRows counts its other cells, lostLeaves the leaf when it
+// cannot be read again. False when a row cannot be written.
+bool BankSalvage::copyLeaf(const BankSalvageMap::Leaf &leaf, const TableShape &table, const QList<qint64> *listed,
+                           int &brokenRows, int &lostLeaves)
 {
     BankSalvagePages::TablePage page;
-    if (!pages.tablePage(leaf, page)) {
+    if (!pages.tablePage(leaf.page, page)) {
         ++lostLeaves;
         return true;
     }
-    brokenRows += page.brokenCells;
+    const QVector<int> rows = map.rowCells(table.tree, page, leaf.span);
+    brokenRows += page.brokenCells + page.cells.size() - rows.size();
+    keepFromEngine(page, rows);
     QVariantList values;
-    for (const BankSalvagePages::Cell &cell : qAsConst(page.cells)) {
-        if (!pages.row(page, cell, values) || values.size() > table.columns.size()) {
+    for (const int row : rows) {
+        const BankSalvagePages::Cell &cell = page.cells.at(row);
+        // A rowid the index does not list is damaged: the row's own is
+        // counted among those it lists.
+        if (listed && !std::binary_search(listed->cbegin(), listed->cend(), cell.rowid)) {
+            ++brokenRows;
+        } else if (!pages.row(page, cell, values) || values.size() > table.columns.size()) {
             ++brokenRows;
             brokenRowids.insert(cell.rowid);
         } else if (!insertRow(table, cell.rowid, values)) {
@@ -260,6 +277,18 @@ bool BankSalvage::copyLeaf(quint32 leaf, const TableShape &table, int &brokenRow
         }
     }
     return true;
+}
+
+// The engine, asked for a rowid that a cell of the page which is none of
+// the rows gives, may find that cell: the rowid is not asked.
+void BankSalvage::keepFromEngine(const BankSalvagePages::TablePage &page, const QVector<int> &rows)
+{
+    for (int i = 0, next = 0; i < page.cells.size(); ++i) {
+        if (next < rows.size() && rows.at(next) == i)
+            ++next;
+        else
+            brokenRowids.insert(page.cells.at(i).rowid);
+    }
 }
 
 // Reads the listed rows that the pages did not give one by one; each that

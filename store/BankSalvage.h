@@ -19,15 +19,19 @@ class SqliteClass;
 // the rows that can be read and the indexes of a bank with damaged pages.
 //
 // The rows are read from the file's leaf pages themselves (BankSalvageMap
-// tells which are whose), so every whole row of a leaf is carried, whatever
-// is damaged or out of order above or beside it (a broken cell costs its
-// own row only); a row met twice is kept once. In a user's table the
-// rowids that an index of it lists whole tell how many rows could not be
+// tells which are whose, and which of their cells are rows), so every whole
+// row of a leaf is carried, whatever is damaged or out of order above or
+// beside it: a broken cell, a cell whose rowid its leaf or the leaf's place
+// does not confirm, or a record whose overflow pages are not its own costs
+// its own row only. Where an index of the table can be read whole, a row is
+// carried only under a rowid it lists. A row met twice is kept once. In a
+// user's table the rowids that index lists tell how many rows could not be
 // read (each listed row the pages did not give is asked of the engine once
-// more, unless its own cell was found broken); without such an index the
-// broken cells of the leaves are the rows missing when the table's tree
-// was read whole, or each place of it that could not be read was one leaf
-// found whole elsewhere; otherwise the loss cannot be counted.
+// more, unless a cell that gives its rowid was left out); without such an
+// index the cells left out of the leaves are the rows missing when the
+// table's tree was read whole, or each place of it that could not be read
+// was one leaf found whole elsewhere; otherwise the loss cannot be
+// counted.
 class BankSalvage
 {
 public:
@@ -63,13 +67,16 @@ private:
     };
 
     int readSchema(QList<SchemaEntry> &entries);
-    void readSchemaLeaf(const BankSalvagePages::TablePage &page, QList<SchemaEntry> &entries, int &broken);
+    void readSchemaLeaf(const BankSalvagePages::TablePage &page, BankSalvageMap::Span span,
+                        QList<SchemaEntry> &entries, int &broken);
     int createEntry(const SchemaEntry &entry);
     bool mapPages(const QList<SchemaEntry> &schema, QList<TableShape> &tables);
     bool readShape(TableShape &table);
     int runOnTarget(const QString &sql);
     int copyTable(const TableShape &table);
-    bool copyLeaf(quint32 leaf, const TableShape &table, int &brokenRows, int &lostLeaves);
+    bool copyLeaf(const BankSalvageMap::Leaf &leaf, const TableShape &table, const QList<qint64> *listed,
+                  int &brokenRows, int &lostLeaves);
+    void keepFromEngine(const BankSalvagePages::TablePage &page, const QVector<int> &rows);
     bool readListed(const TableShape &table, const QList<qint64> &rowids);
     bool indexedRowids(const QString &table, QList<qint64> &rowids);
     bool insertRow(const TableShape &table, qint64 rowid, QVariantList values);
@@ -88,7 +95,7 @@ private:
     // and whether its losses count.
     std::vector<std::unique_ptr<QSqlQuery>> inserts;
     bool userTable = false;
-    // The rows of the table in hand whose cells were found and are broken.
+    // The rowids of the table in hand that cells left out give.
     QSet<qint64> brokenRowids;
     int unread = 0;
     int userRowsRead = 0;

@@ -1,6 +1,7 @@
 #include "BankSalvageMap.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -27,6 +28,46 @@ int soleBest(const QVector<int> &levels)
     return shared ? -1 : best;
 }
 
+// For each of the keys in their order, whether every longest run of them
+// that rises strictly takes it. One that some longest run goes without
+// lies where the others' order disagrees with it, or they with it.
+QVector<bool> inEveryLongestRise(const QVector<qint64> &keys)
+{
+    const int count = keys.size();
+    // The longest rise that ends with each key, and the longest that
+    // begins with it (a fall, read from the end); tails holds the least
+    // last key of a rise, the greatest of a fall, of each length so far.
+    QVector<int> ending(count);
+    QVector<int> starting(count);
+    std::vector<qint64> tails;
+    const auto extend = [&tails](qint64 key, const auto &before) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), key, before);
+        const int length = int(at - tails.begin()) + 1;
+        if (at == tails.end())
+            tails.push_back(key);
+        else
+            *at = key;
+        return length;
+    };
+    for (int i = 0; i < count; ++i)
+        ending[i] = extend(keys.at(i), std::less<qint64>());
+    const int longest = int(tails.size());
+    tails.clear();
+    for (int i = count - 1; i >= 0; --i)
+        starting[i] = extend(keys.at(i), std::greater<qint64>());
+    // Each longest run takes one key of each length; a key is in all of
+    // them when no other on a longest run ends one at its length.
+    QVector<int> atLength(longest + 1);
+    for (int i = 0; i < count; ++i) {
+        if (ending.at(i) + starting.at(i) - 1 == longest)
+            ++atLength[ending.at(i)];
+    }
+    QVector<bool> every(count);
+    for (int i = 0; i < count; ++i)
+        every[i] = ending.at(i) + starting.at(i) - 1 == longest && atLength.at(ending.at(i)) == 1;
+    return every;
+}
+
 } // namespace
 
 void BankSalvageMap::build(const QVector<Table> &list)
@@ -35,16 +76,17 @@ void BankSalvageMap::build(const QVector<Table> &list)
     const int count = tables.size();
     reachedBy.assign(size_t(pages.pageCount()) + 1, -1);
     ownerOf.assign(size_t(pages.pageCount()) + 1, -1);
-    reached = QVector<QVector<quint32>>(count);
+    claims.clear();
+    reached = QVector<QVector<Leaf>>(count);
     depths = QVector<QVector<int>>(count, QVector<int>(deepestTree + 1));
     gaps = QVector<QVector<Gap>>(count);
     leafDepth = QVector<int>(count, -1);
-    tableLeaves = QVector<QVector<quint32>>(count);
+    tableLeaves = QVector<QVector<Leaf>>(count);
     for (int table = 0; table < count; ++table)
-        walk(table, tables.at(table).root,
-             {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}, 0);
+        walk(table, tables.at(table).root, everyRowid, 0);
     settleClaims();
     adoptStrayLeaves();
+    claimOverflowPages();
 }
 
 bool BankSalvageMap::gapsFilled(int table) const
@@ -90,7 +132,7 @@ void BankSalvageMap::reachLeaf(int table, quint32 page, const BankSalvagePages::
 {
     const int level = fit(table, parsed, span);
     claims[page] << Claim{table, span, depth, level};
-    reached[table] << page;
+    reached[table] << Leaf{page, span};
     if (level > 0)
         ++depths[table][depth];
 }
@@ -118,9 +160,9 @@ void BankSalvageMap::settleClaims()
         }
     }
     for (int table = 0; table < tables.size(); ++table) {
-        for (const quint32 page : qAsConst(reached.at(table))) {
-            if (ownerOf[page] == table)
-                tableLeaves[table] << page;
+        for (const Leaf &leaf : qAsConst(reached.at(table))) {
+            if (ownerOf[leaf.page] == table)
+                tableLeaves[table] << leaf;
         }
         std::sort(gaps[table].begin(), gaps[table].end(),
                   [](const Gap &a, const Gap &b) { return a.span.first < b.span.first; });
@@ -131,52 +173,130 @@ void BankSalvageMap::adoptStrayLeaves()
 {
     if (std::all_of(gaps.cbegin(), gaps.cend(), [](const QVector<Gap> &list) { return list.isEmpty(); }))
         return;
+    QVector<Stray> strays;
     BankSalvagePages::TablePage parsed;
     for (quint32 page = 1; page <= pages.pageCount(); ++page) {
         if (ownerOf[page] >= 0 || pages.isFree(page) || !pages.tablePage(page, parsed) || !parsed.leaf
             || parsed.cells.isEmpty())
             continue;
-        QVector<Gap *> holders;
+        QVector<Stray> fits;
         QVector<int> levels;
         for (int table = 0; table < tables.size(); ++table) {
-            holders << gapHolding(table, parsed.cells.first().rowid, parsed.cells.last().rowid);
-            levels << (holders.last() ? fit(table, parsed, holders.last()->span) : 0);
+            // The rows the leaf would give wherever it lay tell the gap.
+            QVector<int> rows;
+            Gap *gap = nullptr;
+            Span span{0, 0};
+            if (fit(table, parsed, everyRowid, &rows) > 0) {
+                span = {parsed.cells.at(rows.first()).rowid, parsed.cells.at(rows.last()).rowid};
+                gap = gapHolding(table, span.first, span.last);
+            }
+            fits << Stray{page, table, gap, span};
+            levels << (gap ? fit(table, parsed, gap->span) : 0);
         }
         const int owner = soleBest(levels);
-        if (owner < 0)
+        if (owner >= 0)
+            strays << fits.at(owner);
+    }
+    takeStrays(strays);
+}
+
+// Two leaves that give rows of the same rowids in one gap disagree:
+// neither is taken.
+void BankSalvageMap::takeStrays(QVector<Stray> &strays)
+{
+    std::sort(strays.begin(), strays.end(), [](const Stray &a, const Stray &b) {
+        return a.gap != b.gap ? std::less<Gap *>()(a.gap, b.gap) : a.rows.first < b.rows.first;
+    });
+    QVector<bool> disputed(strays.size());
+    for (int i = 1, reach = 0; i < strays.size(); ++i) {
+        if (strays.at(i).gap != strays.at(reach).gap) {
+            reach = i;
             continue;
-        ownerOf[page] = owner;
-        tableLeaves[owner] << page;
-        ++holders.at(owner)->fills;
+        }
+        if (strays.at(i).rows.first <= strays.at(reach).rows.last)
+            disputed[i] = disputed[reach] = true;
+        if (strays.at(i).rows.last > strays.at(reach).rows.last)
+            reach = i;
+    }
+    for (int i = 0; i < strays.size(); ++i) {
+        const Stray &stray = strays.at(i);
+        if (disputed.at(i))
+            continue;
+        ownerOf[stray.page] = stray.table;
+        tableLeaves[stray.table] << Leaf{stray.page, stray.gap->span};
+        ++stray.gap->fills;
     }
 }
 
-int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span span)
+void BankSalvageMap::claimOverflowPages()
+{
+    BankSalvagePages::TablePage parsed;
+    for (const QVector<Leaf> &list : qAsConst(tableLeaves)) {
+        for (const Leaf &leaf : list) {
+            if (!pages.tablePage(leaf.page, parsed))
+                continue;
+            for (const BankSalvagePages::Cell &cell : qAsConst(parsed.cells))
+                pages.claimOverflow(parsed, cell);
+        }
+    }
+}
+
+QVector<quint32> BankSalvageMap::leavesNotTaken(int table) const
+{
+    QVector<quint32> left;
+    for (const Leaf &leaf : reached.at(table)) {
+        if (ownerOf[leaf.page] != table)
+            left << leaf.page;
+    }
+    return left;
+}
+
+QVector<int> BankSalvageMap::rowCells(int table, const BankSalvagePages::TablePage &page, Span span)
+{
+    QVector<int> rows;
+    return fit(table, page, span, &rows) > 0 ? rows : QVector<int>();
+}
+
+int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<int> *rows)
 {
     const Table &shape = tables.at(table);
-    int level = 2;
-    int whole = 0;
-    int broken = page.brokenCells;
+    QVector<int> shaped;
+    QVector<qint64> rowids;
+    QVector<bool> allColumns;
+    int others = 0;
     QVector<quint64> types;
-    for (const BankSalvagePages::Cell &cell : page.cells) {
-        if (cell.rowid < span.first || cell.rowid > span.last)
-            return 0;
-        if (!pages.recordTypes(page, cell, types)) {
-            ++broken;
+    for (int i = 0; i < page.cells.size(); ++i) {
+        const BankSalvagePages::Cell &cell = page.cells.at(i);
+        if (!pages.recordTypes(page, cell, types))
             continue;
-        }
         const int rowidColumn = shape.rowidColumn;
         if (types.isEmpty() || types.size() > shape.columns
-            || (rowidColumn >= 0 && rowidColumn < types.size() && types.at(rowidColumn) != 0))
-            return 0;
-        ++whole;
-        if (types.size() < shape.columns)
+            || (rowidColumn >= 0 && rowidColumn < types.size() && types.at(rowidColumn) != 0)
+            || cell.rowid < span.first || cell.rowid > span.last) {
+            ++others;
+            continue;
+        }
+        shaped << i;
+        rowids << cell.rowid;
+        allColumns << (types.size() == shape.columns);
+    }
+    const QVector<bool> agreed = inEveryLongestRise(rowids);
+    QVector<int> kept;
+    int level = 2;
+    for (int i = 0; i < shaped.size(); ++i) {
+        if (!agreed.at(i)) {
+            ++others;
+            continue;
+        }
+        kept << shaped.at(i);
+        if (!allColumns.at(i))
             level = 1;
     }
-    // A leaf with a few damaged cells has mostly whole ones; a page of
-    // noise that happens to be typed a leaf, or another page typed one,
-    // mostly cells that do not hold together.
-    return broken > 0 && broken >= whole ? 0 : level;
+    if (rows)
+        *rows = kept;
+    // A leaf of another table, or a page of noise that happens to be typed
+    // a leaf, has few cells that are rows of this one, if any.
+    return kept.isEmpty() || kept.size() < others ? 0 : level;
 }
 
 // The table's gaps do not overlap: the one that could hold first is the

@@ -5,22 +5,33 @@
 #include <QHash>
 #include <QVector>
 
+#include <limits>
 #include <vector>
 
 // Which leaf pages of a bank file hold the rows of which table, also where
-// the tables' trees are damaged or out of order.
+// the tables' trees are damaged or out of order, and which cells of them
+// are rows.
 //
-// Each table's tree is walked down from its root page. A leaf is the
-// table's when its rowids lie where its parent puts them, its rows have the
-// table's shape (no more columns than the table has, the column that is
-// the rowid left empty as the engine leaves it), more of its cells hold
-// together than not, and it lies as deep as the tree's other leaves. A
-// leaf that two trees reach goes to the one it fits best (a table of whose
-// columns each row has all), to none when that does not tell. Every place
-// of a tree that could not be taken is a gap that keeps the rowids it
-// would hold. Then each leaf page that no tree took and the free list does
-// not hold goes to the one table it fits whose gap holds all its rowids; a
-// page that fits no gap, or two tables' alike, goes nowhere.
+// Each table's tree is walked down from its root page. A cell of a leaf is
+// a row of the table when its record has the table's shape (no more
+// columns than the table has, the column that is the rowid left empty as
+// the engine leaves it) and its rowid lies where the leaf's parent puts
+// the leaf and in the order of the leaf's other such cells: where two of
+// them disagree (a longest rising run of their rowids can go without
+// either), neither is. A leaf is the table's when it has a row, no fewer
+// rows than cells of a record that is not one, and lies as deep as the
+// tree's other leaves; cells that do not hold together count neither way.
+// A leaf that two trees reach goes to the one it fits best (a table of
+// whose columns each row has all), to none when that does not tell. Every
+// place of a tree that could not be taken is a gap that keeps the rowids
+// it would hold. Then each leaf page that no tree took and the free list
+// does not hold goes to the one table it fits whose gap holds all its
+// rows; a page that fits no gap, or two tables' alike, goes nowhere, and
+// two pages whose rows would lie under the same rowids of a gap go nowhere
+// either.
+//
+// Last, each overflow chain of a record on a leaf taken is noted with the
+// pages (BankSalvagePages::claimOverflow), before any row is read.
 class BankSalvageMap
 {
 public:
@@ -31,26 +42,37 @@ public:
         int columns = 0;
         int rowidColumn = -1; // the column that is the rowid, -1 when none
     };
-
-    explicit BankSalvageMap(BankSalvagePages &pages) : pages(pages) {}
-
-    void build(const QVector<Table> &tables);
-    // The table's leaf pages: its tree's in rowid order, then those found
-    // apart from it.
-    const QVector<quint32> &leaves(int table) const { return tableLeaves.at(table); }
-    // Whether every place of the table's tree could be read.
-    bool treeWhole(int table) const { return gaps.at(table).isEmpty(); }
-    // Whether each place of the tree that could not be read was one leaf,
-    // and one leaf was found for it elsewhere: then no row is missing.
-    bool gapsFilled(int table) const;
-
-private:
     // Rowids first to last, both included.
     struct Span
     {
         qint64 first;
         qint64 last;
     };
+    static constexpr Span everyRowid{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    // A leaf page and the rowids its place holds.
+    struct Leaf
+    {
+        quint32 page;
+        Span span;
+    };
+
+    explicit BankSalvageMap(BankSalvagePages &pages) : pages(pages) {}
+
+    void build(const QVector<Table> &tables);
+    // The table's leaves: its tree's in rowid order, then those found
+    // apart from it.
+    const QVector<Leaf> &leaves(int table) const { return tableLeaves.at(table); }
+    // Whether every place of the table's tree could be read.
+    bool treeWhole(int table) const { return gaps.at(table).isEmpty(); }
+    // Whether each place of the tree that could not be read was one leaf,
+    // and one leaf was found for it elsewhere: then no row is missing.
+    bool gapsFilled(int table) const;
+    // The cells of one of the table's leaves that are its rows.
+    QVector<int> rowCells(int table, const BankSalvagePages::TablePage &page, Span span);
+    // The leaves the table's tree reached that are not the table's.
+    QVector<quint32> leavesNotTaken(int table) const;
+
+private:
     // A leaf that a tree reached at a place: how well it fits there (0 not
     // at all, 1 with some of the table's columns, 2 with all of them).
     struct Claim
@@ -66,12 +88,23 @@ private:
         int depth;
         int fills;
     };
+    // A leaf apart from the tree, the table it fits in a gap, and the
+    // rowids of its rows.
+    struct Stray
+    {
+        quint32 page;
+        int table;
+        Gap *gap;
+        Span rows;
+    };
 
     void walk(int table, quint32 page, Span span, int depth);
     void reachLeaf(int table, quint32 page, const BankSalvagePages::TablePage &parsed, Span span, int depth);
     void settleClaims();
     void adoptStrayLeaves();
-    int fit(int table, const BankSalvagePages::TablePage &page, Span span);
+    void takeStrays(QVector<Stray> &strays);
+    void claimOverflowPages();
+    int fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<int> *rows = nullptr);
     Gap *gapHolding(int table, qint64 first, qint64 last);
 
     BankSalvagePages &pages;
@@ -83,9 +116,9 @@ private:
     // Per table: the leaves its tree reached in rowid order, how many of
     // them that fit lie at each depth, its gaps, the depth of its leaves
     // and the leaves it has.
-    QVector<QVector<quint32>> reached;
+    QVector<QVector<Leaf>> reached;
     QVector<QVector<int>> depths;
     QVector<QVector<Gap>> gaps;
     QVector<int> leafDepth;
-    QVector<QVector<quint32>> tableLeaves;
+    QVector<QVector<Leaf>> tableLeaves;
 };

@@ -4,8 +4,6 @@
 #include "ByteOrder.h"
 #include "CipherPage.h"
 
-#include <QSet>
-
 #include <cmath>
 #include <cstring>
 
@@ -126,6 +124,7 @@ bool BankSalvagePages::readHeader()
     if (usable < smallestUsable)
         return false;
     freePages.assign(size_t(pages) + 1, false);
+    chainOf.assign(size_t(pages) + 1, 0);
     readFreelist(load32be(header + 32));
     return true;
 }
@@ -163,6 +162,7 @@ bool BankSalvagePages::read(quint32 page, QByteArray &plain)
 bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
 {
     parsed = TablePage();
+    parsed.number = page;
     if (!read(page, parsed.bytes))
         return false;
     const auto *data = reinterpret_cast<const uchar *>(parsed.bytes.constData());
@@ -192,7 +192,7 @@ bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
 }
 
 // Takes apart the cell at the offset at, which must end before end; false
-// when it does not fit or breaks the rowid order.
+// when it does not fit, or an interior page's keys do not rise.
 bool BankSalvagePages::parseCell(TablePage &parsed, int at, int end)
 {
     const auto *data = reinterpret_cast<const uchar *>(parsed.bytes.constData());
@@ -213,8 +213,7 @@ bool BankSalvagePages::parseCell(TablePage &parsed, int at, int end)
     Cell cell;
     cell.rowid = qint64(second);
     cell.payloadSize = qint64(first);
-    if (rowidBytes == 0 || first == 0 || first > quint64(longestRecord)
-        || (!parsed.cells.isEmpty() && cell.rowid <= parsed.cells.last().rowid))
+    if (rowidBytes == 0 || first == 0 || first > quint64(longestRecord))
         return false;
     // The part of a long record kept on the page, as the engine sizes it.
     const qint64 mostLocal = usable - 35;
@@ -265,27 +264,64 @@ bool BankSalvagePages::row(const TablePage &page, const Cell &cell, QVariantList
     return true;
 }
 
-// The whole record of a cell that goes on over overflow pages; false when
-// the chain breaks off, comes back to a page or does not end where the
-// record does.
-bool BankSalvagePages::payload(const TablePage &page, const Cell &cell, QByteArray &whole)
+void BankSalvagePages::claimOverflow(const TablePage &page, const Cell &cell)
+{
+    if (cell.overflow == 0)
+        return;
+    const quint64 claimant = quint64(page.number) << 16 | quint64(cell.local);
+    const auto noted = chains.find(cell.overflow);
+    if (noted != chains.end()) {
+        // Another record's chain begins on the same page.
+        noted->broken = noted->broken || noted->cell != claimant;
+        return;
+    }
+    chains.insert(cell.overflow, Chain{claimant, false});
+    followChain(cell.overflow, cell.payloadSize - cell.localSize);
+}
+
+// Takes the pages of the chain from first on that the bytes of its record
+// beyond its leaf fill.
+void BankSalvagePages::followChain(quint32 first, qint64 bytes)
 {
     const qint64 perPage = usable - 4;
-    if ((cell.payloadSize - cell.localSize + perPage - 1) / perPage > pages)
+    Chain &chain = chains[first];
+    if ((bytes + perPage - 1) / perPage > pages) {
+        chain.broken = true;
+        return;
+    }
+    QByteArray plain;
+    quint32 next = first;
+    for (; bytes > 0; bytes -= perPage) {
+        const bool inFile = next >= 2 && next <= pages;
+        if (inFile && chainOf[next] != 0)
+            chains[chainOf[next]].broken = true;
+        if (!inFile || chainOf[next] != 0 || freePages[next] || !read(next, plain)) {
+            chain.broken = true;
+            return;
+        }
+        chainOf[next] = first;
+        next = load32be(plain.constData());
+    }
+    chain.broken = next != 0;
+}
+
+// The whole record of a cell that goes on over overflow pages; false when
+// its chain is broken.
+bool BankSalvagePages::payload(const TablePage &page, const Cell &cell, QByteArray &whole)
+{
+    claimOverflow(page, cell);
+    if (chains.value(cell.overflow).broken)
         return false;
-    // It grows page by page: a chain that breaks off early takes no more.
     whole = QByteArray(page.bytes.constData() + cell.local, cell.localSize);
-    QSet<quint32> seen;
     QByteArray plain;
     quint32 next = cell.overflow;
     while (whole.size() < cell.payloadSize) {
-        if (next < 2 || seen.contains(next) || !read(next, plain))
+        if (!read(next, plain))
             return false;
-        seen.insert(next);
         next = load32be(plain.constData());
-        whole.append(plain.constData() + 4, int(qMin(perPage, cell.payloadSize - whole.size())));
+        whole.append(plain.constData() + 4, int(qMin<qint64>(usable - 4, cell.payloadSize - whole.size())));
     }
-    return next == 0;
+    return true;
 }
 
 QVariant BankSalvagePages::value(quint64 type, const uchar *bytes, qint64 size) const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <QVector>
@@ -30,9 +31,11 @@ public:
     };
     // A table b-tree page: an interior page's children, each but the last
     // with the largest rowid under it, in rowid order; or a leaf's rows in
-    // rowid order, and how many of its cells do not hold together.
+    // the order of its cell pointers, whatever their rowids say, and how
+    // many of its cells do not hold together.
     struct TablePage
     {
+        quint32 number = 0;
         bool leaf = false;
         QVector<quint32> children;
         QVector<qint64> keys;
@@ -55,6 +58,14 @@ public:
     // hold together. A leaf's cells stand each on its own: one that does
     // not hold together is left out and counted.
     bool tablePage(quint32 page, TablePage &parsed);
+    // Takes note that the cell's record goes on over overflow pages. Each
+    // chain is followed once, when it is first noted: a page belongs to one
+    // chain, so one that reaches a page of another chain breaks both, and
+    // no page is read twice however the chains run. One that reaches a free
+    // page, leaves the file or does not end where its record does is
+    // broken too. (A page of a b-tree begins with its type: read as the
+    // link to a next page, it leads far past the file's end.)
+    void claimOverflow(const TablePage &page, const Cell &cell);
     // The serial types of the cell's record; false when its record does
     // not hold together or cannot be read whole.
     bool recordTypes(const TablePage &page, const Cell &cell, QVector<quint64> &types);
@@ -66,6 +77,7 @@ private:
     bool readHeader();
     void readFreelist(quint32 trunk);
     bool parseCell(TablePage &parsed, int at, int end);
+    void followChain(quint32 first, qint64 bytes);
     bool payload(const TablePage &page, const Cell &cell, QByteArray &whole);
     QVariant value(quint64 type, const uchar *bytes, qint64 size) const;
 
@@ -77,4 +89,14 @@ private:
     int encoding = 1;
     quint32 pages = 0;
     std::vector<bool> freePages;
+    // The overflow chains noted, by their first page: the cell that noted
+    // it (its page and where on it), and whether it is broken; and per
+    // page, the first page of the chain that reached it, 0 when none.
+    struct Chain
+    {
+        quint64 cell = 0;
+        bool broken = true;
+    };
+    QHash<quint32, Chain> chains;
+    std::vector<quint32> chainOf;
 };

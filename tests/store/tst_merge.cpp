@@ -511,6 +511,15 @@ QString answerLogSql(int rows, int spacing)
         .arg(spacing);
 }
 
+// Pages freed, then the answer log's rows after the fixture's five: the
+// first free pages lie before the log's.
+QString logAfterFreedPagesSql()
+{
+    return QStringLiteral("CREATE TABLE scratch (text TEXT);"
+                          "INSERT INTO scratch SELECT hex(zeroblob(3000)) FROM tQueLog, tQueLog;")
+           + answerLogSql(1500, 1) + QStringLiteral("DROP TABLE scratch;");
+}
+
 // The leaf in the middle of a table's, in key order.
 int middleLeaf(FixtureBank &bank, const QString &table)
 {
@@ -532,15 +541,6 @@ bool retype(FixtureBank &bank, int page, char type)
         plain[0] = type;
         return true;
     });
-}
-
-// A varint of the file format (values below 2^56).
-QByteArray varint(quint64 value)
-{
-    QByteArray bytes(1, char(value & 0x7f));
-    while (value >>= 7)
-        bytes.prepend(char(0x80 | (value & 0x7f)));
-    return bytes;
 }
 
 // Where the varint at of the page ends.
@@ -575,7 +575,7 @@ bool hostileCells(FixtureBank &bank, const QString &table, bool pointers)
             const int at = qFromBigEndian<quint16>(page.constData() + pointerAt[i]);
             const int rowidAt = varintEnd(page, at);
             const QByteArray cell =
-                varint(hostileSizes[i]) + page.mid(rowidAt, varintEnd(page, rowidAt) - rowidAt);
+                FixtureBank::varint(hostileSizes[i]) + page.mid(rowidAt, varintEnd(page, rowidAt) - rowidAt);
             page.replace(at, cell.size(), cell);
         }
         return cells > 8;
@@ -593,7 +593,181 @@ bool loopOverflowChain(FixtureBank &bank, const QString &table)
            });
 }
 
-bool damage(FixtureBank &bank, const QString &table, const QString &how)
+// The cells of a table leaf page of the bank; empty when it cannot be read.
+QList<FixtureBank::LeafCell> cellsOf(FixtureBank &bank, int page)
+{
+    QByteArray plain;
+    return bank.readPage(page, plain) ? FixtureBank::leafCells(plain, bank.usableBytes())
+                                      : QList<FixtureBank::LeafCell>();
+}
+
+// One cell of a table's leaf given another rowid (how, after "rowid of "):
+// in the middle leaf, that of a cell two after it, of the leaf's last cell
+// or of the next leaf's first (where the page above puts the rows after
+// this leaf's); in the last leaf, for its last cell, one that no row has.
+// lost gets its own.
+bool giveAnotherRowid(FixtureBank &bank, const QString &table, const QString &whose, QList<qint64> &lost)
+{
+    const QList<int> leaves = bank.btreePages(table, FixtureBank::PageKind::Leaf);
+    const bool none = whose == QLatin1String("no row");
+    const int page = leaves.value(none ? leaves.size() - 1 : leaves.size() / 2);
+    const QList<FixtureBank::LeafCell> cells = cellsOf(bank, page);
+    if (cells.size() < (none ? 1 : 6))
+        return false;
+    int index = cells.size() / 2;
+    qint64 rowid = cells.last().rowid + 64;
+    if (whose == QLatin1String("a later row of its leaf")) {
+        index = cells.size() / 3;
+        rowid = cells.at(index + 2).rowid;
+    } else if (whose == QLatin1String("its leaf's last row")) {
+        index = 1;
+        rowid = cells.last().rowid;
+    } else if (whose == QLatin1String("the next leaf's first row")) {
+        rowid = cellsOf(bank, leaves.value(leaves.size() / 2 + 1)).value(0).rowid;
+    } else if (none) {
+        index = cells.size() - 1;
+    } else {
+        return false;
+    }
+    const FixtureBank::LeafCell cell = cells.at(index);
+    const QByteArray bytes = FixtureBank::varint(quint64(rowid));
+    lost << cell.rowid;
+    return bytes.size() == cell.rowidBytes && editPage(bank, page, [&](QByteArray &plain) {
+               plain.replace(cell.rowidAt, bytes.size(), bytes);
+               return true;
+           });
+}
+
+// The first cell pointer of a table's middle leaf leads into the text at
+// the end of the record of the leaf's middle cell.
+bool pointIntoAnotherCell(FixtureBank &bank, const QString &table, QList<qint64> &lost)
+{
+    const int page = middleLeaf(bank, table);
+    const QList<FixtureBank::LeafCell> cells = cellsOf(bank, page);
+    if (cells.size() < 4 || cells.at(cells.size() / 2).overflowAt >= 0)
+        return false;
+    const FixtureBank::LeafCell &inner = cells.at(cells.size() / 2);
+    const int into = inner.rowidAt + inner.rowidBytes + int(inner.payload) - 10;
+    lost << cells.first().rowid;
+    return editPage(bank, page, [&](QByteArray &plain) {
+        qToBigEndian(quint16(into), plain.data() + cells.first().pointerAt);
+        return true;
+    });
+}
+
+// Every other cell pointer of a table's middle leaf, from the first, leads
+// past the page.
+bool breakHalfTheCells(FixtureBank &bank, const QString &table, QList<qint64> &lost)
+{
+    const int page = middleLeaf(bank, table);
+    const QList<FixtureBank::LeafCell> cells = cellsOf(bank, page);
+    for (int i = 0; i < cells.size(); i += 2)
+        lost << cells.at(i).rowid;
+    return cells.size() > 8 && editPage(bank, page, [&](QByteArray &plain) {
+               for (int i = 0; i < cells.size(); i += 2)
+                   qToBigEndian(quint16(0xffff), plain.data() + cells.at(i).pointerAt);
+               return true;
+           });
+}
+
+// A record that goes on over overflow pages: its leaf, its cell and its
+// first overflow page.
+struct LongRecord
+{
+    int page;
+    FixtureBank::LeafCell cell;
+    quint32 overflow;
+};
+
+// The table's records that go on over overflow pages, in rowid order.
+QList<LongRecord> longRecords(FixtureBank &bank, const QString &table)
+{
+    QList<LongRecord> records;
+    for (const int page : bank.btreePages(table, FixtureBank::PageKind::Leaf)) {
+        QByteArray plain;
+        if (!bank.readPage(page, plain))
+            return {};
+        for (const FixtureBank::LeafCell &cell : FixtureBank::leafCells(plain, bank.usableBytes())) {
+            if (cell.overflowAt >= 0)
+                records << LongRecord{page, cell, qFromBigEndian<quint32>(plain.constData() + cell.overflowAt)};
+        }
+    }
+    return records;
+}
+
+// The first of the table's two long records goes on over the second's
+// overflow pages; neither can tell which are whose.
+bool shareOverflowPages(FixtureBank &bank, const QString &table, QList<qint64> &lost)
+{
+    const QList<LongRecord> records = longRecords(bank, table);
+    if (records.size() != 2)
+        return false;
+    lost << records.at(0).cell.rowid << records.at(1).cell.rowid;
+    return editPage(bank, records.at(0).page, [&records](QByteArray &plain) {
+        qToBigEndian(records.at(1).overflow, plain.data() + records.at(0).cell.overflowAt);
+        return true;
+    });
+}
+
+// The one long record's overflow pages lead into the free list's only
+// trunk page, which ends the chain where the record would.
+bool runIntoTheFreeList(FixtureBank &bank, const QString &table, QList<qint64> &lost)
+{
+    const QList<LongRecord> records = longRecords(bank, table);
+    const QList<int> chain = bank.btreePages(table, FixtureBank::PageKind::Overflow);
+    const QList<int> freePages = bank.freePages();
+    QByteArray trunk;
+    if (records.size() != 1 || chain.size() < 2 || freePages.isEmpty() || !bank.readPage(freePages.first(), trunk)
+        || qFromBigEndian<quint32>(trunk.constData()) != 0)
+        return false;
+    lost << records.first().cell.rowid;
+    return editPage(bank, chain.at(chain.size() - 2), [&freePages](QByteArray &plain) {
+        qToBigEndian(quint32(freePages.first()), plain.data());
+        return true;
+    });
+}
+
+// The first leaf of questions damaged, and the first child of their root
+// page made the leaf of exam records that holds a rowid of its rows.
+bool examLeafOverDamagedQuestions(FixtureBank &bank)
+{
+    const QList<int> questions = bank.btreePages(QStringLiteral("tQue"), FixtureBank::PageKind::Leaf);
+    const qint64 rowid = cellsOf(bank, questions.value(0)).value(0).rowid;
+    for (const int leaf : bank.btreePages(QStringLiteral("ConfigTable"), FixtureBank::PageKind::Leaf)) {
+        const QList<FixtureBank::LeafCell> cells = cellsOf(bank, leaf);
+        if (!cells.isEmpty() && cells.first().rowid <= rowid && rowid <= cells.last().rowid)
+            return bank.damagePages({questions.first()}) && bank.setRootChild(QStringLiteral("tQue"), 0, leaf);
+    }
+    return false;
+}
+
+// An old copy of a table's middle leaf, its times changed, on a page that
+// was free but is on the free list no more, and the table's root page
+// damaged: both leaves lie apart from the tree.
+bool oldCopyApartFromTheTree(FixtureBank &bank, const QString &table, QList<qint64> &lost)
+{
+    const QList<int> freePages = bank.freePages();
+    const QList<int> interior = bank.btreePages(table, FixtureBank::PageKind::Interior);
+    QByteArray copy;
+    if (freePages.size() < 2 || interior.isEmpty() || !bank.readPage(middleLeaf(bank, table), copy)
+        || !copy.contains("2024-01-01"))
+        return false;
+    for (const FixtureBank::LeafCell &cell : FixtureBank::leafCells(copy, bank.usableBytes()))
+        lost << cell.rowid;
+    // The first free page is a trunk of the list, which then counts none
+    // of the pages it lists.
+    return editPage(bank, freePages.first(),
+                    [](QByteArray &plain) {
+                        qToBigEndian(quint32(0), plain.data() + 4);
+                        return true;
+                    })
+           && bank.writePage(freePages.at(1), copy.replace("2024-01-01", "2023-01-01"))
+           && bank.damagePages({interior.first()});
+}
+
+// Damages the table's pages as how says; lost gets the rows whose own cells
+// it ruins, where the damage tells them.
+bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<qint64> &lost)
 {
     using Kind = FixtureBank::PageKind;
     const QList<int> leaves = bank.btreePages(table, Kind::Leaf);
@@ -625,6 +799,20 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how)
         return hostileCells(bank, table, false);
     if (how == QLatin1String("overflow chain looping"))
         return loopOverflowChain(bank, table);
+    if (how.startsWith(QLatin1String("rowid of ")))
+        return giveAnotherRowid(bank, table, how.mid(9), lost);
+    if (how == QLatin1String("cell pointer into another cell"))
+        return pointIntoAnotherCell(bank, table, lost);
+    if (how == QLatin1String("half the cells broken"))
+        return breakHalfTheCells(bank, table, lost);
+    if (how == QLatin1String("overflow pages of another record"))
+        return shareOverflowPages(bank, table, lost);
+    if (how == QLatin1String("overflow pages into the free list"))
+        return runIntoTheFreeList(bank, table, lost);
+    if (how == QLatin1String("exam records' leaf over a damaged leaf"))
+        return examLeafOverDamagedQuestions(bank);
+    if (how == QLatin1String("old copy of a leaf apart from the tree"))
+        return oldCopyApartFromTheTree(bank, table, lost);
     // Rows of a table with fewer columns, within the rowids of the place.
     if (how == QLatin1String("exam records' leaf"))
         return bank.setRootChild(table, 0, bank.btreePages(QStringLiteral("ConfigTable"), Kind::Leaf).value(0));
@@ -723,6 +911,46 @@ void TestMerge::salvageReadsPastDamagedPages_data()
     QTest::newRow("the exam records' leaf in the answer log")
         << "tQueLog" << log + FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")) << 0 << "exam records' leaf"
         << false << "exact";
+    // A cell whose rowid is another row's is no row: where the leaf's order,
+    // the page above or the index disagrees with it, that row keeps its own
+    // values and the cell's row is counted; so is a cell that breaks the
+    // leaf's order, and no whole cell after it is lost.
+    QTest::newRow("a log row given the rowid of a later row of its leaf")
+        << "tQueLog" << log << 0 << "rowid of a later row of its leaf" << true << "exact";
+    QTest::newRow("a question given the id of a later question of its leaf")
+        << "tQue" << questions << 0 << "rowid of a later row of its leaf" << true << "exact";
+    QTest::newRow("a log row given the rowid of its leaf's last")
+        << "tQueLog" << log << 0 << "rowid of its leaf's last row" << true << "exact";
+    QTest::newRow("a log row given the rowid of the next leaf's first")
+        << "tQueLog" << log << 0 << "rowid of the next leaf's first row" << true << "exact";
+    QTest::newRow("a log leaf's first cell pointer into another cell")
+        << "tQueLog" << log << 0 << "cell pointer into another cell" << true << "exact";
+    QTest::newRow("half the cells of a log leaf broken")
+        << "tQueLog" << log << 0 << "half the cells broken" << true << "exact";
+    QTest::newRow("the last question given an id no question has")
+        << "tQue" << questions << 0 << "rowid of no row" << true << "exact";
+    // Nor does the engine give a row from a leaf that is no leaf of the
+    // table, or two leaves apart from the tree the same rows.
+    QTest::newRow("the exam records' leaf in place of a damaged leaf of questions")
+        << "tQue" << questions + FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")).repeated(2) << 0
+        << "exam records' leaf over a damaged leaf" << true << "exact";
+    QTest::newRow("a leaf of the answer log and an old copy of it apart from the tree")
+        << "tQueLog" << logAfterFreedPagesSql() << 0 << "old copy of a leaf apart from the tree" << true
+        << "unknown";
+    // A page belongs to one record's overflow pages: records that share
+    // them, or run into the free list, are left out and counted.
+    const QString examRecord = QStringLiteral(
+        "INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) VALUES ('%1', '2024-05-01 09:00:00', '3', "
+        "replace(hex(zeroblob(3000)), '00', '%2长'), '20,10,10', '%1');");
+    const QString exams = FixtureBank::pageFillingSql(QStringLiteral("ConfigTable"));
+    QTest::newRow("an exam record pointed at another's overflow pages")
+        << "ConfigTable" << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a"))
+               + examRecord.arg(QStringLiteral("2001"), QStringLiteral("b"))
+        << 0 << "overflow pages of another record" << true << "exact";
+    QTest::newRow("an exam record whose overflow pages run into the free list")
+        << "ConfigTable"
+        << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a")) + FixtureBank::pageFreeingSql() << 0
+        << "overflow pages into the free list" << true << "exact";
 }
 
 // Every row on a whole leaf (or, where rows are lost, every row that can
@@ -743,7 +971,8 @@ void TestMerge::salvageReadsPastDamagedPages()
     const QString whole = dir.filePath(QStringLiteral("whole.db"));
     const QString target = dir.filePath(QStringLiteral("salvaged.db"));
     QVERIFY(QFile::copy(bank.filePath(), whole));
-    QVERIFY2(::damage(bank, table, damage), qPrintable(bank.error()));
+    QList<qint64> lost;
+    QVERIFY2(::damage(bank, table, damage, lost), qPrintable(bank.error()));
     const QByteArray damagedBytes = fileBytes(bank.filePath());
 
     BankReader before(whole);
@@ -758,11 +987,13 @@ void TestMerge::salvageReadsPastDamagedPages()
             readable[name] = before.dump(name);
             continue;
         }
-        // A row the engine reads other than it was is lost too.
+        // The rows whose own cells the damage ruined, where it tells them;
+        // else a row the engine reads other than it was is lost too.
         readable[name];
-        for (const QString &rowid : before.column(QStringLiteral("select rowid from %1 order by rowid").arg(name))) {
-            const QString line = before.rowLine(name, rowid.toLongLong());
-            if (damaged.rowLine(name, rowid.toLongLong()) == line)
+        for (const QString &text : before.column(QStringLiteral("select rowid from %1 order by rowid").arg(name))) {
+            const qint64 rowid = text.toLongLong();
+            const QString line = before.rowLine(name, rowid);
+            if (lost.isEmpty() ? damaged.rowLine(name, rowid) == line : !(name == table && lost.contains(rowid)))
                 readable[name] << line;
             else if (name == table)
                 ++unreadable;
@@ -806,7 +1037,8 @@ void TestMerge::salvageReadsTextInTheBanksEncoding()
     QTemporaryDir dir;
     const QString whole = dir.filePath(QStringLiteral("whole.db"));
     QVERIFY(QFile::copy(bank.filePath(), whole));
-    QVERIFY2(damage(bank, QStringLiteral("tQue"), QStringLiteral("interior page")), qPrintable(bank.error()));
+    QList<qint64> lost;
+    QVERIFY2(damage(bank, QStringLiteral("tQue"), QStringLiteral("interior page"), lost), qPrintable(bank.error()));
 
     int unread = -2;
     const QString target = dir.filePath(QStringLiteral("salvaged.db"));
@@ -880,10 +1112,7 @@ void TestMerge::salvageReadsASchemaTheEngineCannot()
 void TestMerge::salvageTakesNoFreePageForALeaf()
 {
     FixtureBank bank;
-    // The scratch table's pages, written before the log's, are freed.
-    bank.addSql(QStringLiteral("CREATE TABLE scratch (text TEXT);"
-                               "INSERT INTO scratch SELECT hex(zeroblob(3000)) FROM tQueLog, tQueLog;")
-                + answerLogSql(1500, 1) + QStringLiteral("DROP TABLE scratch;"));
+    bank.addSql(logAfterFreedPagesSql());
     QVERIFY2(bank.open(), qPrintable(bank.error()));
     const int leaf = middleLeaf(bank, QStringLiteral("tQueLog"));
     // The first free page is a trunk of the list, the next one it lists.
@@ -896,7 +1125,8 @@ void TestMerge::salvageTakesNoFreePageForALeaf()
     QTemporaryDir dir;
     const QString whole = dir.filePath(QStringLiteral("whole.db"));
     QVERIFY(QFile::copy(bank.filePath(), whole));
-    QVERIFY2(damage(bank, QStringLiteral("tQueLog"), QStringLiteral("root page")), qPrintable(bank.error()));
+    QList<qint64> lost;
+    QVERIFY2(damage(bank, QStringLiteral("tQueLog"), QStringLiteral("root page"), lost), qPrintable(bank.error()));
 
     int unread = 0;
     const QString target = dir.filePath(QStringLiteral("salvaged.db"));

@@ -430,7 +430,8 @@ public:
 
     bool read(int page, QByteArray &plain)
     {
-        if (!record || !bankFile.open(QIODevice::ReadWrite) || !bankFile.seek(qint64(page - 1) * pageSize))
+        if (!record || (!bankFile.isOpen() && !bankFile.open(QIODevice::ReadWrite))
+            || !bankFile.seek(qint64(page - 1) * pageSize))
             return false;
         plain = bankFile.read(pageSize);
         return plain.size() == pageSize && crypt(page, false, plain);
@@ -608,6 +609,85 @@ bool FixtureBank::swapPages(int first, int second)
     QByteArray one;
     QByteArray other;
     return readPage(first, one) && readPage(second, other) && writePage(first, other) && writePage(second, one);
+}
+
+bool FixtureBank::editPages(const QList<int> &pages, const std::function<bool(int page, QByteArray &plain)> &edit)
+{
+    const int size = writtenPageSize();
+    PageEditor editor(filePath(), effectivePhrase(), size);
+    QByteArray plain;
+    for (const int page : pages) {
+        if (size <= 0 || !editor.read(page, plain) || !edit(page, plain) || !editor.write(page, plain)) {
+            lastError = QStringLiteral("cannot edit page %1 of %2").arg(page).arg(filePath());
+            return false;
+        }
+    }
+    return true;
+}
+
+int FixtureBank::usableBytes()
+{
+    // The bytes each page keeps back lie at 20 of the file's header.
+    QByteArray first;
+    return readPage(1, first) ? first.size() - quint8(first.at(20)) : 0;
+}
+
+namespace {
+
+// A varint of the file format at at: the bytes it takes.
+int readVarint(const QByteArray &bytes, int at, quint64 &value)
+{
+    value = 0;
+    for (int i = 0; i < 9; ++i) {
+        const quint8 byte = quint8(bytes.at(at + i));
+        if (i == 8) {
+            value = value << 8 | byte;
+            return 9;
+        }
+        value = value << 7 | (byte & 0x7f);
+        if (!(byte & 0x80))
+            return i + 1;
+    }
+    return 9;
+}
+
+} // namespace
+
+QList<FixtureBank::LeafCell> FixtureBank::leafCells(const QByteArray &page, int usable)
+{
+    QList<LeafCell> cells;
+    // A leaf's cell count lies at 3 of its header, its pointers from 8.
+    for (int i = 0; i < bigEndian16(page, 3); ++i) {
+        LeafCell cell;
+        cell.pointerAt = 8 + 2 * i;
+        cell.at = bigEndian16(page, cell.pointerAt);
+        quint64 payload = 0;
+        quint64 rowid = 0;
+        cell.rowidAt = cell.at + readVarint(page, cell.at, payload);
+        cell.rowidBytes = readVarint(page, cell.rowidAt, rowid);
+        cell.rowid = qint64(rowid);
+        cell.payload = qint64(payload);
+        const int local = localBytes(cell.payload, usable);
+        cell.overflowAt = local < cell.payload ? cell.rowidAt + cell.rowidBytes + local : -1;
+        cells << cell;
+    }
+    return cells;
+}
+
+int FixtureBank::localBytes(qint64 payload, int usable)
+{
+    const qint64 most = usable - 35;
+    const qint64 least = qint64(usable - 12) * 32 / 255 - 23;
+    const qint64 spread = least + (payload - least) % (usable - 4);
+    return int(payload <= most ? payload : spread <= most ? spread : least);
+}
+
+QByteArray FixtureBank::varint(quint64 value)
+{
+    QByteArray bytes(1, char(value & 0x7f));
+    while (value >>= 7)
+        bytes.prepend(char(0x80 | (value & 0x7f)));
+    return bytes;
 }
 
 QByteArray FixtureBank::effectivePhrase() const

@@ -95,6 +95,34 @@ public:
     // Each page's content moves to the other's place: the b-tree reaches
     // them in the other order.
     bool swapPages(int first, int second);
+    // Edits pages of the written keyed bank as plain bytes, one after the
+    // other; false with error() when one cannot be read or written, or
+    // edit refuses it.
+    bool editPages(const QList<int> &pages, const std::function<bool(int page, QByteArray &plain)> &edit);
+    // The bytes of each page of the written bank that its b-trees use.
+    int usableBytes();
+
+    // A cell of a table's leaf page: where its pointer, its rowid and the
+    // number of its record's first overflow page lie.
+    struct LeafCell
+    {
+        int pointerAt;
+        int at;
+        qint64 rowid;
+        int rowidAt;
+        int rowidBytes;
+        qint64 payload;
+        int overflowAt; // -1 when the whole record is on the page
+    };
+    // The cells of a decrypted table leaf page (not the first page) in the
+    // order of their pointers, laid out as the engine lays them for pages
+    // of usable bytes.
+    static QList<LeafCell> leafCells(const QByteArray &page, int usable);
+    // How many bytes of a record of payload bytes the engine keeps on its
+    // leaf page.
+    static int localBytes(qint64 payload, int usable);
+    // A varint of the file format (values below 2^56).
+    static QByteArray varint(quint64 value);
 
     enum class PageRepeat {
         ChildTwice,   // a child of the root listed again in place of the next one
