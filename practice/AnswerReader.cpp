@@ -83,6 +83,15 @@ int numeralSignValue(QChar c)
     return 0;
 }
 
+// The letters a numeral sign is printed with ("XII" for "Ⅻ", "xii" for "ⅻ").
+QString numeralLetters(QChar sign)
+{
+    static const char *const letters[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+    const int value = numeralSignValue(sign);
+    const QString written = QLatin1String(letters[value - 1]);
+    return sign.unicode() >= 0x2170 ? written.toLower() : written;
+}
+
 // A character without what its canonical form adds: a Latin or Greek
 // letter without its accents, a sign that is another character ("Å" the
 // unit as the letter, a compatibility ideograph as the ideograph).
@@ -315,7 +324,7 @@ bool afterNumber(const QVector<AnswerPiece> &pieces, int i)
 }
 
 // Step 9, in the stored answer. Small letters after a number are its unit
-// ("5 mm"), not alleles.
+// ("5 mm"), and letters before one a name ("pp65"), not alleles.
 void readAlleles(QVector<AnswerPiece> &pieces)
 {
     for (int i = 0; i < pieces.size(); ++i) {
@@ -323,7 +332,8 @@ void readAlleles(QVector<AnswerPiece> &pieces)
         if (word.kind != PieceKind::Word)
             continue;
         const bool unit = word.text == word.text.toLower() && afterNumber(pieces, i);
-        if (!unit && (pairsOfOneLetter(word.text) || xLinkedAlleles(word.text) || bloodGroupAlleles(word.text)))
+        const bool name = i + 1 < pieces.size() && pieces.at(i + 1).kind == PieceKind::Number;
+        if (!unit && !name && (pairsOfOneLetter(word.text) || xLinkedAlleles(word.text) || bloodGroupAlleles(word.text)))
             word.kind = PieceKind::Allele;
     }
 }
@@ -693,21 +703,23 @@ void AnswerReader::push(PieceKind kind, const QString &text)
     pieces.append(makePiece(kind, text));
 }
 
-// Numeral signs in a row are one numeral where they write one ("ⅩⅢ" 13),
-// with the letters they are printed with.
+// Numeral signs in a row are one numeral where they write one ("ⅩⅢ" 13).
 void AnswerReader::readNumerals()
 {
     const int start = next;
+    while (next < glyphs.size() && glyphs.at(next).numeral)
+        ++next;
+    // No numeral up to 39 takes more than four signs ("ⅩⅩⅩⅧ").
     QString letters;
-    for (; next < glyphs.size() && glyphs.at(next).numeral; ++next)
-        letters += QString(at(next)).normalized(QString::NormalizationForm_KC);
+    for (int i = start; next - start <= 4 && i < next; ++i)
+        letters += numeralLetters(at(i));
     const int value = next - start > 1 ? romanValue(letters) : glyphs.at(start).numeral;
     if (value > 0) {
         pieces.append(makePiece(PieceKind::Numeral, letters, value));
         return;
     }
     for (int i = start; i < next; ++i)
-        pieces.append(makePiece(PieceKind::Numeral, QString(at(i)).normalized(QString::NormalizationForm_KC), glyphs.at(i).numeral));
+        pieces.append(makePiece(PieceKind::Numeral, numeralLetters(at(i)), glyphs.at(i).numeral));
 }
 
 void AnswerReader::readSeparators()

@@ -145,7 +145,7 @@ void passHyphen(PieceCursor &stored, PieceCursor &typed)
 
 } // namespace
 
-TypedAnswer::TypedAnswer(const QString &text, ReadingRole role) : pieces(AnswerReader(text, role).read())
+TypedAnswer::TypedAnswer(const QString &text, Role role) : pieces(AnswerReader(text, role).read())
 {
 }
 
@@ -155,8 +155,8 @@ bool TypedAnswer::isRight(const QString &typed, const QString &stored)
     // is not read at all.
     if (typed.size() > 8 * stored.size() + 64)
         return false;
-    const TypedAnswer given(typed, ReadingRole::Typed);
-    const TypedAnswer key(stored, ReadingRole::Stored);
+    const TypedAnswer given(typed, Role::Typed);
+    const TypedAnswer key(stored, Role::Stored);
     // The blanks part where the answer line parts them (blanks()).
     const QString parting = stored.contains(QLatin1String("||")) ? QStringLiteral("||") : QStringLiteral("\u3000");
     int next = 0;

@@ -1107,6 +1107,10 @@ void TestExamMoves::handGradedPaper_data()
     QTest::newRow("No, other option, a number for the letters of a word") << "No" << "0" << "IVC" << "4C" << 0;
     QTest::newRow("Yes, exponents of a range with a blank") << "Yes" << "0" << "10⁹-10¹⁰" << "10^9- 10^10" << 2;
     QTest::newRow("Yes, abbreviation with points") << "Yes" << "0" << "bid" << "b.i.d." << 2;
+    QTest::newRow("Yes, vitamin K factors in letters") << "Yes" << "0" << "Ⅱ、Ⅶ、Ⅸ、Ⅹ" << "II、VII、IX、X" << 2;
+    QTest::newRow("正确, eponym in small letters") << "正确" << "0" << "Apgar评分" << "apgar评分" << 2;
+    QTest::newRow("Yes, unit with a formula at both ends") << "Yes" << "0" << "5～12cmH₂O" << "5cmH2O～12cmH2O" << 2;
+    QTest::newRow("No, other option, Gram stain's raised minus left out") << "No" << "0" << "G⁻杆菌" << "G杆菌" << 0;
 }
 
 // A paper of one true/false and one fill-in question, each answered as a

@@ -237,6 +237,18 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("arrow typed as a range") << "5′→3′" << "5'-3'" << "2|5'-3'";
     QTest::newRow("law without its title marks") << "《执业医师法》" << "执业医师法" << "1|执业医师法";
     QTest::newRow("term without its quotes") << "“三早”" << "三早" << "1|三早";
+    // Lists of numerals, keys in letters, case, charges, units, terms and
+    // the input method's signs, as a user types them.
+    QTest::newRow("vitamin K factors in letters") << "Ⅱ、Ⅶ、Ⅸ、Ⅹ" << "II、VII、IX、X" << "1|II、VII、IX、X";
+    QTest::newRow("stage of three in Arabic for letters") << "IIIB期" << "3B期" << "1|3B期";
+    QTest::newRow("eponym in small letters") << "Apgar评分" << "apgar评分" << "1|apgar评分";
+    QTest::newRow("Gram stain's raised minus left out") << "G⁻杆菌" << "G杆菌" << "2|G杆菌";
+    QTest::newRow("homozygote in small letters") << "AA" << "aa" << "2|aa";
+    QTest::newRow("unit with a formula at both ends") << "5～12cmH₂O" << "5cmH2O～12cmH2O" << "1|5cmH2O～12cmH2O";
+    QTest::newRow("interleukin without its hyphen") << "IL-6" << "IL6" << "1|IL6";
+    QTest::newRow("the input method's square brackets") << "[H⁺]" << "【H+】" << "1|【H+】";
+    QTest::newRow("eponym without its accents") << "Ménière病" << "Meniere病" << "1|Meniere病";
+    QTest::newRow("points of every eight hours") << "q8h" << "q.8h" << "1|q.8h";
     // No examiner could mark an answer without a stored one: kept as given,
     // neither right nor wrong.
     QTest::newRow("no stored answer") << "" << "肺泡" << "3|肺泡";

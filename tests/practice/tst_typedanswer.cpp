@@ -363,6 +363,7 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("route in capitals") << "IV" << "iv" << true;
     QTest::newRow("route as the numeral sign") << "Ⅳ" << "iv" << true;
     QTest::newRow("a unit in small letters keeps no case") << "5MM" << "5mm" << true;
+    QTest::newRow("a name before a number keeps no case") << "PP65" << "pp65" << true;
     // A unit holding a digit at both ends of a range, or with a blank.
     QTest::newRow("unit with a formula at both ends") << "5cmH2O～12cmH2O" << "5～12cmH₂O" << true;
     QTest::newRow("unit with a square at both ends") << "18.5kg/m2～23.9kg/m2" << "18.5～23.9kg/m²" << true;
@@ -419,7 +420,9 @@ void TestTypedAnswer::typedAsStored()
 {
     const QStringList signs = {"1", "0", "7", ".", "。", "Ⅱ", "Ⅹ", "Ⅲ", "I", "V", "X", "a", "A", "b", "~", "-",
                                "—", "+", "^", "²", "⁻", "ᵃ", ",", "、", "||", " ", "\u3000", "(", ")", "×", "*",
-                               "'", "‘", "’", "<", "<<", ">>", ">", "=", "天", "β", "½", "q.", "%", "/", "L"};
+                               "'", "‘", "’", "<", "<<", ">>", ">", "=", "天", "β", "½", "q.", "%", "/", "L",
+                               "G", "B", "c", "x", "i", "Y", "ᵇ", "ᴬ", "⁺", "₂", "e\u0301", "《", "》", "【", "】",
+                               "·", "m", "期", "~ "};
     QRandomGenerator random(20261213);
     for (int round = 0; round < 20000; ++round) {
         QString text;
