@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <string>
 
 // The fill-in judge on a long typed text (the size a user may paste into the
 // answer box, 16,000 characters and more), in every writing its readings
@@ -78,12 +79,70 @@ void BM_JudgeLongRuns(benchmark::State &state)
 }
 BENCHMARK(BM_JudgeLongRuns)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
+// A paste of a megabyte, judged again at every key press in an exam, in the
+// shapes that a reading which searches again from each character, or
+// normalises a whole run of accents at once, reads in a time growing with
+// the square of the paste: once against a short key, which no typing many
+// times longer can match, and once against itself, which the judge reads to
+// its end. Target: a second or two a paste.
+const int pasteSize = 1 << 20;
+
+struct PasteShape {
+    const char *name;
+    QString start;   // written once, before the piece repeated
+    QString piece;
+};
+
+const PasteShape pasteShapes[] = {
+    {"capitals", QString(), QStringLiteral("A")},
+    {"bases", QString(), QStringLiteral("ATCG")},
+    {"decomposed_accents", QString(), QStringLiteral("e\u0301")},
+    {"combining_marks", QStringLiteral("e"), QStringLiteral("\u0301\u0323")},
+    {"numeral_signs", QString(), QStringLiteral("ⅠⅡⅢⅣⅤⅥⅦⅧⅨⅩⅪⅫ")},
+    {"digits", QString(), QStringLiteral("0123456789")},
+    {"dashes", QStringLiteral("甲"), QStringLiteral("-–—~")},
+    {"separators", QString(), QStringLiteral("甲, 、;||\u3000")},
+    {"raised", QString(), QStringLiteral("10^9²⁺⁻ᵃᴬ")},
+    {"numeral_letters", QString(), QStringLiteral("XVIIIXIV")},
+};
+
+QString pasted(const PasteShape &shape)
+{
+    const int pieces = (pasteSize - shape.start.size() + shape.piece.size() - 1) / shape.piece.size();
+    return shape.start + shape.piece.repeated(pieces);
+}
+
+void judgePaste(benchmark::State &state, const PasteShape &shape, bool againstItself)
+{
+    const QString typed = pasted(shape);
+    const QString stored = againstItself ? typed : shape.start + shape.piece;
+    for (auto _ : state) {
+        if (TypedAnswer::isRight(typed, stored) != againstItself) {
+            state.SkipWithError("the paste was not judged as it should be");
+            return;
+        }
+    }
+    state.counters["characters"] = typed.size();
+}
+
+void registerPastes()
+{
+    for (const PasteShape &shape : pasteShapes) {
+        for (const bool againstItself : {false, true}) {
+            const std::string name =
+                std::string(againstItself ? "BM_JudgePasteAgainstItself/" : "BM_JudgePasteAgainstShortKey/") + shape.name;
+            benchmark::RegisterBenchmark(name.c_str(), judgePaste, shape, againstItself)->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    registerPastes();
     CheckedReporter reporter;
     const bool measured = reporter.run();
     benchmark::Shutdown();

@@ -1,0 +1,122 @@
+// judgepairs: the fill-in judge's verdicts, for a developer to set two
+// judges side by side (judge-diff.sh).
+//
+//   judgepairs                 reads "typed<TAB>stored[<TAB>what]" lines on stdin
+//                              and prints "verdict<TAB>typed<TAB>stored[<TAB>what]",
+//                              the verdict 1 (right) or 0
+//   judgepairs --pairs CORPUS  prints such lines to judge: every key of the
+//                              corpus file as stored, with its typings and
+//                              its changes, each key against every other,
+//                              and generated pairs, the same on every run
+//
+// Exit status 0; 1 when the corpus cannot be read, 2 for a usage error.
+
+#include "JudgingCorpus.h"
+#include "TypedAnswer.h"
+
+#include <QRandomGenerator>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+// The signs the judge reads, and some beside them, to build answers from.
+const QStringList alphabet = {
+    "1",  "0",  "7",  "2",  ".",  "。", "Ⅰ", "Ⅱ",  "Ⅹ",  "Ⅲ", "Ⅻ", "I",  "V",  "X",  "i",  "v",  "x",  "a",
+    "A",  "b",  "B",  "G",  "h",  "é",  "e\u0301", "~",  "～", "-",  "—",  "–",  "+",  "^",  "²",  "⁹",  "⁺",
+    "⁻",  "₂",  "ᵃ",  "ᴬ",  ",",  "，", "、", ";",  "||", " ",  "\u3000", "(",  ")",  "（", "）", "[",  "]",
+    "【", "】", "×",  "*",  "'",  "′",  "‘",  "’",  "\"", "“",  "”",  "<",  ">",  "《", "》", "<<", ">>", "≤",
+    "≥",  "=",  "%",  "/",  ":",  "∶",  "½",  "℃",  "q.", "L",  "Y",  "m",  "天", "型", "期", "β",  "杆菌", "甲"};
+
+QString randomAnswer(QRandomGenerator &random)
+{
+    QString text;
+    for (int length = 1 + random.bounded(12); length > 0; --length)
+        text += alphabet.at(random.bounded(alphabet.size()));
+    return text;
+}
+
+// The answer with one sign left out, put in, replaced, or a letter's case changed.
+QString mutated(const QString &text, QRandomGenerator &random)
+{
+    const int at = random.bounded(text.size());
+    const QString sign = alphabet.at(random.bounded(alphabet.size()));
+    switch (random.bounded(4)) {
+    case 0:
+        return QString(text).remove(at, 1);
+    case 1:
+        return QString(text).insert(at, sign);
+    case 2:
+        return QString(text).replace(at, 1, sign);
+    default: {
+        const QChar c = text.at(at);
+        return QString(text).replace(at, 1, c.isUpper() ? c.toLower() : c.toUpper());
+    }
+    }
+}
+
+void printPair(QTextStream &out, const QString &typed, const QString &stored, const QString &what)
+{
+    out << typed << '\t' << stored << '\t' << what << '\n';
+}
+
+int printPairs(const QString &path)
+{
+    const JudgingCorpus corpus(path);
+    if (!corpus.error().isEmpty()) {
+        std::fprintf(stderr, "judgepairs: %s\n", qPrintable(corpus.error()));
+        return 1;
+    }
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    for (const JudgingCorpus::Pair &pair : corpus.pairs())
+        printPair(out, pair.typed, pair.stored,
+                  QStringLiteral("line %1 %2: %3").arg(pair.line).arg(pair.right ? "right" : "wrong", pair.how));
+    const QStringList keys = corpus.keys();
+    for (const QString &typed : keys) {
+        for (const QString &stored : keys) {
+            if (typed != stored)
+                printPair(out, typed, stored, QStringLiteral("keys crossed"));
+        }
+    }
+    QRandomGenerator random(20260601);
+    for (int round = 0; round < 50000; ++round) {
+        const QString answer = randomAnswer(random);
+        printPair(out, answer, answer, QStringLiteral("generated, as stored"));
+        for (int change = 0; change < 3; ++change)
+            printPair(out, mutated(answer, random), answer, QStringLiteral("generated, changed"));
+    }
+    return 0;
+}
+
+int judgeLines()
+{
+    QTextStream in(stdin);
+    in.setCodec("UTF-8");
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    QString line;
+    while (in.readLineInto(&line)) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        const int end = line.indexOf(QLatin1Char('\t'), tab + 1);
+        const QString typed = line.left(tab);
+        const QString stored = end < 0 ? line.mid(tab + 1) : line.mid(tab + 1, end - tab - 1);
+        out << (TypedAnswer::isRight(typed, stored) ? '1' : '0') << '\t' << line << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 1)
+        return judgeLines();
+    if (argc == 3 && QByteArray(argv[1]) == "--pairs")
+        return printPairs(QString::fromLocal8Bit(argv[2]));
+    std::fprintf(stderr, "usage: judgepairs [--pairs CORPUS] < pairs\n");
+    return 2;
+}
