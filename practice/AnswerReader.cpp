@@ -27,8 +27,8 @@ const SignForm signForms[] = {
     {u'\uFE58', u'-'}, {u'\u2015', u'\u2014'},
     // Tildes of typesetting and of Japanese input.
     {u'\u223C', u'~'}, {u'\u301C', u'~'},
-    // Primes and single quotes: a prime after a digit, else a quote.
-    {u'\u2032', u'\''}, {u'\u2018', u'\''}, {u'\u2019', u'\''},
+    // Single quotes: a prime after a digit, else a quote.
+    {u'\u2018', u'\''}, {u'\u2019', u'\''},
     {u'\u2236', u':'}, {u'\u2044', u'/'}, {u'\u2266', u'\u2264'}, {u'\u2267', u'\u2265'},
     // The input method's square brackets.
     {u'\u3010', u'['}, {u'\u3011', u']'},
@@ -323,19 +323,39 @@ bool afterNumber(const QVector<AnswerPiece> &pieces, int i)
     return before >= 0 && pieces.at(before).kind == PieceKind::Number;
 }
 
+// Whether a comparison sign follows the piece at i ("RR>1"): the word is
+// the name of a quantity.
+bool comparedAfter(const QVector<AnswerPiece> &pieces, int i)
+{
+    const int after = nonBlankAfter(pieces, i);
+    return after < pieces.size() && pieces.at(after).kind == PieceKind::Mark
+           && QStringLiteral("<>=\u2264\u2265").contains(pieces.at(after).text);
+}
+
 // Step 9, in the stored answer. Small letters after a number are its unit
-// ("5 mm"), and letters before one a name ("pp65"), not alleles.
+// ("5 mm"), letters before one or before a comparison sign a name ("pp65",
+// "RR>1"), not alleles; and pairs of one letter are names too beside a
+// word of the answer that is no allele ("PT、APTT、TT").
 void readAlleles(QVector<AnswerPiece> &pieces)
 {
+    QVector<int> pairs;
+    bool otherWord = false;
     for (int i = 0; i < pieces.size(); ++i) {
         AnswerPiece &word = pieces[i];
         if (word.kind != PieceKind::Word)
             continue;
         const bool unit = word.text == word.text.toLower() && afterNumber(pieces, i);
-        const bool name = i + 1 < pieces.size() && pieces.at(i + 1).kind == PieceKind::Number;
-        if (!unit && !name && (pairsOfOneLetter(word.text) || xLinkedAlleles(word.text) || bloodGroupAlleles(word.text)))
+        const bool name = unit || comparedAfter(pieces, i)
+                          || (i + 1 < pieces.size() && pieces.at(i + 1).kind == PieceKind::Number);
+        if (!name && (xLinkedAlleles(word.text) || bloodGroupAlleles(word.text)))
             word.kind = PieceKind::Allele;
+        else if (!name && pairsOfOneLetter(word.text))
+            pairs.append(i);
+        else
+            otherWord = otherWord || word.text.size() > 1;
     }
+    for (int i : pairs)
+        pieces[i].kind = otherWord ? PieceKind::Word : PieceKind::Allele;
 }
 
 // The number of a word of numeral letters; in the stored answer only in
@@ -475,6 +495,12 @@ bool readRange(const QVector<AnswerPiece> &pieces, int segment, int dash, QVecto
     return numberLike(pieces.at(before)) && numberLike(pieces.at(after));
 }
 
+// A dash read as a sign.
+void makeSign(AnswerPiece &dash)
+{
+    dash = makePiece(PieceKind::Mark, QStringLiteral("-"));
+}
+
 // Brackets around a range before a factor: "(4~10)×10^9" as 4~10×10^9.
 void markRangeBrackets(const QVector<AnswerPiece> &pieces, QVector<bool> &leftOut)
 {
@@ -512,7 +538,7 @@ void readRanges(QVector<AnswerPiece> &pieces)
     int segment = 0;
     for (int i = 0; i < pieces.size(); ++i) {
         if (pieces.at(i).kind == PieceKind::Dash && readRange(pieces, segment, i, leftOut))
-            pieces[i].kind = PieceKind::Mark;
+            makeSign(pieces[i]);
         if (isDashPiece(pieces.at(i)) || (pieces.at(i).kind == PieceKind::Gap && !isBlanks(pieces.at(i))))
             segment = i + 1;
     }
@@ -528,34 +554,54 @@ void readRanges(QVector<AnswerPiece> &pieces)
     pieces.resize(kept);
 }
 
+// Whether the word at i is the single letter of a sign after it: the Gram
+// stain's ("G-杆菌"), or a chromosome arm's deletion after its number
+// ("5p-综合征").
+bool letterOfASign(const QVector<AnswerPiece> &pieces, int i)
+{
+    const QString letter = pieces.at(i).text.toLower();
+    if (!isLetters(pieces.at(i).kind) || letter.size() != 1)
+        return false;
+    const bool arm = (letter == QLatin1String("p") || letter == QLatin1String("q")) && i > 0
+                     && pieces.at(i - 1).kind == PieceKind::Number;
+    return letter == QLatin1String("g") || arm;
+}
+
 // Whether a dash between the pieces at before and after (blanks passed
-// over) joins a term (step 12): letters, digits, numerals or Chinese on
-// both sides, but for two numbers (a range), two Chinese characters, and
-// the Gram stain's sign ("G-杆菌").
+// over) is a hyphen (step 12): one joining a prefix to a Chinese name, but
+// for a Chinese character's, a separator's and a letter of a sign's; one
+// inside a term of letters, digits, numerals and Chinese, but between two
+// numbers or two terms ending in one ("C3-C5"), a range.
 bool joinsTerm(const QVector<AnswerPiece> &pieces, int before, int after)
 {
     if (before < 0 || after == pieces.size())
         return false;
+    const AnswerPiece &left = pieces.at(before);
+    const AnswerPiece &right = pieces.at(after);
+    if (isHanMark(right))
+        return !isGap(left.kind) && !isHanMark(left) && !letterOfASign(pieces, before);
     const auto inTerm = [](const AnswerPiece &piece) {
         return isLetters(piece.kind) || numberLike(piece) || (piece.kind == PieceKind::Mark && piece.text.at(0).isLetter());
     };
-    const AnswerPiece &left = pieces.at(before);
-    const AnswerPiece &right = pieces.at(after);
-    if (!inTerm(left) || !inTerm(right) || (numberLike(left) && numberLike(right)))
-        return false;
-    if (isHanMark(right) && (isHanMark(left) || (isLetters(left.kind) && left.text.compare(QLatin1String("g"), Qt::CaseInsensitive) == 0)))
-        return false;
-    return true;
+    const auto endsInNumber = [&pieces](int term, int number) {
+        return term >= 0 && number < pieces.size() && isLetters(pieces.at(term).kind) && numberLike(pieces.at(number));
+    };
+    const bool range = numberLike(left) && (numberLike(right) || (endsInNumber(before - 1, before) && endsInNumber(after, after + 1)));
+    return inTerm(left) && inTerm(right) && !range;
 }
 
-// Step 12: every dash not yet a range sign is a hyphen or a sign.
+// Step 12: every dash not yet a range sign is a hyphen or a sign; a tilde
+// is never typed for a hyphen.
 void readDashes(QVector<AnswerPiece> &pieces)
 {
     for (int i = 0; i < pieces.size(); ++i) {
-        if (pieces.at(i).kind != PieceKind::Dash)
+        AnswerPiece &dash = pieces[i];
+        if (dash.kind != PieceKind::Dash)
             continue;
-        const bool hyphen = joinsTerm(pieces, nonBlankBefore(pieces, i), nonBlankAfter(pieces, i));
-        pieces[i].kind = hyphen ? PieceKind::Hyphen : PieceKind::Mark;
+        if (dash.text == QLatin1String("-") && joinsTerm(pieces, nonBlankBefore(pieces, i), nonBlankAfter(pieces, i)))
+            dash.kind = PieceKind::Hyphen;
+        else
+            makeSign(dash);
     }
 }
 
@@ -789,7 +835,7 @@ void AnswerReader::readWord()
         const int start = next;
         while (isLatinLetter(at(next)) && !raisedAt(next))
             letters += at(next++);
-        if (next - start != 1 || at(next) != QLatin1Char('.'))
+        if (next - start != 1 || at(next) != QLatin1Char('.') || !abbreviationGoesOn(next + 1))
             break;
         abbreviation = true;
         ++next;
@@ -804,6 +850,15 @@ void AnswerReader::readWord()
         return;
     }
     push(kind, letters);
+}
+
+// Whether what follows a point after a single letter goes on with the
+// abbreviation: letters, or digits and a letter ("q.8h"; not "B.12").
+bool AnswerReader::abbreviationGoesOn(int i) const
+{
+    while (isDigit(at(i)))
+        ++i;
+    return !isDigit(at(i - 1)) || isLatinLetter(at(i));
 }
 
 // Raised text, or a caret: the exponent of a number standing alone, else
@@ -878,11 +933,21 @@ void AnswerReader::readSign()
         if (afterNumber)
             push(PieceKind::Mark, QStringLiteral("'"));
         return;
+    case 0x2032:
+        push(PieceKind::Mark, QStringLiteral("'"));
+        return;
     case 0x300A:
+        // The input method's less than, else a title mark.
+        if (!titleEndsAfter(next) && angleBetweenNameAndNumber())
+            readAngle(QLatin1Char('<'));
+        else
+            titleOpen = true;
+        return;
     case 0x300B:
-        // The input method's less and greater than, else title marks.
-        if (angleBetweenNameAndNumber())
-            readAngle(c.unicode() == 0x300A ? QLatin1Char('<') : QLatin1Char('>'));
+        if (!titleOpen && angleBetweenNameAndNumber())
+            readAngle(QLatin1Char('>'));
+        else
+            titleOpen = false;
         return;
     case '<':
     case '>':
@@ -920,15 +985,27 @@ void AnswerReader::readAngle(QChar sign)
     push(PieceKind::Mark, QString(QChar(sign == QLatin1Char('<') ? 0x2264 : 0x2265)));
 }
 
+// Whether a "》" comes from i on before any separator, so that a "《"
+// before i opens a title. Where one looked before reaches, it has looked.
+bool AnswerReader::titleEndsAfter(int i)
+{
+    if (i > titleStop) {
+        titleStop = i;
+        while (titleStop < glyphs.size() && at(titleStop).unicode() != 0x300B && !separatorAt(titleStop))
+            ++titleStop;
+    }
+    return at(titleStop).unicode() == 0x300B;
+}
+
 // Whether the title mark just read stands between a name or a number and
-// a number ("PaO2《60", "Hb 》 120"), where it is typed for < or >.
+// a number ("PaO2《60", "尿蛋白 》3.5"), where it is typed for < or >.
 bool AnswerReader::angleBetweenNameAndNumber() const
 {
     const QChar before = at(beforeBlanks(next - 2));
     int after = pastBlanks(next);
     if (at(after) == QLatin1Char('='))
         after = pastBlanks(after + 1);
-    return (isLatinLetter(before) || isDigit(before)) && isDigit(at(after));
+    return (before.isLetter() || isDigit(before)) && isDigit(at(after));
 }
 
 // A dash or a tilde inside the text. A raised one is a sign, a charge; a
@@ -943,7 +1020,7 @@ void AnswerReader::readDash()
     }
     if (at(next) == QLatin1Char('~')) {
         ++next;
-        push(PieceKind::Dash, QStringLiteral("-"));
+        push(PieceKind::Dash, QStringLiteral("~"));
         return;
     }
     int end = next;
@@ -965,23 +1042,26 @@ void AnswerReader::readDash()
     }
 }
 
-// An asterisk, or the letter x alone, between a number (or a bracket
-// closing one) and a digit is the times sign ("4*10^9", "4x10^9"); blanks
-// around it do not count.
+// The times sign as typed for it, blanks around it not counted: an
+// asterisk, or the letter x alone between a number (or a bracket closing
+// one) and a digit ("4x10^9"), or apart between two words ("AaBb x aabb").
 bool AnswerReader::readTimes()
 {
     const QChar c = at(next);
-    const bool letterX = c.toLower() == QLatin1Char('x') && !isLatinLetter(at(next + 1));
+    const bool letterX = c.toLower() == QLatin1Char('x') && !isLatinLetter(at(next - 1)) && !isLatinLetter(at(next + 1));
     if (c != QLatin1Char('*') && !letterX)
         return false;
-    const int digit = pastBlanks(next + 1);
+    const int after = pastBlanks(next + 1);
     const AnswerPiece *before = lastNonBlank();
-    const bool afterNumber = before && (before->kind == PieceKind::Number || isMark(*before, QLatin1Char(')')));
-    if (!afterNumber || !isDigit(at(digit)))
+    const bool betweenNumbers = before && (before->kind == PieceKind::Number || isMark(*before, QLatin1Char(')')))
+                                && isDigit(at(after));
+    const bool betweenWords = before && isLetters(before->kind) && isBlank(at(next - 1)) && isBlank(at(next + 1))
+                              && isLatinLetter(at(after));
+    if (letterX && !betweenNumbers && !betweenWords)
         return false;
     dropBlanksBefore();
     push(PieceKind::Mark, QString(QChar(0x00D7)));
-    next = digit;
+    next = after;
     return true;
 }
 

@@ -40,11 +40,13 @@ private:
     void readSeparators();
     void readNumber();
     void readWord();
+    bool abbreviationGoesOn(int i) const;
     void readRaised();
     bool exponentBase() const;
     bool readExponent(bool caret);
     void readSign();
     void readAngle(QChar sign);
+    bool titleEndsAfter(int i);
     bool angleBetweenNameAndNumber() const;
     void readDash();
     bool readTimes();
@@ -55,7 +57,9 @@ private:
     QVector<Glyph> glyphs;
     int next = 0;
     int lineFrom = 0;      // raised glyphs before it read on the line
-    int lastCloser = -1;   // where the last ">>" starts
+    int lastCloser = -1;     // where the last ">>" starts
     bool titleMarksOpen = false;
+    int titleStop = -1;      // where the last look for a "》" ended
+    bool titleOpen = false;
     QVector<Piece> pieces;
 };

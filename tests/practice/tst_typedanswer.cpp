@@ -364,6 +364,11 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("route as the numeral sign") << "Ⅳ" << "iv" << true;
     QTest::newRow("a unit in small letters keeps no case") << "5MM" << "5mm" << true;
     QTest::newRow("a name before a number keeps no case") << "PP65" << "pp65" << true;
+    QTest::newRow("a name before a comparison keeps no case") << "rr>1" << "RR>1" << true;
+    QTest::newRow("a pair of one letter in a list of names keeps no case") << "pt、aptt、tt" << "PT、APTT、TT" << true;
+    QTest::newRow("a cross with the letter x") << "AaBb x AaBb" << "AaBb×AaBb" << true;
+    QTest::newRow("a cross with an asterisk") << "AaBb*AaBb" << "AaBb×AaBb" << true;
+    QTest::newRow("a cross of another genotype") << "AaBb x aabb" << "AaBb×AaBb" << false;
     // A unit holding a digit at both ends of a range, or with a blank.
     QTest::newRow("unit with a formula at both ends") << "5cmH2O～12cmH2O" << "5～12cmH₂O" << true;
     QTest::newRow("unit with a square at both ends") << "18.5kg/m2～23.9kg/m2" << "18.5～23.9kg/m²" << true;
@@ -383,18 +388,32 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("a hyphen the key has not") << "Q-T间期" << "QT间期" << true;
     QTest::newRow("another interleukin") << "IL8" << "IL-6" << false;
     QTest::newRow("a tilde between numbers is no hyphen") << "3~5" << "35" << false;
+    QTest::newRow("a tilde is never a hyphen") << "C3C5" << "C3～C5" << false;
+    QTest::newRow("a range of nerve roots as a list") << "C3、C5" << "C3-C5" << false;
+    QTest::newRow("a range of nerve roots with a tilde") << "C3~C5" << "C3-C5" << true;
+    QTest::newRow("a name without the hyphen after its primes") << "3′,5′磷酸二酯键" << "3′,5′-磷酸二酯键" << true;
+    QTest::newRow("a chromosome arm's deletion left out") << "5p综合征" << "5p-综合征" << false;
+    QTest::newRow("a chromosome arm's deletion on the line") << "5p-综合征" << "5p⁻综合征" << true;
     // What a Chinese input method types for a sign, and accents.
     QTest::newRow("the input method's square brackets") << "【H+】" << "[H⁺]" << true;
     QTest::newRow("the input method's less than") << "PaO2《60mmHg" << "PaO₂<60mmHg" << true;
     QTest::newRow("the input method's greater than after a blank") << "Hb 》120g/L" << "Hb>120g/L" << true;
     QTest::newRow("the input method's less than for greater") << "PaO2《60mmHg" << "PaO₂>60mmHg" << false;
     QTest::newRow("the input method's at most") << "PaO2《=60mmHg" << "PaO₂≤60mmHg" << true;
+    QTest::newRow("the input method's greater than after a Chinese name") << "尿蛋白》3.5g/d" << "尿蛋白>3.5g/d" << true;
+    QTest::newRow("the input method's less than in the second blank") << "PaO2《60mmHg、PaCO2》50mmHg"
+                                                                     << "PaO₂<60mmHg||PaCO₂>50mmHg" << true;
+    QTest::newRow("title marks around a name opening with a number") << "2019年版诊疗方案" << "《2019年版诊疗方案》"
+                                                                    << true;
+    QTest::newRow("title marks closing before a number") << "《高血压指南》2018" << "高血压指南2018" << true;
     QTest::newRow("eponym without its accents") << "Meniere病" << "Ménière病" << true;
     QTest::newRow("eponym without its umlaut") << "Sjogren综合征" << "Sjögren综合征" << true;
     QTest::newRow("eponym with its accents decomposed") << "Me\u0301nie\u0300re病" << "Ménière病" << true;
     QTest::newRow("points of every eight hours") << "q.8h" << "q8h" << true;
     QTest::newRow("every eight hours without its point") << "q8h" << "q.8h" << true;
     QTest::newRow("every six for every eight hours") << "q.6h" << "q8h" << false;
+    QTest::newRow("a point after a letter before a number alone") << "B.12" << "B12" << false;
+    QTest::newRow("a prime after a letter") << "A" << "A′" << false;
     // Not a typing of the key: many times longer than it.
     QTest::newRow("a paste many times the key") << QString("肺泡").repeated(5000) << "肺泡" << false;
     // A synonym is not a way of typing the key.
