@@ -19,8 +19,8 @@
 //  3. Signs typed for one another, from one table (signForms in
 //     AnswerReader.cpp): the dashes and the minus sign, the tildes, "∶"
 //     and ":", "⁄" and "/", "≦" and "≤", the input method's 【】 and [ ],
-//     a prime and a quote; quotes and corner brackets around a term are
-//     not there.
+//     the single quotes; quotes and corner brackets around a term are not
+//     there.
 // Pieces, left to right:
 //  4. Raised text after a number standing alone, or a caret and digits
 //     after one (with or without blanks and brackets: "10⁹", "10^9",
@@ -30,11 +30,12 @@
 //  5. Numbers by value: a decimal point is "." or the input method's "。"
 //     between digits, "0.70", ".7" and "0。7" alike; a run of points
 //     ("2.3.1") is no decimal. A full stop ending a piece is not there.
-//  6. Signs as typed for them: "*" or x between numbers as "×", "<=" as ≤,
-//     ">=" as ≥, "->" as →, a prime or a quote after a digit as "'"
-//     ("5’端"), "《" and "》" between a name and a number as < and >
-//     ("PaO2《60mmHg"), and elsewhere, as "<<" and ">>", title marks, which
-//     are not there. A tilde opening a piece says "about" ("~2.5"). A plus
+//  6. Signs as typed for them: "*", and x between numbers or apart between
+//     two words ("AaBb x aabb"), as "×"; "<=" as ≤, ">=" as ≥, "->" as →,
+//     a quote after a digit as a prime ("5’端", "5′端"), elsewhere not
+//     there; "《" and "》" between a name and a number as < and >
+//     ("PaO2《60mmHg", "尿蛋白》3.5g/d"), unless they close a title, and
+//     elsewhere, as "<<" and ">>", title marks, which are not there. A tilde opening a piece says "about" ("~2.5"). A plus
 //     before a number that opens the answer, a piece or a range's end is
 //     not there ("+3" as 3; not "Na+", "3 +4", "47,XX,+21"). A run of long
 //     dashes ("——") is one dash.
@@ -47,7 +48,10 @@
 //  9. Allele notation, in the stored answer: a word written only in it
 //     (pairs of one letter, "Aa", "aaBb"; X and Y with their allele
 //     letters, "XᴬXᵃ", "XbY"; I with A or B, and i, "IᴬIᴮ", "IAi", "ii")
-//     keeps the case of its letters but X and Y, and is no numeral.
+//     keeps the case of its letters but X and Y, and is no numeral. Not
+//     allele notation: a unit in small letters after a number ("5 mm"), a
+//     name before a number or a comparison ("pp65", "RR>1"), pairs of one
+//     letter beside other names ("PT、APTT、TT").
 // 10. Roman numerals: numeral signs ("Ⅱ", or "ⅩⅢ" printed in two signs),
 //     and a word of the letters I, V and X standing alone ("II型", "因子IX";
 //     in the stored answer in capitals only) read as their number and as
@@ -63,10 +67,12 @@
 //     around a range before a factor are not there ("(4～10)×10⁹").
 // 12. Other dashes: one inside a term of letters and digits ("IL-6",
 //     "HBV-DNA", "5-HT") or joining a term to a Chinese name ("β-内酰胺酶",
-//     "抗-HBs", "21-三体"), blanks around it or not, is a hyphen, which may
-//     be left out or typed as a blank on either side. A dash that opens or
-//     ends a piece, stands between two Chinese characters or after the
-//     Gram stain's G ("G-杆菌") is a sign.
+//     "抗-HBs", "3′,5′-磷酸二酯键"), blanks around it or not, is a hyphen,
+//     which may be left out or typed as a blank on either side. A tilde,
+//     and a dash that opens or ends a piece, stands between two Chinese
+//     characters or two terms ending in numbers ("C3-C5"), or follows the
+//     Gram stain's G ("G-杆菌") or a chromosome arm ("5p-综合征"), is a
+//     sign.
 // 13. Gaps between two numbers keep them apart ("1,5" is not 15), but a
 //     single comma before three digits, a thousands comma, reads as the
 //     stored answer has it there ("10,000" and 10000, "180,110" and
