@@ -181,27 +181,27 @@ bool bankFileIdOf(const QString &path, BankFileId &id)
     return true;
 }
 
-// The byte of the bank lock.
-struct flock farByte(short type)
+struct flock lockRange(short type, off_t start, off_t length)
 {
     struct flock range = {};
     range.l_type = type;
     range.l_whence = SEEK_SET;
-    range.l_start = 0x7fffffff00000000;
-    range.l_len = 1;
+    range.l_start = start;
+    range.l_len = length;
     return range;
+}
+
+// The byte of the bank lock.
+struct flock farByte(short type)
+{
+    return lockRange(type, 0x7fffffff00000000, 1);
 }
 
 // SQLite's own record locks on a bank: its pending and reserved bytes and
 // the shared range, at 1 GiB.
 struct flock sqliteLocks()
 {
-    struct flock range = {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = 0x40000000;
-    range.l_len = 512;
-    return range;
+    return lockRange(F_WRLCK, 0x40000000, 512);
 }
 
 bool openForWriting(int fd)
