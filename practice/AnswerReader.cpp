@@ -187,16 +187,6 @@ AnswerPiece numberPiece(const QString &digits)
     return piece;
 }
 
-bool isGap(PieceKind kind)
-{
-    return kind == PieceKind::Gap || kind == PieceKind::Apart || kind == PieceKind::Thousands;
-}
-
-bool isLetters(PieceKind kind)
-{
-    return kind == PieceKind::Word || kind == PieceKind::Allele || kind == PieceKind::Abbreviation;
-}
-
 bool isBlanks(const AnswerPiece &piece)
 {
     return piece.kind == PieceKind::Gap && piece.text.count(QLatin1Char(' ')) == piece.text.size();
@@ -358,11 +348,17 @@ void readAlleles(QVector<AnswerPiece> &pieces)
         pieces[i].kind = otherWord ? PieceKind::Word : PieceKind::Allele;
 }
 
-// The number of a word of numeral letters; in the stored answer only in
+// Whether letters may write a numeral: in the stored answer only in
 // capitals ("iv" is the route, "ii" the genotype).
+bool numeralCase(const QString &letters, ReadingRole role)
+{
+    return role == ReadingRole::Typed || letters == letters.toUpper();
+}
+
+// The number of a word of numeral letters.
 int lettersNumeral(const QString &letters, ReadingRole role)
 {
-    return role == ReadingRole::Stored && letters != letters.toUpper() ? 0 : romanValue(letters);
+    return numeralCase(letters, role) ? romanValue(letters) : 0;
 }
 
 bool touchesNumber(const QVector<AnswerPiece> &pieces, int i)
@@ -391,7 +387,8 @@ bool readStage(const QVector<AnswerPiece> &pieces, int i, ReadingRole role, QVec
     int after = i + 1;
     if (after < pieces.size() && pieces.at(after).kind == PieceKind::Number)
         ++after;
-    const bool besideHan = (i > 0 && isHanMark(pieces.at(i - 1))) || (after < pieces.size() && isHanMark(pieces.at(after)));
+    const bool besideHan =
+        (i > 0 && isHanMark(pieces.at(i - 1))) || (after < pieces.size() && isHanMark(pieces.at(after)));
     if (!value || !besideHan)
         return false;
     out.append(makePiece(PieceKind::Numeral, letters.chopped(1), value));
@@ -403,12 +400,12 @@ bool readStage(const QVector<AnswerPiece> &pieces, int i, ReadingRole role, QVec
 bool tenInList(const QVector<AnswerPiece> &pieces, int i, ReadingRole role)
 {
     const AnswerPiece &word = pieces.at(i);
-    const bool x = word.kind == PieceKind::Word
-                   && (word.text == QLatin1String("X") || (role == ReadingRole::Typed && word.text == QLatin1String("x")));
-    const auto gap = [&pieces](int at) { return at < 0 || at >= pieces.size() || isGap(pieces.at(at).kind); };
-    const auto numeral = [&pieces](int at) { return at >= 0 && at < pieces.size() && pieces.at(at).kind == PieceKind::Numeral; };
-    return x && gap(i - 1) && gap(i + 1)
-           && ((i > 0 && numeral(i - 2)) || (i + 1 < pieces.size() && numeral(i + 2)));
+    const bool x = word.kind == PieceKind::Word && word.text.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0
+                   && numeralCase(word.text, role);
+    const auto inside = [&pieces](int at) { return at >= 0 && at < pieces.size(); };
+    const auto gap = [&](int at) { return !inside(at) || TypedAnswer::isGap(pieces.at(at).kind); };
+    const auto numeral = [&](int at) { return inside(at) && pieces.at(at).kind == PieceKind::Numeral; };
+    return x && gap(i - 1) && gap(i + 1) && (numeral(i - 2) || numeral(i + 2));
 }
 
 // Step 10, for words of letters.
@@ -418,7 +415,8 @@ void readWordNumerals(QVector<AnswerPiece> &pieces, ReadingRole role)
     read.reserve(pieces.size());
     for (int i = 0; i < pieces.size(); ++i) {
         const AnswerPiece &word = pieces.at(i);
-        const bool standsAlone = word.kind == PieceKind::Word && !touchesNumber(pieces, i) && !unitAfterNumber(pieces, i);
+        const bool standsAlone =
+            word.kind == PieceKind::Word && !touchesNumber(pieces, i) && !unitAfterNumber(pieces, i);
         if (const int value = standsAlone ? lettersNumeral(word.text, role) : 0)
             read.append(makePiece(PieceKind::Numeral, word.text, value));
         else if (!readStage(pieces, i, role, read))
@@ -438,7 +436,7 @@ bool opensRange(const QVector<AnswerPiece> &pieces, int i)
     if (pieces.at(i).kind != PieceKind::Number || i == 0)
         return pieces.at(i).kind == PieceKind::Number;
     const AnswerPiece &before = pieces.at(i - 1);
-    return !isLetters(before.kind) && !numberLike(before) && !isMark(before, QLatin1Char('/'))
+    return !TypedAnswer::isLetters(before.kind) && !numberLike(before) && !isMark(before, QLatin1Char('/'))
            && !isMark(before, QChar(0x00D7)) && !isMark(before, QChar(0x00B7));
 }
 
@@ -454,7 +452,7 @@ bool unitFollows(const QVector<AnswerPiece> &pieces, int from, int end, int i)
             return false;
         const AnswerPiece &a = pieces.at(unit);
         const AnswerPiece &b = pieces.at(i++);
-        const bool letters = isLetters(a.kind) && isLetters(b.kind);
+        const bool letters = TypedAnswer::isLetters(a.kind) && TypedAnswer::isLetters(b.kind);
         if (letters ? a.text.compare(b.text, Qt::CaseInsensitive) != 0 : a.kind != b.kind || a.text != b.text)
             return false;
     }
@@ -560,7 +558,7 @@ void readRanges(QVector<AnswerPiece> &pieces)
 bool letterOfASign(const QVector<AnswerPiece> &pieces, int i)
 {
     const QString letter = pieces.at(i).text.toLower();
-    if (!isLetters(pieces.at(i).kind) || letter.size() != 1)
+    if (!TypedAnswer::isLetters(pieces.at(i).kind) || letter.size() != 1)
         return false;
     const bool arm = (letter == QLatin1String("p") || letter == QLatin1String("q")) && i > 0
                      && pieces.at(i - 1).kind == PieceKind::Number;
@@ -579,14 +577,17 @@ bool joinsTerm(const QVector<AnswerPiece> &pieces, int before, int after)
     const AnswerPiece &left = pieces.at(before);
     const AnswerPiece &right = pieces.at(after);
     if (isHanMark(right))
-        return !isGap(left.kind) && !isHanMark(left) && !letterOfASign(pieces, before);
+        return !TypedAnswer::isGap(left.kind) && !isHanMark(left) && !letterOfASign(pieces, before);
     const auto inTerm = [](const AnswerPiece &piece) {
-        return isLetters(piece.kind) || numberLike(piece) || (piece.kind == PieceKind::Mark && piece.text.at(0).isLetter());
+        return TypedAnswer::isLetters(piece.kind) || numberLike(piece)
+               || (piece.kind == PieceKind::Mark && piece.text.at(0).isLetter());
     };
     const auto endsInNumber = [&pieces](int term, int number) {
-        return term >= 0 && number < pieces.size() && isLetters(pieces.at(term).kind) && numberLike(pieces.at(number));
+        return term >= 0 && number < pieces.size() && TypedAnswer::isLetters(pieces.at(term).kind)
+               && numberLike(pieces.at(number));
     };
-    const bool range = numberLike(left) && (numberLike(right) || (endsInNumber(before - 1, before) && endsInNumber(after, after + 1)));
+    const bool range = numberLike(left)
+                       && (numberLike(right) || (endsInNumber(before - 1, before) && endsInNumber(after, after + 1)));
     return inTerm(left) && inTerm(right) && !range;
 }
 
@@ -721,13 +722,10 @@ bool AnswerReader::pointOpensNumber() const
 // The piece before the last skip pieces, blanks not counted; null at the start.
 const TypedAnswer::Piece *AnswerReader::lastNonBlank(int skip) const
 {
-    for (int i = pieces.size() - 1; i >= 0; --i) {
-        if (isBlanks(pieces.at(i)))
-            continue;
-        if (skip-- == 0)
-            return &pieces.at(i);
-    }
-    return nullptr;
+    int i = nonBlankBefore(pieces, pieces.size());
+    for (; skip > 0 && i >= 0; --skip)
+        i = nonBlankBefore(pieces, i);
+    return i >= 0 ? &pieces.at(i) : nullptr;
 }
 
 // Whether a sign read now opens a piece: nothing but blanks before it, or a
@@ -807,7 +805,9 @@ void AnswerReader::readNumber()
         }
         ++next;
     }
-    if (raised && points == 0 && !pieces.isEmpty() && pieces.back().kind == PieceKind::Number && !hasExponent(pieces.back())) {
+    const bool goesOn = raised && points == 0 && !pieces.isEmpty() && pieces.back().kind == PieceKind::Number
+                        && !hasExponent(pieces.back());
+    if (goesOn) {
         pieces.back().text += digits;
         return;
     }
@@ -894,7 +894,7 @@ bool AnswerReader::exponentBase() const
         return true;
     const AnswerPiece &before = pieces.at(pieces.size() - 2);
     const QChar last = before.text.back();
-    return !isLetters(before.kind) && !(before.kind == PieceKind::Mark && last.isLetter() && !isHan(last));
+    return !TypedAnswer::isLetters(before.kind) && !(before.kind == PieceKind::Mark && last.isLetter() && !isHan(last));
 }
 
 // A sign and digits after the base: its exponent, in brackets after a
@@ -1048,15 +1048,16 @@ void AnswerReader::readDash()
 bool AnswerReader::readTimes()
 {
     const QChar c = at(next);
-    const bool letterX = c.toLower() == QLatin1Char('x') && !isLatinLetter(at(next - 1)) && !isLatinLetter(at(next + 1));
+    const bool letterX =
+        c.toLower() == QLatin1Char('x') && !isLatinLetter(at(next - 1)) && !isLatinLetter(at(next + 1));
     if (c != QLatin1Char('*') && !letterX)
         return false;
     const int after = pastBlanks(next + 1);
     const AnswerPiece *before = lastNonBlank();
     const bool betweenNumbers = before && (before->kind == PieceKind::Number || isMark(*before, QLatin1Char(')')))
                                 && isDigit(at(after));
-    const bool betweenWords = before && isLetters(before->kind) && isBlank(at(next - 1)) && isBlank(at(next + 1))
-                              && isLatinLetter(at(after));
+    const bool betweenWords = before && TypedAnswer::isLetters(before->kind) && isBlank(at(next - 1))
+                              && isBlank(at(next + 1)) && isLatinLetter(at(after));
     if (letterX && !betweenNumbers && !betweenWords)
         return false;
     dropBlanksBefore();

@@ -7,16 +7,6 @@ namespace {
 using AnswerPiece = TypedAnswer::Piece;
 using PieceKind = TypedAnswer::Kind;
 
-bool isGapKind(PieceKind kind)
-{
-    return kind == PieceKind::Gap || kind == PieceKind::Apart || kind == PieceKind::Thousands;
-}
-
-bool isLetterKind(PieceKind kind)
-{
-    return kind == PieceKind::Word || kind == PieceKind::Allele;
-}
-
 // A place in some pieces of an answer, up to end: a piece and a character
 // of its text.
 struct PieceCursor {
@@ -28,7 +18,7 @@ struct PieceCursor {
     bool atEnd() const { return piece == end; }
     const AnswerPiece &current() const { return pieces.at(piece); }
     bool at(PieceKind kind) const { return !atEnd() && current().kind == kind; }
-    bool atGap() const { return !atEnd() && isGapKind(current().kind); }
+    bool atGap() const { return !atEnd() && TypedAnswer::isGap(current().kind); }
     bool atDash() const
     {
         return offset == 0 && (at(PieceKind::Hyphen) || (at(PieceKind::Mark) && current().text == QLatin1String("-")));
@@ -71,7 +61,7 @@ bool spelled(const AnswerPiece &numeral, PieceCursor &other, bool otherStored)
         other.skip();
         return true;
     }
-    if (!isLetterKind(piece.kind))
+    if (!TypedAnswer::isLetters(piece.kind))
         return false;
     const int word = other.piece;
     for (QChar letter : numeral.text) {
@@ -105,7 +95,7 @@ bool sameStep(PieceCursor &stored, PieceCursor &typed)
         typed.skip();
         return spelled(given, stored, true);
     }
-    const bool letters = isLetterKind(key.kind) && isLetterKind(given.kind);
+    const bool letters = TypedAnswer::isLetters(key.kind) && TypedAnswer::isLetters(given.kind);
     if (!letters && key.kind != given.kind)
         return false;
     const QChar a = stored.character();
@@ -163,7 +153,7 @@ bool TypedAnswer::isRight(const QString &typed, const QString &stored)
     bool keyed = false;
     for (int from = 0, to = 0; from < key.pieces.size(); from = ++to) {
         while (to < key.pieces.size()
-               && !(isGapKind(key.pieces.at(to).kind) && key.pieces.at(to).text.contains(parting)))
+               && !(TypedAnswer::isGap(key.pieces.at(to).kind) && key.pieces.at(to).text.contains(parting)))
             ++to;
         if (to == from)
             continue;

@@ -31,14 +31,15 @@
 //     between digits, "0.70", ".7" and "0。7" alike; a run of points
 //     ("2.3.1") is no decimal. A full stop ending a piece is not there.
 //  6. Signs as typed for them: "*", and x between numbers or apart between
-//     two words ("AaBb x aabb"), as "×"; "<=" as ≤, ">=" as ≥, "->" as →,
-//     a quote after a digit as a prime ("5’端", "5′端"), elsewhere not
-//     there; "《" and "》" between a name and a number as < and >
+//     two words ("AaBb x aabb"), as "×"; "<=" as ≤, ">=" as ≥, "->" as →;
+//     a single quote after a digit as the prime "′" ("5’端"), elsewhere
+//     not there; "《" and "》" between a name and a number as < and >
 //     ("PaO2《60mmHg", "尿蛋白》3.5g/d"), unless they close a title, and
-//     elsewhere, as "<<" and ">>", title marks, which are not there. A tilde opening a piece says "about" ("~2.5"). A plus
-//     before a number that opens the answer, a piece or a range's end is
-//     not there ("+3" as 3; not "Na+", "3 +4", "47,XX,+21"). A run of long
-//     dashes ("——") is one dash.
+//     elsewhere, as "<<" and ">>", title marks, which are not there. A
+//     tilde opening a piece says "about" ("~2.5"). A plus before a number
+//     that opens the answer, a piece or a range's end is not there ("+3"
+//     as 3; not "Na+", "3 +4", "47,XX,+21"). A run of long dashes ("——")
+//     is one dash.
 //  7. Points of a Latin abbreviation after a single letter are not there
 //     ("q.d." as qd, "i.v." as iv, "q.8h" as q8h); its letters are a word,
 //     never a numeral.
@@ -123,6 +124,12 @@ public:
         QString text;
         int numeral = 0;   // a numeral's number
     };
+    // Separators of any join.
+    static bool isGap(Kind kind) { return kind == Kind::Gap || kind == Kind::Apart || kind == Kind::Thousands; }
+    static bool isLetters(Kind kind)
+    {
+        return kind == Kind::Word || kind == Kind::Allele || kind == Kind::Abbreviation;
+    }
 
 private:
     bool matchesBlank(const TypedAnswer &stored, int from, int end, int &next) const;
