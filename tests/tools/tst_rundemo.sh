@@ -251,6 +251,20 @@ refused_while_one_runs() {
   end_row
 }
 
+# A web service that ends without an address: the demo says so and ends,
+# before the screen and the program, leaving nothing.
+service_fails() {
+  begin_row "$1"
+  printf '#!/bin/sh\nexit 1\n' >"$dir/build/tools/webservice"
+  start_demo
+  await_end
+  [ "$status" = 1 ] || fail "status $status"
+  [ "$(cat "$dir/err")" = "the local web service did not start" ] || fail "told: $(cat "$dir/err")"
+  [ ! -e "$dir/build/shell/started" ] || fail "the program started"
+  check_nothing_left
+  end_row
+}
+
 # A lock file that no running program holds keeps no one out.
 lock_nobody_holds() {
   begin_row "$1"
@@ -284,5 +298,6 @@ refused_while_one_runs "refused before the build" before
 refused_while_one_runs "refused after the build" after
 lock_nobody_holds "a lock file left by a killed program" left-by-a-killed-program
 lock_nobody_holds "an empty lock file" empty
+service_fails "the web service does not start"
 
 exit "$failed"
