@@ -86,9 +86,13 @@ put_back_backup() {
 pids=()
 demo_pid=
 cleanup() {
+  # The demo first: it ends the program and waits for it, before the X
+  # server goes and the backup is put back.
+  if [ -n "$demo_pid" ]; then
+    kill "$demo_pid" 2>/dev/null || true
+    wait "$demo_pid" 2>/dev/null || true
+  fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  # The program ends with its X server; the demo script ends after it.
-  [ -z "$demo_pid" ] || wait "$demo_pid" 2>/dev/null || true
   put_back_backup
 }
 trap cleanup EXIT
@@ -124,7 +128,6 @@ sleep 1
 frames_pid=$!
 QT_SCALE_FACTOR=$scale VELMORA_BUILD_DIR=$build_dir bash tools/run-demo.sh >"$out/run-demo.log" 2>&1 &
 demo_pid=$!
-pids+=($!)
 
 # Logical pixels of the program to pixels of the screen.
 px() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s + (v < 0 ? -0.5 : 0.5) }'; }
