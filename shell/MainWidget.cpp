@@ -151,6 +151,9 @@ MainWidget::MainWidget(QWidget *parent)
 
 MainWidget::~MainWidget()
 {
+    // First: the check would read the bank on while the pages go, and the
+    // close would then wait for its last read.
+    damageOffer->stopCheck();
     delete practiceSet;
     delete navigation;
     delete homePage;

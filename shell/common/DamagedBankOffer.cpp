@@ -105,6 +105,12 @@ DamagedBankOffer::~DamagedBankOffer()
     delete choice;
 }
 
+void DamagedBankOffer::stopCheck()
+{
+    if (looking)
+        look->check.stop();
+}
+
 void DamagedBankOffer::setSkinColor(const QString &color)
 {
     skinColor = color;

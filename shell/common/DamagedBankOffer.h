@@ -28,6 +28,10 @@ public:
     // Stops the check at once.
     ~DamagedBankOffer() override;
 
+    // Asks a running check to stop and returns: it ends while the caller
+    // goes on. The destructor waits for its end.
+    void stopCheck();
+
     void setSkinColor(const QString &color);
     // Checks the open bank; offers the ways out when it is damaged.
     void checkBank();

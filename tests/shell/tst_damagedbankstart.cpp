@@ -922,7 +922,7 @@ void TestDamagedBankStart::checkLooksAgainAfterABusyBank()
 
 // On a slow disk the check reads a large answer log for long: an answer and
 // an exam record saved meanwhile are kept at once, and closing the window
-// stops the check at once.
+// stops the check at once: it reads no further page.
 void TestDamagedBankStart::saveAndCloseWhileTheCheckReads()
 {
     QVERIFY(QDir().mkpath(QStringLiteral("data")));
@@ -945,13 +945,15 @@ void TestDamagedBankStart::saveAndCloseWhileTheCheckReads()
     QCOMPARE(store->InsertExamTable(&record), 0);
     QVERIFY(held.heldUntilLetGo());
 
-    // From here the check reads on slowly.
+    // Let go, to read on slowly, only once the close is under way: the
+    // window's pages go after it asked the check to stop. Held till then,
+    // the check can read nothing however the threads are scheduled.
     SlowDisk::slowDown(20000, SlowDisk::Files::ReadOnly);
-    held.letGo();
+    connect(shown<MainWidget>()->findChild<HomePageWidget *>(), &QObject::destroyed, [&held] { held.letGo(); });
     const int readsAtClose = SlowDisk::readOnlyReads();
     object.reset();
-    QVERIFY2(SlowDisk::readOnlyReads() - readsAtClose <= 3,
-             qPrintable(QString::number(SlowDisk::readOnlyReads() - readsAtClose)));
+    QVERIFY(held.heldUntilLetGo());
+    QCOMPARE(SlowDisk::readOnlyReads(), readsAtClose);
 }
 
 // A note on a damaged page of the questions: the user hears that it was not
