@@ -1,5 +1,7 @@
 #include "ProgramLock.h"
 
+#include "CipherCodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -333,9 +335,17 @@ struct BankLocks
     std::vector<qintptr> stillOpen;
 };
 
+// Run by SQLite's file layer whenever a connection let its lock on a file go
+// or closed it, on any thread: a descriptor kept for that lock is closed
+// then, not left open for as long as no bank lock is asked for.
+void lockEnded();
+
 BankLocks &bankLocks()
 {
-    static auto *locks = new BankLocks;
+    static auto *locks = [] {
+        cipherOnLockEnd(lockEnded);
+        return new BankLocks;
+    }();
     return *locks;
 }
 
@@ -352,6 +362,13 @@ void closeLetGo()
 {
     std::vector<qintptr> &open = bankLocks().stillOpen;
     open.erase(std::remove_if(open.begin(), open.end(), closeIfFree), open.end());
+}
+
+void lockEnded()
+{
+    BankLocks &locks = bankLocks();
+    const QMutexLocker locker(&locks.mutex);
+    closeLetGo();
 }
 
 } // namespace

@@ -55,7 +55,10 @@ public:
     // stays held. false when another running program holds it (the bank
     // held before stays held). A lock that cannot be made (a file the user
     // may not read, a file system without locks) does not stop the program,
-    // as take(), and is logged.
+    // as take(), and is logged. A file let go while SQLite holds a lock on
+    // it in this program keeps its descriptor (closing it would drop that
+    // lock) until SQLite lets its lock on a bank go or closes one, as the
+    // codec's file layer tells (cipherOnLockEnd).
     static bool holdBank(const QString &bankFile);
     // Keeps other programs off a bank file while this one reads it or puts
     // a new bank in its place (a subject fetched again): a lock of its own
