@@ -3,6 +3,7 @@
 #include "CipherCodec.h"
 #include "ProgramLock.h"
 #include "SecondProgram.h"
+#include "WithoutOpenFileLocks.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,12 +14,10 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <csignal>
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sqlite3.h>
@@ -46,27 +45,7 @@ const char writeArgument[] = "--write";
 const uid_t bankOwner = 65534;
 const uid_t otherUser = 65533;
 
-// A system without locks of the open file (an older kernel, a file system
-// without them), for the second program that asks for it: those calls fail
-// as they do there; every other call goes through.
-bool withoutOpenFileLocks = false;
-
 } // namespace
-
-extern "C" int fcntl(int fd, int command, ...)
-{
-    va_list arguments;
-    va_start(arguments, command);
-    void *argument = va_arg(arguments, void *);
-    va_end(arguments);
-    if (withoutOpenFileLocks && (command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK)) {
-        errno = EINVAL;
-        return -1;
-    }
-    using Fcntl = int (*)(int, int, ...);
-    static const auto next = reinterpret_cast<Fcntl>(::dlsym(RTLD_NEXT, "fcntl"));
-    return next(fd, command, argument);
-}
 
 namespace {
 
@@ -110,7 +89,7 @@ int holdBankAs(uid_t user, const QString &bankFile)
 
 int holdBankWithoutLocks(const QString &bankFile)
 {
-    withoutOpenFileLocks = true;
+    WithoutOpenFileLocks::enable();
     return holdBank(bankFile);
 }
 
