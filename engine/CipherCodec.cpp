@@ -3,6 +3,7 @@
 #include "ByteOrder.h"
 #include "CipherPage.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -77,6 +78,13 @@ struct CipherFile
 sqlite3_vfs cipherVfs;
 sqlite3_vfs *baseVfs = nullptr;
 std::mutex registerMutex;
+std::atomic<void (*)()> lockEndHook{nullptr};
+
+void lockEnded()
+{
+    if (void (*const hook)() = lockEndHook.load())
+        hook();
+}
 
 extern const sqlite3_io_methods dbMethods;
 extern const sqlite3_io_methods journalMethods;
@@ -604,6 +612,8 @@ int fileClose(sqlite3_file *file)
         cipherRelease(p->record);
     p->record = nullptr;
     p->db = nullptr;
+    if (p->kind == kindMainDb)
+        lockEnded();
     return rc;
 }
 
@@ -634,7 +644,10 @@ int fileLock(sqlite3_file *file, int lock)
 int fileUnlock(sqlite3_file *file, int lock)
 {
     auto *p = reinterpret_cast<CipherFile *>(file);
-    return p->real->pMethods->xUnlock(p->real, lock);
+    const int rc = p->real->pMethods->xUnlock(p->real, lock);
+    if (lock == SQLITE_LOCK_NONE && p->kind == kindMainDb)
+        lockEnded();
+    return rc;
 }
 
 int fileCheckReservedLock(sqlite3_file *file, int *out)
@@ -955,6 +968,11 @@ int cipherRegisterVfs()
 const char *cipherVfsName()
 {
     return "velmora-cipher";
+}
+
+void cipherOnLockEnd(void (*hook)())
+{
+    lockEndHook = hook;
 }
 
 int sqlite3CodecAttach(sqlite3 *db, int iDb, const void *pKey, int nKey)

@@ -30,6 +30,11 @@ int cipherRegisterVfs();
 // Name of the codec's VFS ("velmora-cipher").
 const char *cipherVfsName();
 
+// hook runs after a main database file of the codec's VFS let its last lock
+// go (SQLite's unlock to none) or was closed, on the thread that did it; one
+// hook for the process, null for none. It must not call into SQLite.
+void cipherOnLockEnd(void (*hook)());
+
 // Behaviour of the codec VFS, in brief (details in CipherCodec.cpp):
 // - Keying (sqlite3_key*, PRAGMA key/hexkey, or a "key"/"hexkey" URI
 //   parameter of the file name) installs a CipherRecord on the database's

@@ -1,5 +1,7 @@
 #include "ProgramLock.h"
 
+#include "CipherCodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -333,9 +335,17 @@ struct BankLocks
     std::vector<qintptr> stillOpen;
 };
 
+// Run by SQLite's file layer whenever a connection let its lock on a file go
+// or closed it, on any thread: a descriptor kept for that lock is closed
+// then, not left open for as long as no bank lock is asked for.
+void lockEnded();
+
 BankLocks &bankLocks()
 {
-    static auto *locks = new BankLocks;
+    static auto *locks = [] {
+        cipherOnLockEnd(lockEnded);
+        return new BankLocks;
+    }();
     return *locks;
 }
 
@@ -352,6 +362,13 @@ void closeLetGo()
 {
     std::vector<qintptr> &open = bankLocks().stillOpen;
     open.erase(std::remove_if(open.begin(), open.end(), closeIfFree), open.end());
+}
+
+void lockEnded()
+{
+    BankLocks &locks = bankLocks();
+    const QMutexLocker locker(&locks.mutex);
+    closeLetGo();
 }
 
 } // namespace
@@ -416,6 +433,13 @@ ProgramLock *ProgramLock::ownLock(const FileId &id)
     return nullptr;
 }
 
+QString ProgramLock::placeOf(const QString &bankFile)
+{
+    const QFileInfo target(bankFileTarget(bankFile));
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? target.absoluteFilePath() : folder + QLatin1Char('/') + target.fileName();
+}
+
 std::unique_ptr<ProgramLock> ProgramLock::lockBank(const QString &bankFile, ProgramLock *&own, QString *why)
 {
     closeLetGo();
@@ -433,7 +457,9 @@ std::unique_ptr<ProgramLock> ProgramLock::lockBank(const QString &bankFile, Prog
         return nullptr;
     if (why)
         *why = failure;
-    return std::unique_ptr<ProgramLock>(new ProgramLock(target, taken, id));
+    std::unique_ptr<ProgramLock> lock(new ProgramLock(target, taken, id));
+    lock->place = placeOf(bankFile);
+    return lock;
 }
 
 void ProgramLock::takeOver(ProgramLock &other)
@@ -453,8 +479,11 @@ bool ProgramLock::holdBank(const QString &bankFile)
     std::unique_ptr<ProgramLock> lock = lockBank(bankFile, own, &why);
     if (!lock)
         return false;
-    if (own && own == locks.held.get())
+    if (own && own == locks.held.get()) {
+        // The name the program opens it by now.
+        own->place = lock->place;
         return true;
+    }
     // The program runs on, as it did before there was a lock, but not
     // unknown: a file system without locks lets a second program in.
     if (!why.isEmpty())
@@ -476,7 +505,8 @@ std::unique_ptr<ProgramLock> ProgramLock::guardBank(const QString &bankFile)
 
 int ProgramLock::placeBank(const QString &newFile, const QString &bankFile, const std::function<int()> &rename)
 {
-    const QMutexLocker locker(&bankLocks().mutex);
+    BankLocks &locks = bankLocks();
+    const QMutexLocker locker(&locks.mutex);
     ProgramLock *own = nullptr;
     // What stands at bankFile is this program's, or kept from others until
     // it has gone.
@@ -485,6 +515,10 @@ int ProgramLock::placeBank(const QString &newFile, const QString &bankFile, cons
     const std::unique_ptr<ProgramLock> placed = lockBank(newFile, ownNew);
     if (!old || !placed)
         return EBUSY;
+    // The bank the program holds by that name is the one it opens there,
+    // whatever became of the file it had (moved or deleted under it).
+    if (locks.held && locks.held->place == old->place)
+        own = locks.held.get();
     const int failure = rename();
     if (failure == 0 && own)
         own->takeOver(*placed);

@@ -55,7 +55,12 @@ public:
     // stays held. false when another running program holds it (the bank
     // held before stays held). A lock that cannot be made (a file the user
     // may not read, a file system without locks) does not stop the program,
-    // as take(), and is logged.
+    // as take(), and is logged. The held bank follows the name the program
+    // opens it by: a file put in place there (placeBank) is held instead,
+    // whatever became of the file held before. A file let go while SQLite
+    // holds a lock on it in this program keeps its descriptor (closing it
+    // would drop that lock) until SQLite lets its lock on a bank go or
+    // closes one, as the codec's file layer tells (cipherOnLockEnd).
     static bool holdBank(const QString &bankFile);
     // Keeps other programs off a bank file while this one reads it or puts
     // a new bank in its place (a subject fetched again): a lock of its own
@@ -65,9 +70,10 @@ public:
     // Puts newFile in the place of bankFile by rename (rename(2): 0 or the
     // errno value) so that the file there is never free for another
     // program: newFile is locked before the rename, and after it the lock of
-    // this program that had bankFile (the bank held, a guard) holds newFile
-    // instead. EBUSY, nothing renamed, when another running program holds
-    // bankFile or newFile.
+    // this program that had bankFile (the bank held, a guard), or the bank
+    // held by that name whatever became of its file (moved or deleted under
+    // the program), holds newFile instead. EBUSY, nothing renamed, when
+    // another running program holds bankFile or newFile.
     static int placeBank(const QString &newFile, const QString &bankFile, const std::function<int()> &rename);
     // The file bankFile leads to, links followed, whether it is there or
     // not: where the engine makes a bank that is missing.
@@ -89,6 +95,9 @@ private:
     static std::unique_ptr<ProgramLock> lockBank(const QString &bankFile, ProgramLock *&own, QString *why = nullptr);
     // This program's bank lock on the file or folder id, or null.
     static ProgramLock *ownLock(const FileId &id);
+    // Where bankFile is, or is to be made: its folder's own path (links
+    // followed) and its name, however the name given reaches it.
+    static QString placeOf(const QString &bankFile);
     // Holds what other holds instead of what it held; other holds nothing.
     void takeOver(ProgramLock &other);
 
@@ -101,4 +110,7 @@ private:
     bool ofBank = false;
     // What a bank lock holds.
     FileId id;
+    // Where the bank it was taken for is (placeOf): the held bank's follows
+    // the name the program opens, whatever file is there.
+    QString place;
 };

@@ -24,6 +24,18 @@ QString subjectFile(const QString &name)
     return dir.isEmpty() ? QString() : dir + name;
 }
 
+// What a restore that did not happen tells, by what came of opening the
+// subject's bank again after it: without it open, the program can go no
+// further, and the user hears why.
+QString refusedText(int subject, int reopened)
+{
+    if (reopened == 3)
+        return QStringLiteral("还原失败,题库已在另一个程序中打开.");
+    if (reopened != 2)
+        return QStringLiteral("还原失败,题库无法打开,请重新启动本程序.");
+    return subject == 1 ? QStringLiteral("备份属于其他科目,不能还原.") : QStringLiteral("还原失败");
+}
+
 } // namespace
 
 ConfigDialog::ConfigDialog(QWidget *parent)
@@ -104,11 +116,11 @@ void ConfigDialog::receiveChoiceDialog()
     if (!restored)
         qWarning().noquote() << QStringLiteral("还原失败:%1").arg(store->lastErrorText());
     // The subject's bank open again, whatever the connection was on before.
-    if (store->openDatabase(QDir::cleanPath(dir), QString::fromLatin1(builtinPassphrase), 0) != 2)
+    const int reopened = store->openDatabase(QDir::cleanPath(dir), QString::fromLatin1(builtinPassphrase), 0);
+    if (reopened != 2)
         qWarning().noquote() << QStringLiteral("打开数据库失败:%1").arg(store->lastErrorText());
     if (!restored) {
-        ui->label_text->setText(subject == 1 ? QStringLiteral("备份属于其他科目,不能还原.")
-                                             : QStringLiteral("还原失败"));
+        ui->label_text->setText(refusedText(subject, reopened));
         return;
     }
     ui->label_text->setText(QStringLiteral("还原:%1文件成功.").arg(backupTime));

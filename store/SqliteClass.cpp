@@ -19,6 +19,7 @@
 #include <QtDebug>
 
 #include <cerrno>
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -195,9 +196,12 @@ void SqliteClass::addMissingIndexes()
 int SqliteClass::openFile(const QString &file, const QString &password)
 {
     const StoreLocker locker(storeMutex);
-    // The bank of another running program, whatever name leads to it, is
-    // never opened here: a swap it refused opens nothing again.
-    if (!ProgramLock::guardBank(file)) {
+    // The program holds what the engine opens, from before it opens it: the
+    // bank file, or while there is none its folder, whose lock passes to the
+    // empty bank made there. The bank of another running program, whatever
+    // name leads to it, is never opened here: a swap it refused opens
+    // nothing again.
+    if (!ProgramLock::holdBank(file)) {
         connection.close();
         return 3;
     }
@@ -205,11 +209,17 @@ int SqliteClass::openFile(const QString &file, const QString &password)
     // directory of that name) counts as existing.
     const QFileInfo info(file);
     const bool existed = info.exists() && !(info.isFile() && info.size() == 0);
-    // Made here and locked before it has its name, not by the engine: no
-    // other program opens the new bank first.
-    if (!info.exists() && makeMissingBank(file) == EBUSY) {
+    // Made here and locked before it has its name, never by the engine: no
+    // other program opens the new bank first, and one that cannot be made so
+    // is not made at all.
+    const int made = info.exists() ? 0 : makeMissingBank(file);
+    if (made != 0) {
         connection.close();
-        return 3;
+        if (made == EBUSY)
+            return 3;
+        qWarning().noquote() << QStringLiteral("[%1]缺失,无法创建:%2")
+                                    .arg(file, QString::fromLocal8Bit(std::strerror(made)));
+        return -1;
     }
 
     connection.setDatabaseName(file);

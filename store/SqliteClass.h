@@ -71,9 +71,13 @@ public:
     // (ProgramLock; connection closed, nothing opened), -1 / -2 opening
     // failed for a missing / existing file.
     int openDatabase(const QString &path, const QString &password, int mode);
-    // The opening step of openDatabase; leaves the error text alone. A
-    // missing file is made empty, locked before it has its name and held by
-    // the lock this program had on its folder (ProgramLock::placeBank).
+    // The opening step of openDatabase; leaves the error text alone. The
+    // program holds the file from before the engine opens it
+    // (ProgramLock::holdBank), whatever bank it held before. A missing file
+    // is made empty, locked before it has its name and held by the lock this
+    // program had on its folder (ProgramLock::placeBank); where it cannot be
+    // made so (something that cannot be removed under the name it is made
+    // by), nothing is opened or made: -1, the cause logged.
     int openFile(const QString &file, const QString &password);
     // Whether the open file can be read with the connection's key.
     bool verifyKey();
@@ -464,8 +468,9 @@ private:
     void recoverBankFile(const QString &bankFile);
     // Puts an empty file where bankFile leads, as the engine would make it,
     // but locked before it has that name (ProgramLock::placeBank). 0, or the
-    // errno value: EBUSY when another running program holds the folder, or
-    // EEXIST when a file came there meanwhile.
+    // errno value: EBUSY when another running program holds the folder,
+    // EEXIST when a file came there meanwhile, or that of the step that
+    // failed (a folder under the name it is made by cannot be removed).
     static int makeMissingBank(const QString &bankFile);
     // The "sysTypeISN" code of a bank file (empty when it has none), and
     // when name is given its memo (the code when that is empty), read on a

@@ -229,8 +229,10 @@ int SqliteClass::makeMissingBank(const QString &bankFile)
 {
     const QString target = ProgramLock::bankFileTarget(bankFile);
     const QString staged = target + QStringLiteral(".part");
-    // Left by a run that was cut off.
-    BankFileSteps::remove(staged);
+    // Left by a run that was cut off; what cannot be removed (a folder) keeps
+    // the bank from being made.
+    if (const int left = BankFileSteps::remove(staged))
+        return left;
     const int made = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (made < 0)
         return errno;

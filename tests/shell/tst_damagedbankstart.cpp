@@ -210,6 +210,35 @@ public:
     bool failed = false;
 };
 
+// Fails each step of kind on path (the file a step names first) with error,
+// unrun.
+class FailStep : public BankFileSteps
+{
+public:
+    FailStep(Kind kind, const QString &path, int error) : kind(kind), path(path), error(error) {}
+    int before(Kind step, const QString &on, const QString &) override
+    {
+        return step == kind && QFileInfo(on) == QFileInfo(path) ? error : 0;
+    }
+
+private:
+    const Kind kind;
+    const QString path;
+    const int error;
+};
+
+// Asks the second program about the bank at the step after a file was
+// renamed into its place: whether another program gets it before the swap
+// is over.
+class AskAfterPlacing : public BankFileSteps
+{
+public:
+    int before(Kind kind, const QString &path, const QString &to) override;
+
+    bool placed = false;
+    QString said;
+};
+
 // Whether the two names lead to one file.
 bool sameFile(const QString &a, const QString &b)
 {
@@ -232,6 +261,14 @@ int AskBeforePlacing::before(Kind kind, const QString &path, const QString &to)
 {
     if (kind == Kind::Rename && QFileInfo(to) == QFileInfo(bankPath))
         said = heldBySecond(path);
+    return 0;
+}
+
+int AskAfterPlacing::before(Kind kind, const QString &, const QString &to)
+{
+    if (placed && said.isEmpty())
+        said = heldBySecond(bankPath);
+    placed = placed || (kind == Kind::Rename && QFileInfo(to) == QFileInfo(bankPath));
     return 0;
 }
 
@@ -402,6 +439,10 @@ private slots:
     void bankPutInPlaceIsTheOneHeld();
     void bankPutBackByAFailedRestoreIsHeld();
     void missingBankMadeHeld();
+    void missingBankNotMadeWhereItCannotBePlaced_data();
+    void missingBankNotMadeWhereItCannotBePlaced();
+    void bankGoneUnderTheProgramIsHeldOnceOpenedAgain_data();
+    void bankGoneUnderTheProgramIsHeldOnceOpenedAgain();
     void refusedRestoreOpensNothing_data();
     void refusedRestoreOpensNothing();
     void writeAfterTheBankFileWasReplacedToldSo();
@@ -421,6 +462,9 @@ private:
     ChoiceDialog *offer() const;
     // The offer a running window makes, once it found the bank damaged.
     ChoiceDialog *offerInTheWindow() const;
+    // The backup dialog of window, its restore chosen and confirmed as the
+    // user does; null when it did not show.
+    ConfigDialog *restoreInTheBackupDialog(MainWidget *window);
     static QString textOf(QWidget *dialog, const char *name);
     // The catalogue with the notice above it, and no window.
     void catalogueShown();
@@ -558,6 +602,18 @@ ChoiceDialog *TestDamagedBankStart::offerInTheWindow() const
 {
     ChoiceDialog *dialog = offer();
     return dialog && dialog->objectName() == QLatin1String("damagedBankOffer") ? dialog : nullptr;
+}
+
+ConfigDialog *TestDamagedBankStart::restoreInTheBackupDialog(MainWidget *window)
+{
+    auto *dialog = QMetaObject::invokeMethod(window, "receiveBkData") ? shown<ConfigDialog>() : nullptr;
+    if (!dialog)
+        return nullptr;
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_Reduction")), Qt::LeftButton);
+    if (!offer())
+        return nullptr;
+    QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    return dialog;
 }
 
 QString TestDamagedBankStart::textOf(QWidget *dialog, const char *name)
@@ -1284,10 +1340,7 @@ void TestDamagedBankStart::bankPutInPlaceIsTheOneHeld()
         QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
     } else if (how == QLatin1String("restore")) {
         installBackup(*userBackup);
-        QVERIFY(QMetaObject::invokeMethod(before, "receiveBkData"));
-        QTest::mouseClick(shown<ConfigDialog>()->findChild<QPushButton *>(QStringLiteral("pushButton_Reduction")),
-                          Qt::LeftButton);
-        QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+        QVERIFY(restoreInTheBackupDialog(before));
     } else if (how == QLatin1String("repair")) {
         QVERIFY(QMetaObject::invokeMethod(before, "receiveDataRecoveryWidget"));
         QTest::mouseClick(shown<DataRecoveryWidget>()->findChild<QPushButton *>(
@@ -1366,6 +1419,133 @@ void TestDamagedBankStart::missingBankMadeHeld()
     QCOMPARE(heldBySecond(elsewhere), QStringLiteral("refused"));
 }
 
+void TestDamagedBankStart::missingBankNotMadeWhereItCannotBePlaced_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("running"); // else at the start: the bank deleted, the backup dialog's restore refused
+    QTest::newRow("a folder under the name the empty bank is made by") << "folder" << false;
+    QTest::newRow("a file left under that name that cannot be removed") << "unremovable" << false;
+    QTest::newRow("the empty bank's rename into place fails") << "rename" << false;
+    QTest::newRow("a folder under that name, the backup dialog's reopen") << "folder" << true;
+}
+
+// The bank is missing and the empty bank for it cannot be made and put in
+// place: nothing is made in its stead, not by the engine either, the user
+// hears that the bank cannot be opened, and the folder stays held, so that a
+// second program by a linked folder makes nothing there either.
+void TestDamagedBankStart::missingBankNotMadeWhereItCannotBePlaced()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, running);
+    QPointer<MainWidget> window;
+    if (running) {
+        startOnASoundBank();
+        window = shown<MainWidget>();
+        // Its subject not known without the bank: the restore is refused.
+        installBackup(*userBackup);
+        QVERIFY(QFile::remove(bankPath));
+    }
+    QVERIFY(QDir().mkpath(QStringLiteral("data")));
+    const QString staged = bankPath + QStringLiteral(".part");
+    std::unique_ptr<FailStep> steps;
+    if (obstacle == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(staged + QStringLiteral("/inside")));
+    } else if (obstacle == QLatin1String("unremovable")) {
+        QFile left(staged);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        steps = std::make_unique<FailStep>(BankFileSteps::Kind::Remove, staged, EPERM);
+    } else {
+        steps = std::make_unique<FailStep>(BankFileSteps::Kind::Rename, staged, EIO);
+    }
+    BankFileSteps::setCurrent(steps.get());
+    if (running) {
+        ConfigDialog *dialog = restoreInTheBackupDialog(window);
+        QVERIFY(dialog);
+        QCOMPARE(textOf(dialog, "label_text"), QStringLiteral("还原失败,题库无法打开,请重新启动本程序."));
+    } else {
+        start();
+    }
+    BankFileSteps::setCurrent(nullptr);
+    if (!running) {
+        QTRY_VERIFY_WITH_TIMEOUT(shown<SelectSubjectsDialog>(), 20000);
+        catalogueShown();
+    }
+    QVERIFY(!QFileInfo::exists(bankPath));
+    QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+    QVERIFY(QFile::link(QFileInfo(QStringLiteral("data")).absoluteFilePath(), QStringLiteral("linked")));
+    QCOMPARE(heldBySecond(QStringLiteral("linked/MedicalDB.db")), QStringLiteral("refused"));
+    QVERIFY(!QFileInfo::exists(bankPath));
+}
+
+void TestDamagedBankStart::bankGoneUnderTheProgramIsHeldOnceOpenedAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("gone"); // what became of the bank under the running program
+    QTest::addColumn<bool>("restored"); // else the restore is refused, the subject not known
+    QTest::newRow("start's offered restore, the bank deleted meanwhile") << "restore offered" << "deleted" << true;
+    QTest::newRow("start's offered restore, the bank moved meanwhile") << "restore offered" << "moved" << true;
+    // The reopen after it makes an empty bank in the bank's place.
+    QTest::newRow("backup dialog's restore, the bank deleted") << "restore" << "deleted" << false;
+    QTest::newRow("backup dialog's restore, the bank moved") << "restore" << "moved" << false;
+    // A copy kept beside the bank tells its subject.
+    QTest::newRow("backup dialog's restore, the bank deleted, a copy beside") << "restore" << "deleted" << true;
+}
+
+// The bank goes away under the running program (moved or deleted by the
+// user or a tool): the bank a restore puts in its place, or the empty one
+// the reopen after a refused restore makes there, is held from the moment it
+// has the bank's name; the file that went is let go.
+void TestDamagedBankStart::bankGoneUnderTheProgramIsHeldOnceOpenedAgain()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, gone);
+    QFETCH(bool, restored);
+    QPointer<MainWidget> before;
+    if (how == QLatin1String("restore offered")) {
+        installDamagedBank(QStringLiteral("settings"));
+        installBackup(*userBackup);
+        start();
+        QVERIFY(offer());
+    } else {
+        startOnASoundBank();
+        before = shown<MainWidget>();
+        installBackup(*userBackup);
+        if (restored)
+            QVERIFY(copyInto(*userBackup, QStringLiteral("data/MedicalDB.db.20240101-000000.bak")));
+    }
+    const QString moved = QStringLiteral("elsewhere/MedicalDB.db");
+    if (gone == QLatin1String("moved"))
+        QVERIFY(QDir().mkpath(QStringLiteral("elsewhere")) && QFile::rename(bankPath, moved));
+    else
+        QVERIFY(QFile::remove(bankPath));
+
+    AskAfterPlacing steps;
+    BankFileSteps::setCurrent(&steps);
+    if (how == QLatin1String("restore offered")) {
+        QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
+    } else {
+        ConfigDialog *dialog = restoreInTheBackupDialog(before);
+        QVERIFY(dialog);
+        // The empty bank made in its place holds nothing of the subject.
+        if (!restored)
+            QCOMPARE(textOf(dialog, "label_text"), QStringLiteral("还原失败,题库无法打开,请重新启动本程序."));
+    }
+    BankFileSteps::setCurrent(nullptr);
+    if (restored) {
+        QCOMPARE(steps.said, QStringLiteral("refused"));
+        QTRY_VERIFY_WITH_TIMEOUT(!before && shown<MainWidget>(), 60000);
+        QCOMPARE(answerOf1001(), QStringLiteral("E"));
+    }
+    QVERIFY(QSqlDatabase::database().isOpen());
+    QVERIFY(QSqlDatabase::database().databaseName().endsWith(bankPath));
+
+    QCOMPARE(heldBySecond(bankPath), QStringLiteral("refused"));
+    QVERIFY(QFile::link(QFileInfo(QStringLiteral("data")).absoluteFilePath(), QStringLiteral("linked")));
+    QCOMPARE(heldBySecond(QStringLiteral("linked/MedicalDB.db")), QStringLiteral("refused"));
+    if (gone == QLatin1String("moved"))
+        QCOMPARE(heldBySecond(moved), QStringLiteral("held"));
+}
+
 void TestDamagedBankStart::refusedRestoreOpensNothing_data()
 {
     QTest::addColumn<bool>("fromDialog"); // else the store's restore itself
@@ -1389,11 +1569,9 @@ void TestDamagedBankStart::refusedRestoreOpensNothing()
     const QByteArray theirs = bytesOf(bankPath);
 
     if (fromDialog) {
-        QVERIFY(QMetaObject::invokeMethod(window, "receiveBkData"));
-        auto *dialog = shown<ConfigDialog>();
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_Reduction")), Qt::LeftButton);
-        QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
-        QCOMPARE(textOf(dialog, "label_text"), QStringLiteral("还原失败"));
+        ConfigDialog *dialog = restoreInTheBackupDialog(window);
+        QVERIFY(dialog);
+        QCOMPARE(textOf(dialog, "label_text"), QStringLiteral("还原失败,题库已在另一个程序中打开."));
     } else {
         QCOMPARE(SqliteClass::instance()->restoreBackup(bankPath, false), -1);
     }

@@ -1,7 +1,9 @@
 // One running program per program folder, with real second processes: the
 // test executable started again holds or asks for the lock.
+#include "CipherCodec.h"
 #include "ProgramLock.h"
 #include "SecondProgram.h"
+#include "WithoutOpenFileLocks.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,11 +14,10 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <csignal>
-#include <dlfcn.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sqlite3.h>
@@ -44,27 +45,7 @@ const char writeArgument[] = "--write";
 const uid_t bankOwner = 65534;
 const uid_t otherUser = 65533;
 
-// A system without locks of the open file (an older kernel, a file system
-// without them), for the second program that asks for it: those calls fail
-// as they do there; every other call goes through.
-bool withoutOpenFileLocks = false;
-
 } // namespace
-
-extern "C" int fcntl(int fd, int command, ...)
-{
-    va_list arguments;
-    va_start(arguments, command);
-    void *argument = va_arg(arguments, void *);
-    va_end(arguments);
-    if (withoutOpenFileLocks && (command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK)) {
-        errno = EINVAL;
-        return -1;
-    }
-    using Fcntl = int (*)(int, int, ...);
-    static const auto next = reinterpret_cast<Fcntl>(::dlsym(RTLD_NEXT, "fcntl"));
-    return next(fd, command, argument);
-}
 
 namespace {
 
@@ -108,7 +89,7 @@ int holdBankAs(uid_t user, const QString &bankFile)
 
 int holdBankWithoutLocks(const QString &bankFile)
 {
-    withoutOpenFileLocks = true;
+    WithoutOpenFileLocks::enable();
     return holdBank(bankFile);
 }
 
@@ -169,6 +150,26 @@ QString heldAs(const QString &bankFile)
                                      : farByte.l_type == F_RDLCK ? QStringLiteral("shared") : QStringLiteral("free");
 }
 
+// How many descriptors this process has open on the file, whatever its name.
+int descriptorsOn(const QString &path)
+{
+    struct stat file;
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return -1;
+    int count = 0;
+    DIR *open = ::opendir("/proc/self/fd");
+    if (!open)
+        return -1;
+    while (const dirent *entry = ::readdir(open)) {
+        struct stat found;
+        if (::fstatat(::dirfd(open), entry->d_name, &found, 0) == 0 && found.st_dev == file.st_dev
+            && found.st_ino == file.st_ino)
+            ++count;
+    }
+    ::closedir(open);
+    return count;
+}
+
 bool runSql(sqlite3 *db, const char *sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -196,6 +197,7 @@ class TestProgramLock : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -232,6 +234,13 @@ private:
     QString othersSay(const QString &bank);
     std::unique_ptr<QTemporaryDir> folder;
 };
+
+void TestProgramLock::initTestCase()
+{
+    // The program's connections go through the codec's file layer, as this
+    // test's do then.
+    QCOMPARE(cipherRegisterVfs(), SQLITE_OK);
+}
 
 void TestProgramLock::init()
 {
@@ -726,18 +735,24 @@ void TestProgramLock::lockKindFollowsWhatTheProgramWillDo()
 void TestProgramLock::readOnABankKeepsItsLocks_data()
 {
     QTest::addColumn<QString>("how"); // how the program lets the bank it reads go
-    QTest::newRow("its hold moved to another bank") << "moved";
-    QTest::newRow("a guard of it let go") << "guarded";
-    QTest::newRow("refused it while another program held it") << "refused";
-    QTest::newRow("a new bank put in its place") << "replaced";
+    QTest::addColumn<bool>("closed"); // the read ends with its connection, else with its transaction
+    QTest::newRow("its hold moved to another bank") << "moved" << false;
+    QTest::newRow("a guard of it let go") << "guarded" << false;
+    QTest::newRow("refused it while another program held it") << "refused" << false;
+    QTest::newRow("a new bank put in its place") << "replaced" << false;
+    QTest::newRow("its hold moved, the connection closed") << "moved" << true;
+    QTest::newRow("a new bank put in its place, the connection closed") << "replaced" << true;
 }
 
 // Closing any descriptor of a file drops every record lock the process has
 // on it: a read the program has going on a bank keeps SQLite's lock when
-// the bank lock lets that file go, and no other program writes it meanwhile.
+// the bank lock lets that file go, and no other program writes it meanwhile;
+// the bank lock's descriptor of that file is closed as soon as the read
+// ends, with nothing else of the program's happening after.
 void TestProgramLock::readOnABankKeepsItsLocks()
 {
     QFETCH(QString, how);
+    QFETCH(bool, closed);
     const QString bank = folder->filePath(QStringLiteral("MedicalDB.db"));
     // The file read, whatever comes to the bank's name.
     const QString read = folder->filePath(QStringLiteral("read.db"));
@@ -778,7 +793,14 @@ void TestProgramLock::readOnABankKeepsItsLocks()
                  0);
     }
     QCOMPARE(writerSays(read), QStringLiteral("busy"));
-    QVERIFY(runSql(db, "COMMIT"));
+    QCOMPARE(descriptorsOn(read), 2);
+    if (closed) {
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        db = nullptr;
+    } else {
+        QVERIFY(runSql(db, "COMMIT"));
+    }
+    QCOMPARE(descriptorsOn(read), closed ? 0 : 1);
     QCOMPARE(writerSays(read), QStringLiteral("written"));
 }
 

@@ -6,6 +6,7 @@
 #include "SqlRow.h"
 #include "SqliteClass.h"
 #include "SqliteData.h"
+#include "WithoutOpenFileLocks.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -46,9 +47,12 @@ int saveExams(SqliteClass *store, int count)
 }
 
 // The second program of the exam records: opens the bank of the folder,
-// says "ready", saves its records and reports how many failed.
+// says "ready", saves its records and reports how many failed. On a system
+// without locks of the open file, where the bank lock that keeps a second
+// program off the bank cannot be made and the program runs on.
 int secondSavesExams(const QString &folder)
 {
+    WithoutOpenFileLocks::enable();
     SqliteClass *store = SqliteClass::instance();
     if (store->openDatabase(folder, phrase, 0) != 2) {
         SecondProgram::report(store->lastErrorText());
