@@ -83,13 +83,18 @@ int numeralSignValue(QChar c)
     return 0;
 }
 
-// The letters a numeral sign is printed with ("XII" for "Ⅻ", "xii" for "ⅻ").
+// The letters a numeral sign is printed with ("XII" for "Ⅻ", "xii" for "ⅻ"),
+// written once: a paste of a megabyte of numeral signs shares them.
 QString numeralLetters(QChar sign)
 {
-    static const char *const letters[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
-    const int value = numeralSignValue(sign);
-    const QString written = QLatin1String(letters[value - 1]);
-    return sign.unicode() >= Sign::smallRomanOne ? written.toLower() : written;
+    static const QStringList letters = [] {
+        QStringList written = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+        for (int value = 0; value < Sign::romanSigns; ++value)
+            written.append(written.at(value).toLower());
+        return written;
+    }();
+    const bool small = sign.unicode() >= Sign::smallRomanOne;
+    return letters.at(numeralSignValue(sign) - 1 + (small ? Sign::romanSigns : 0));
 }
 
 // A character without what its canonical form adds: a Latin or Greek
@@ -204,7 +209,7 @@ bool numberLike(const AnswerPiece &piece)
 
 bool isMark(const AnswerPiece &piece, QChar sign)
 {
-    return piece.kind == PieceKind::Mark && piece.text == QString(sign);
+    return piece.kind == PieceKind::Mark && piece.text.size() == 1 && piece.text.at(0) == sign;
 }
 
 bool isHanMark(const AnswerPiece &piece)
@@ -261,8 +266,16 @@ int romanValue(const QString &letters)
 struct AllelePart {
     enum Kind : quint8 { Pair, Chromosome, BloodGroup };
     Kind kind;
-    int length;
+    quint8 length;
 };
+
+// A letter of a word in small letters, as a pasted word of a megabyte
+// needs it: Latin letters are mostly ASCII.
+QChar smallLetter(QChar c)
+{
+    const ushort code = c.unicode();
+    return code < 0x80 ? QChar(code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code) : c.toLower();
+}
 
 // The parts of allele notation that may start at i of a word, in the order
 // a reading prefers them: a blood-group allele (I with A or B, and i); a
@@ -273,17 +286,18 @@ QVarLengthArray<AllelePart, 4> allelePartsAt(const QString &word, int i)
     QVarLengthArray<AllelePart, 4> parts;
     const QChar c = word.at(i);
     const QChar next = i + 1 < word.size() ? word.at(i + 1) : QChar();
-    const QChar upper = c.toUpper();
-    const bool chromosome = upper == QLatin1Char('X') || upper == QLatin1Char('Y');
+    const QChar small = smallLetter(c);
+    const QChar nextSmall = smallLetter(next);
+    const bool chromosome = small == QLatin1Char('x') || small == QLatin1Char('y');
     if (c == QLatin1Char('i'))
         parts.append({AllelePart::BloodGroup, 1});
     if (c == QLatin1Char('I') && (next == QLatin1Char('A') || next == QLatin1Char('B')))
         parts.append({AllelePart::BloodGroup, 2});
-    if (next.toLower() == c.toLower() && upper != QLatin1Char('X') && !(c == QLatin1Char('I') && next == c))
+    if (nextSmall == small && small != QLatin1Char('x') && !(c == QLatin1Char('I') && next == c))
         parts.append({AllelePart::Pair, 2});
-    if (chromosome && !next.isNull() && next.toUpper() != QLatin1Char('X') && next.toUpper() != QLatin1Char('Y'))
+    if (chromosome && !next.isNull() && nextSmall != QLatin1Char('x') && nextSmall != QLatin1Char('y'))
         parts.append({AllelePart::Chromosome, 2});
-    if (upper == QLatin1Char('Y'))
+    if (small == QLatin1Char('y'))
         parts.append({AllelePart::Chromosome, 1});
     return parts;
 }
@@ -295,30 +309,30 @@ QVarLengthArray<AllelePart, 4> allelePartsAt(const QString &word, int i)
 // them with its allele, or none: "IA" and "XO" are no genotypes.
 QVector<AllelePart> alleleNotation(const QString &word)
 {
-    // Whether the letters from i on are parts.
-    QVector<bool> readsToEnd(word.size() + 1, false);
-    readsToEnd[word.size()] = true;
+    // The part preferred at each place where the letters from there on are
+    // parts; one of no letters where they are not.
+    QVector<AllelePart> preferred(word.size(), AllelePart{AllelePart::Pair, 0});
+    const auto readsOn = [&word, &preferred](int i) { return i == word.size() || preferred.at(i).length > 0; };
     for (int i = word.size() - 1; i >= 0; --i) {
-        for (const AllelePart &part : allelePartsAt(word, i))
-            readsToEnd[i] = readsToEnd.at(i) || readsToEnd.at(i + part.length);
+        for (const AllelePart &part : allelePartsAt(word, i)) {
+            if (readsOn(i + part.length)) {
+                preferred[i] = part;
+                break;
+            }
+        }
     }
-    if (!readsToEnd.at(0))
+    if (!readsOn(0))
         return {};
     QVector<AllelePart> parts;
     int bloodGroup = 0;
     int chromosomes = 0;
     bool xAllele = false;
-    for (int i = 0; i < word.size();) {
-        for (const AllelePart &part : allelePartsAt(word, i)) {
-            if (!readsToEnd.at(i + part.length))
-                continue;
-            bloodGroup += part.kind == AllelePart::BloodGroup;
-            chromosomes += part.kind == AllelePart::Chromosome;
-            xAllele = xAllele || (part.kind == AllelePart::Chromosome && word.at(i).toUpper() == QLatin1Char('X'));
-            parts.append(part);
-            i += part.length;
-            break;
-        }
+    for (int i = 0; i < word.size(); i += parts.back().length) {
+        const AllelePart &part = preferred.at(i);
+        bloodGroup += part.kind == AllelePart::BloodGroup;
+        chromosomes += part.kind == AllelePart::Chromosome;
+        xAllele = xAllele || (part.kind == AllelePart::Chromosome && smallLetter(word.at(i)) == QLatin1Char('x'));
+        parts.append(part);
     }
     const bool genotype = (bloodGroup == 0 || bloodGroup == 2) && (chromosomes == 0 || (chromosomes >= 2 && xAllele));
     return genotype ? parts : QVector<AllelePart>();

@@ -74,8 +74,10 @@ bool spelled(const AnswerPiece &numeral, PieceCursor &other, bool otherStored)
 // Whether the piece at piece, before the cursor's end, is the mark sign.
 bool atSign(const PieceCursor &cursor, int piece, QChar sign)
 {
-    return piece < cursor.end && cursor.pieces.at(piece).kind == PieceKind::Mark
-           && cursor.pieces.at(piece).text == QString(sign);
+    if (piece >= cursor.end)
+        return false;
+    const AnswerPiece &mark = cursor.pieces.at(piece);
+    return mark.kind == PieceKind::Mark && mark.text.size() == 1 && mark.text.at(0) == sign;
 }
 
 // Step 15 for "+-" typed for "±": the stored sign meets a typed plus and a
