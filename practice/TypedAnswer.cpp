@@ -80,20 +80,21 @@ bool atSign(const PieceCursor &cursor, int piece, QChar sign)
     return mark.kind == PieceKind::Mark && mark.text.size() == 1 && mark.text.at(0) == sign;
 }
 
-// Step 15 for "+-" typed for "±": the stored sign meets a typed plus and a
-// dash right after it, which the reader cannot tell from a charge and a
-// hyphen ("Na+-K+").
-bool plusMinusMet(PieceCursor &stored, PieceCursor &typed)
+// Step 15 for "+-" written for "±": the sign on one side meets a plus and
+// a minus right after it on the other; a typed plus and hyphen too, which
+// the reader cannot tell from a charge and a hyphen ("Na+-K+"), but not a
+// stored one, which is a charge's ("Na⁺-K⁺").
+bool plusMinusMet(PieceCursor &sign, PieceCursor &other, bool otherTyped)
 {
-    if (!atSign(stored, stored.piece, AnswerSign::plusMinus) || !atSign(typed, typed.piece, QLatin1Char('+')))
+    if (!atSign(sign, sign.piece, AnswerSign::plusMinus) || !atSign(other, other.piece, QLatin1Char('+')))
         return false;
-    const int dash = typed.piece + 1;
-    const bool hyphen = dash < typed.end && typed.pieces.at(dash).kind == PieceKind::Hyphen;
-    if (!hyphen && !atSign(typed, dash, QLatin1Char('-')))
+    const int dash = other.piece + 1;
+    const bool hyphen = otherTyped && dash < other.end && other.pieces.at(dash).kind == PieceKind::Hyphen;
+    if (!hyphen && !atSign(other, dash, QLatin1Char('-')))
         return false;
-    stored.skip();
-    typed.skip();
-    typed.skip();
+    sign.skip();
+    other.skip();
+    other.skip();
     return true;
 }
 
@@ -101,7 +102,7 @@ bool plusMinusMet(PieceCursor &stored, PieceCursor &typed)
 // hyphen: a numeral, "±", or a character of a word, a number or a mark.
 bool sameStep(PieceCursor &stored, PieceCursor &typed)
 {
-    if (plusMinusMet(stored, typed))
+    if (plusMinusMet(stored, typed, true) || plusMinusMet(typed, stored, false))
         return true;
     const AnswerPiece &key = stored.current();
     const AnswerPiece &given = typed.current();

@@ -104,10 +104,11 @@ class AnswerReader;
 //     typed answer ("a,b" for "a||b", not "ab").
 // 15. A gap meets a gap; a gap that only sets pieces apart, or a thousands
 //     comma, may meet nothing ("维生素 B12" is 维生素B12); a hyphen meets a
-//     dash or nothing; a stored "±" meets a plus and a dash ("μ+-1.96σ").
-//     A word or a number may be met in parts, where the other side writes
-//     it with a gap or a hyphen inside ("HBV DNA" for "HBVDNA", "10000"
-//     for "10,000").
+//     dash or nothing; "±" meets a plus and a minus ("μ+-1.96σ"), and a
+//     typed plus and hyphen, but not a charge and a hyphen of the stored
+//     answer ("Na⁺-K⁺"). A word or a number may be met in parts, where the
+//     other side writes it with a gap or a hyphen inside ("HBV DNA" for
+//     "HBVDNA", "10000" for "10,000").
 // 16. Latin letters without case, but the allele letters of allele
 //     notation (step 9).
 // 17. A numeral meets a numeral by its number, a number by its number, and

@@ -547,6 +547,8 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("plus for plus and minus") << "μ+1.96σ" << "μ±1.96σ" << false;
     QTest::newRow("minus for plus and minus") << "μ-1.96σ" << "μ±1.96σ" << false;
     QTest::newRow("mean and deviation with plus and minus in two signs") << "x+-s" << "x̄±s" << true;
+    QTest::newRow("plus and minus stored in two signs") << "μ±1.96σ" << "μ+-1.96σ" << true;
+    QTest::newRow("plus and minus for a charge and a hyphen") << "Na±K+ATP酶" << "Na⁺-K⁺-ATP酶" << false;
     // Angle brackets are no quotes; between a name and a number they are
     // typed for less and greater than.
     QTest::newRow("an angle bracket before a number") << "〈60" << "60" << false;
