@@ -80,19 +80,19 @@ class AnswerReader;
 //     meaning: the minus sign "−"; a dash before a number after a blank, a
 //     separator, a Chinese character, a bracket or a comparison sign
 //     ("T值 -2.5", "身高低于-2SD"), or before a number opening a range
-//     ("BE-3～+3"); between a variable (a single letter) or a number and a
-//     number ("n-1", "(R-1)(C-1)"), a variable or a number and a lone
-//     Greek letter ("1-β"), a number and a lone letter ("1-p"). A dash
-//     that can only join the parts of one name, blanks around it or not,
-//     is a hyphen, which may be left out or typed as a blank on either
-//     side: inside a term of letters, digits and numerals, after a name
-//     of two or more letters ("IL-6", "HLA-B27"), before a name of letters
-//     ("5-HT", "β-内酰胺酶", "抗-HBs") or in brackets ("1,25-(OH)₂D₃"),
-//     between names ("HBV-DNA", "肾素-血管紧张素"), after a charge
-//     ("Na⁺-K⁺-ATP酶"), in a chain ("G-6-PD"). A tilde, and a dash that
-//     opens or ends a piece, follows a separator before a Chinese name,
-//     stands between two numbers or two terms ending in one ("C3-C5"), or
-//     follows the Gram stain's G ("G-杆菌") or a chromosome arm
+//     ("BE-3～+3"); between a variable (a single letter) and a number ("n-1",
+//     "(R-1)(C-1)"), a variable or a number and a lone Greek letter
+//     ("1-β"), a number and a lone letter ("1-p"), but in the chain of a
+//     name ("G-6-PD"). A dash that can only join the parts of one name,
+//     blanks around it or not, is a hyphen, which may be left out or typed
+//     as a blank on either side: inside a term of letters, digits and
+//     numerals, after a name of two or more letters ("IL-6", "HLA-B27"),
+//     before a name of letters ("5-HT", "β-内酰胺酶", "抗-HBs") or in brackets
+//     ("1,25-(OH)₂D₃"), between names ("HBV-DNA", "肾素-血管紧张素"), after a
+//     charge ("Na⁺-K⁺-ATP酶"), in a chain ("G-6-PD"). A tilde, and a dash
+//     that opens or ends a piece, follows a separator before a Chinese
+//     name, stands between two numbers or two terms ending in one
+//     ("C3-C5"), or follows the Gram stain's G ("G-杆菌") or a chromosome arm
 //     ("5p-综合征"), is a sign.
 // 13. Gaps between two numbers keep them apart ("1,5" is not 15), but a
 //     single comma before three digits, a thousands comma, reads as the
