@@ -82,28 +82,33 @@ BENCHMARK(BM_JudgeLongRuns)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecon
 // A paste of a megabyte, judged again at every key press in an exam, in the
 // shapes that a reading which searches again from each character, or
 // normalises a whole run of accents at once, reads in a time growing with
-// the square of the paste: once against a short key, which no typing many
-// times longer can match, and once against itself, which the judge reads to
-// its end. Target: a second or two a paste.
+// the square of the paste: once against a short key, where the judge reads
+// the paste's characters to count them and stops, as they are many more
+// than any typing of the key has, and once against itself, which the judge
+// reads to its end. Accents and blanks after a short answer are not
+// counted: such a paste is read to its end against the short key too, and
+// is a typing of it. Target: well within two seconds a paste.
 const int pasteSize = 1 << 20;
 
 struct PasteShape {
     const char *name;
     QString start;   // written once, before the piece repeated
     QString piece;
+    bool shortKeyRight = false;   // whether the paste is a typing of start and piece
 };
 
 const PasteShape pasteShapes[] = {
     {"capitals", QString(), QStringLiteral("A")},
     {"bases", QString(), QStringLiteral("ATCG")},
     {"decomposed_accents", QString(), QStringLiteral("e\u0301")},
-    {"combining_marks", QStringLiteral("e"), QStringLiteral("\u0301\u0323")},
+    {"combining_marks", QStringLiteral("e"), QStringLiteral("\u0301\u0323"), true},
     {"numeral_signs", QString(), QStringLiteral("ⅠⅡⅢⅣⅤⅥⅦⅧⅨⅩⅪⅫ")},
     {"digits", QString(), QStringLiteral("0123456789")},
     {"dashes", QStringLiteral("甲"), QStringLiteral("-–—~")},
     {"separators", QString(), QStringLiteral("甲, 、;||\u3000")},
     {"raised", QString(), QStringLiteral("10^9²⁺⁻ᵃᴬ")},
     {"numeral_letters", QString(), QStringLiteral("XVIIIXIV")},
+    {"trailing_blanks", QStringLiteral("Ⅲ"), QStringLiteral(" "), true},
 };
 
 QString pasted(const PasteShape &shape)
@@ -116,8 +121,9 @@ void judgePaste(benchmark::State &state, const PasteShape &shape, bool againstIt
 {
     const QString typed = pasted(shape);
     const QString stored = againstItself ? typed : shape.start + shape.piece;
+    const bool right = againstItself || shape.shortKeyRight;
     for (auto _ : state) {
-        if (TypedAnswer::isRight(typed, stored) != againstItself) {
+        if (TypedAnswer::isRight(typed, stored) != right) {
             state.SkipWithError("the paste was not judged as it should be");
             return;
         }

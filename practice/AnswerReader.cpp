@@ -1,6 +1,7 @@
 #include "AnswerReader.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@ using AnswerGlyph = AnswerReader::Glyph;
 using AnswerPiece = TypedAnswer::Piece;
 using PieceKind = TypedAnswer::Kind;
 using ReadingRole = TypedAnswer::Role;
+namespace Sign = AnswerSign;
 
 // Signs typed for one another (step 3): the first reads as the second, and
 // as nothing where the second is 0. Full-width forms are folded before.
@@ -20,16 +22,15 @@ struct SignForm {
 const SignForm signForms[] = {
     // Quotes and corner brackets around a term.
     {u'"', 0}, {u'\u201C', 0}, {u'\u201D', 0}, {u'\u300C', 0}, {u'\u300D', 0}, {u'\u300E', 0}, {u'\u300F', 0},
-    {u'\u3008', 0}, {u'\u3009', 0},
-    // Hyphens, dashes and the minus sign; the long dashes stay long, as a
-    // run of them is one dash.
-    {u'\u2010', u'-'}, {u'\u2011', u'-'}, {u'\u2012', u'-'}, {u'\u2013', u'-'}, {u'\u2212', u'-'},
-    {u'\uFE58', u'-'}, {u'\u2015', u'\u2014'},
+    // Hyphens and dashes; the long dashes stay long, as a run of them is
+    // one dash, and the minus sign stays what it is.
+    {u'\u2010', u'-'}, {u'\u2011', u'-'}, {u'\u2012', u'-'}, {u'\u2013', u'-'}, {u'\uFE58', u'-'},
+    {u'\u2015', Sign::emDash},
     // Tildes of typesetting and of Japanese input.
     {u'\u223C', u'~'}, {u'\u301C', u'~'},
-    // Single quotes: a prime after a digit, else a quote.
+    // Single quotes: a prime after a digit or a letter, else a quote.
     {u'\u2018', u'\''}, {u'\u2019', u'\''},
-    {u'\u2236', u':'}, {u'\u2044', u'/'}, {u'\u2266', u'\u2264'}, {u'\u2267', u'\u2265'},
+    {u'\u2236', u':'}, {u'\u2044', u'/'}, {u'\u2266', Sign::atMost}, {u'\u2267', Sign::atLeast},
     // The input method's square brackets.
     {u'\u3010', u'['}, {u'\u3011', u']'},
 };
@@ -48,7 +49,7 @@ bool isLatinLetter(QChar c)
 // answer and so is a separator of its own, as a comma is.
 bool isBlank(QChar c)
 {
-    return c.isSpace() && c.unicode() != 0x3000;
+    return c.isSpace() && c != Sign::ideographicSpace;
 }
 
 bool isHan(QChar c)
@@ -58,13 +59,13 @@ bool isHan(QChar c)
 
 bool isPoint(QChar c)
 {
-    return c == QLatin1Char('.') || c.unicode() == 0x3002;
+    return c == QLatin1Char('.') || c == Sign::ideographicFullStop;
 }
 
-// A dash as step 3 leaves it: the hyphen, or a long dash.
+// A dash as step 3 leaves it: the hyphen, a long dash, or the minus sign.
 bool isDash(QChar c)
 {
-    return c == QLatin1Char('-') || c.unicode() == 0x2014;
+    return c == QLatin1Char('-') || c == Sign::emDash || c == Sign::minusSign;
 }
 
 bool isAccent(QChar c)
@@ -75,21 +76,25 @@ bool isAccent(QChar c)
 // The number of a Roman numeral sign, Ⅰ to Ⅻ or ⅰ to ⅻ; 0 for any other.
 int numeralSignValue(QChar c)
 {
-    const ushort code = c.unicode();
-    if (code >= 0x2160 && code <= 0x216B)
-        return code - 0x2160 + 1;
-    if (code >= 0x2170 && code <= 0x217B)
-        return code - 0x2170 + 1;
+    for (const char16_t one : {Sign::romanOne, Sign::smallRomanOne}) {
+        if (c.unicode() >= one && c.unicode() < one + Sign::romanSigns)
+            return c.unicode() - one + 1;
+    }
     return 0;
 }
 
-// The letters a numeral sign is printed with ("XII" for "Ⅻ", "xii" for "ⅻ").
+// The letters a numeral sign is printed with ("XII" for "Ⅻ", "xii" for "ⅻ"),
+// written once: a paste of a megabyte of numeral signs shares them.
 QString numeralLetters(QChar sign)
 {
-    static const char *const letters[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
-    const int value = numeralSignValue(sign);
-    const QString written = QLatin1String(letters[value - 1]);
-    return sign.unicode() >= 0x2170 ? written.toLower() : written;
+    static const QStringList letters = [] {
+        QStringList written = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+        for (int value = 0; value < Sign::romanSigns; ++value)
+            written.append(written.at(value).toLower());
+        return written;
+    }();
+    const bool small = sign.unicode() >= Sign::smallRomanOne;
+    return letters.at(numeralSignValue(sign) - 1 + (small ? Sign::romanSigns : 0));
 }
 
 // A character without what its canonical form adds: a Latin or Greek
@@ -152,7 +157,7 @@ QVector<AnswerGlyph> foldedGlyphs(const QString &text)
             continue;
         }
         const QChar::Decomposition tag = c.decompositionTag();
-        if (tag == QChar::NoDecomposition || c.unicode() == 0x3000) {
+        if (tag == QChar::NoDecomposition || c == Sign::ideographicSpace) {
             add(c, false);
         } else if (tag == QChar::Canonical) {
             add(canonicalBase(c), false);
@@ -204,12 +209,29 @@ bool numberLike(const AnswerPiece &piece)
 
 bool isMark(const AnswerPiece &piece, QChar sign)
 {
-    return piece.kind == PieceKind::Mark && piece.text == QString(sign);
+    return piece.kind == PieceKind::Mark && piece.text.size() == 1 && piece.text.at(0) == sign;
 }
 
 bool isHanMark(const AnswerPiece &piece)
 {
     return piece.kind == PieceKind::Mark && isHan(piece.text.at(0));
+}
+
+bool isGreekMark(const AnswerPiece &piece)
+{
+    return piece.kind == PieceKind::Mark && piece.text.at(0).isLetter()
+           && piece.text.at(0).script() == QChar::Script_Greek;
+}
+
+bool isComparison(const AnswerPiece &piece)
+{
+    static const QString signs = QStringLiteral("<>=") + QChar(Sign::atMost) + QChar(Sign::atLeast);
+    return piece.kind == PieceKind::Mark && signs.contains(piece.text);
+}
+
+bool isBracket(const AnswerPiece &piece)
+{
+    return piece.kind == PieceKind::Mark && QStringLiteral("()[]{}").contains(piece.text);
 }
 
 bool isDashPiece(const AnswerPiece &piece)
@@ -240,53 +262,100 @@ int romanValue(const QString &letters)
     return letters.compare(written, Qt::CaseInsensitive) == 0 ? value : 0;
 }
 
-// The pieces of a stored answer's word written only in allele notation
-// (step 9): pairs of one letter ("Aa", "aaBb"), X with an allele letter
-// and Y ("XAXa", "XbY"), and I with A or B, and i ("IAIB", "IAi", "ii").
-bool pairsOfOneLetter(const QString &word)
+// A part of allele notation (step 9), and how many letters it takes.
+struct AllelePart {
+    enum Kind : quint8 { Pair, Chromosome, BloodGroup };
+    Kind kind;
+    quint8 length;
+};
+
+// A letter of a word in small letters, as a pasted word of a megabyte
+// needs it: Latin letters are mostly ASCII.
+QChar smallLetter(QChar c)
 {
-    if (word.size() < 2 || word.size() % 2)
-        return false;
-    for (int i = 0; i < word.size(); i += 2) {
-        const QChar letter = word.at(i).toLower();
-        if (letter != word.at(i + 1).toLower() || QStringLiteral("ixy").contains(letter))
-            return false;
-    }
-    return true;
+    const ushort code = c.unicode();
+    return code < 0x80 ? QChar(code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code) : c.toLower();
 }
 
-bool xLinkedAlleles(const QString &word)
+// The parts of allele notation that may start at i of a word, in the order
+// a reading prefers them: a blood-group allele (I with A or B, and i); a
+// pair of one letter ("Aa", "Yy"; not of X, the chromosome's letter, nor
+// "II", a numeral); X or Y with an allele letter ("Xᵇ"); Y alone.
+QVarLengthArray<AllelePart, 4> allelePartsAt(const QString &word, int i)
 {
+    QVarLengthArray<AllelePart, 4> parts;
+    const QChar c = word.at(i);
+    const QChar next = i + 1 < word.size() ? word.at(i + 1) : QChar();
+    const QChar small = smallLetter(c);
+    const QChar nextSmall = smallLetter(next);
+    const bool chromosome = small == QLatin1Char('x') || small == QLatin1Char('y');
+    if (c == QLatin1Char('i'))
+        parts.append({AllelePart::BloodGroup, 1});
+    if (c == QLatin1Char('I') && (next == QLatin1Char('A') || next == QLatin1Char('B')))
+        parts.append({AllelePart::BloodGroup, 2});
+    if (nextSmall == small && small != QLatin1Char('x') && !(c == QLatin1Char('I') && next == c))
+        parts.append({AllelePart::Pair, 2});
+    if (chromosome && !next.isNull() && nextSmall != QLatin1Char('x') && nextSmall != QLatin1Char('y'))
+        parts.append({AllelePart::Chromosome, 2});
+    if (small == QLatin1Char('y'))
+        parts.append({AllelePart::Chromosome, 1});
+    return parts;
+}
+
+// The parts of a stored answer's word written only in allele notation
+// (step 9), in any order, each as the reading prefers where the rest can
+// still be read; empty for a word that is not. A genotype has both alleles
+// of the blood group or none, and two sex chromosomes or more, an X among
+// them with its allele, or none: "IA" and "XO" are no genotypes.
+QVector<AllelePart> alleleNotation(const QString &word)
+{
+    // The part preferred at each place where the letters from there on are
+    // parts; one of no letters where they are not.
+    QVector<AllelePart> preferred(word.size(), AllelePart{AllelePart::Pair, 0});
+    const auto readsOn = [&word, &preferred](int i) { return i == word.size() || preferred.at(i).length > 0; };
+    for (int i = word.size() - 1; i >= 0; --i) {
+        for (const AllelePart &part : allelePartsAt(word, i)) {
+            if (readsOn(i + part.length)) {
+                preferred[i] = part;
+                break;
+            }
+        }
+    }
+    if (!readsOn(0))
+        return {};
+    QVector<AllelePart> parts;
+    int bloodGroup = 0;
     int chromosomes = 0;
-    bool allele = false;
-    for (int i = 0; i < word.size(); ++chromosomes) {
-        const QChar c = word.at(i).toUpper();
-        if (c == QLatin1Char('Y')) {
-            ++i;
-            continue;
-        }
-        if (c != QLatin1Char('X') || i + 1 == word.size() || QStringLiteral("XY").contains(word.at(i + 1).toUpper()))
-            return false;
-        allele = true;
-        i += 2;
+    bool xAllele = false;
+    for (int i = 0; i < word.size(); i += parts.back().length) {
+        const AllelePart &part = preferred.at(i);
+        bloodGroup += part.kind == AllelePart::BloodGroup;
+        chromosomes += part.kind == AllelePart::Chromosome;
+        xAllele = xAllele || (part.kind == AllelePart::Chromosome && smallLetter(word.at(i)) == QLatin1Char('x'));
+        parts.append(part);
     }
-    return allele && chromosomes >= 2;
+    const bool genotype = (bloodGroup == 0 || bloodGroup == 2) && (chromosomes == 0 || (chromosomes >= 2 && xAllele));
+    return genotype ? parts : QVector<AllelePart>();
 }
 
-bool bloodGroupAlleles(const QString &word)
+// A word in allele notation as pieces: the letters of the sex chromosomes
+// as a word, which keeps no case, the allele letters as allele notation.
+void appendAlleles(const QString &word, const QVector<AllelePart> &parts, QVector<AnswerPiece> &out)
 {
-    int alleles = 0;
-    for (int i = 0; i < word.size(); ++alleles) {
-        if (word.at(i) == QLatin1Char('i')) {
-            ++i;
-        } else if (word.at(i) == QLatin1Char('I') && i + 1 < word.size()
-                   && (word.at(i + 1) == QLatin1Char('A') || word.at(i + 1) == QLatin1Char('B'))) {
-            i += 2;
-        } else {
-            return false;
-        }
+    const int first = out.size();
+    const auto add = [&out, first](PieceKind kind, QChar letter) {
+        if (out.size() > first && out.back().kind == kind)
+            out.back().text += letter;
+        else
+            out.append(makePiece(kind, QString(letter)));
+    };
+    int i = 0;
+    for (const AllelePart &part : parts) {
+        add(part.kind == AllelePart::Chromosome ? PieceKind::Word : PieceKind::Allele, word.at(i));
+        for (int letter = 1; letter < part.length; ++letter)
+            add(PieceKind::Allele, word.at(i + letter));
+        i += part.length;
     }
-    return alleles == 2;
 }
 
 // The piece before i, blanks passed over; -1 at the start.
@@ -318,34 +387,53 @@ bool afterNumber(const QVector<AnswerPiece> &pieces, int i)
 bool comparedAfter(const QVector<AnswerPiece> &pieces, int i)
 {
     const int after = nonBlankAfter(pieces, i);
-    return after < pieces.size() && pieces.at(after).kind == PieceKind::Mark
-           && QStringLiteral("<>=\u2264\u2265").contains(pieces.at(after).text);
+    return after < pieces.size() && isComparison(pieces.at(after));
 }
 
 // Step 9, in the stored answer. Small letters after a number are its unit
 // ("5 mm"), letters before one or before a comparison sign a name ("pp65",
-// "RR>1"), not alleles; and pairs of one letter are names too beside a
-// word of the answer that is no allele ("PT、APTT、TT").
+// "RR>1"), not alleles; and a word of pairs of one letter alone is a name
+// too beside a word of the answer that is no allele ("PT、APTT、TT").
 void readAlleles(QVector<AnswerPiece> &pieces)
 {
-    QVector<int> pairs;
+    struct AlleleWord {
+        int piece;
+        QVector<AllelePart> parts;
+    };
+    QVector<AlleleWord> alleles;
     bool otherWord = false;
     for (int i = 0; i < pieces.size(); ++i) {
-        AnswerPiece &word = pieces[i];
+        const AnswerPiece &word = pieces.at(i);
         if (word.kind != PieceKind::Word)
             continue;
         const bool unit = word.text == word.text.toLower() && afterNumber(pieces, i);
         const bool name = unit || comparedAfter(pieces, i)
                           || (i + 1 < pieces.size() && pieces.at(i + 1).kind == PieceKind::Number);
-        if (!name && (xLinkedAlleles(word.text) || bloodGroupAlleles(word.text)))
-            word.kind = PieceKind::Allele;
-        else if (!name && pairsOfOneLetter(word.text))
-            pairs.append(i);
-        else
+        QVector<AllelePart> parts = name ? QVector<AllelePart>() : alleleNotation(word.text);
+        if (parts.isEmpty())
             otherWord = otherWord || word.text.size() > 1;
+        else
+            alleles.append({i, std::move(parts)});
     }
-    for (int i : pairs)
-        pieces[i].kind = otherWord ? PieceKind::Word : PieceKind::Allele;
+    if (alleles.isEmpty())
+        return;
+    const auto pairsOnly = [](const QVector<AllelePart> &parts) {
+        const auto pair = [](const AllelePart &part) { return part.kind == AllelePart::Pair; };
+        return std::all_of(parts.cbegin(), parts.cend(), pair);
+    };
+    QVector<AnswerPiece> read;
+    read.reserve(pieces.size());
+    auto allele = alleles.cbegin();
+    for (int i = 0; i < pieces.size(); ++i) {
+        const bool notation = allele != alleles.cend() && allele->piece == i;
+        if (notation && !(otherWord && pairsOnly(allele->parts)))
+            appendAlleles(pieces.at(i).text, allele->parts, read);
+        else
+            read.append(pieces.at(i));
+        if (notation)
+            ++allele;
+    }
+    pieces = read;
 }
 
 // Whether letters may write a numeral: in the stored answer only in
@@ -437,7 +525,7 @@ bool opensRange(const QVector<AnswerPiece> &pieces, int i)
         return pieces.at(i).kind == PieceKind::Number;
     const AnswerPiece &before = pieces.at(i - 1);
     return !TypedAnswer::isLetters(before.kind) && !numberLike(before) && !isMark(before, QLatin1Char('/'))
-           && !isMark(before, QChar(0x00D7)) && !isMark(before, QChar(0x00B7));
+           && !isMark(before, Sign::times) && !isMark(before, Sign::middleDot);
 }
 
 // Whether the pieces from i on, blanks passed over, begin with the unit
@@ -523,7 +611,7 @@ void markRangeBrackets(const QVector<AnswerPiece> &pieces, QVector<bool> &leftOu
         if (!number() || !sign(QLatin1Char('-')) || !number() || !sign(QLatin1Char(')')))
             continue;
         const int close = i;
-        if (sign(QChar(0x00D7)))
+        if (sign(Sign::times))
             leftOut[open] = leftOut[close] = true;
     }
 }
@@ -565,23 +653,103 @@ bool letterOfASign(const QVector<AnswerPiece> &pieces, int i)
     return letter == QLatin1String("g") || arm;
 }
 
-// Whether a dash between the pieces at before and after (blanks passed
-// over) is a hyphen (step 12): one joining a prefix to a Chinese name, but
-// for a Chinese character's, a separator's and a letter of a sign's; one
-// inside a term of letters, digits, numerals and Chinese, but between two
-// numbers or two terms ending in one ("C3-C5"), a range.
+// Letters of a term: a word, or a letter read as a sign (a Greek letter, a
+// Chinese character).
+bool lettersOfTerm(const AnswerPiece &piece)
+{
+    return TypedAnswer::isLetters(piece.kind) || (piece.kind == PieceKind::Mark && piece.text.at(0).isLetter());
+}
+
+bool isVariable(const AnswerPiece &piece)
+{
+    return TypedAnswer::isLetters(piece.kind) && piece.text.size() == 1;
+}
+
+// Whether the piece at i is a letter standing alone, no letter or digit
+// right after it: a variable ("1-p"), a Greek letter ("1-β").
+bool loneLetter(const QVector<AnswerPiece> &pieces, int i)
+{
+    const bool letter = isVariable(pieces.at(i)) || isGreekMark(pieces.at(i));
+    return letter && (i + 1 == pieces.size() || !(lettersOfTerm(pieces.at(i + 1)) || numberLike(pieces.at(i + 1))));
+}
+
+// Whether the number at i opens a range ("-3～+3"; its sign is read).
+bool opensRangeAt(const QVector<AnswerPiece> &pieces, int i)
+{
+    const int sign = nonBlankAfter(pieces, i);
+    const int end = nonBlankAfter(pieces, sign);
+    return end < pieces.size() && isMark(pieces.at(sign), QLatin1Char('-')) && pieces.at(end).kind == PieceKind::Number;
+}
+
+// Whether the number at i is the middle of a chain of a name joined by
+// dashes, letters on either side ("G-6-PD", "G-6-P").
+bool middleOfChain(const QVector<AnswerPiece> &pieces, int i)
+{
+    const auto dash = [&pieces](int at) {
+        return pieces.at(at).kind == PieceKind::Hyphen || isDashPiece(pieces.at(at));
+    };
+    return i >= 2 && i + 2 < pieces.size() && dash(i - 1) && dash(i + 1) && lettersOfTerm(pieces.at(i - 2))
+           && lettersOfTerm(pieces.at(i + 2));
+}
+
+// Whether the dash at dash, between the pieces at before and after (blanks
+// passed over), can be a minus, which keeps its meaning (step 12): before
+// a number after a blank, a separator, a Chinese character, a bracket or
+// a comparison sign ("T值 -2.5", "身高低于-2SD"), or before a number that
+// opens a range ("BE-3～+3"); between a variable and a number ("n-1",
+// "2n-1"; between two numbers it is a range sign already), a variable or
+// a number and a lone Greek letter, a number and a lone letter ("1-β",
+// "1-p"); but not in the chain of a name ("G-6-PD").
+bool canBeMinus(const QVector<AnswerPiece> &pieces, int dash, int before, int after)
+{
+    const AnswerPiece &left = pieces.at(before);
+    const AnswerPiece &right = pieces.at(after);
+    if (right.kind == PieceKind::Number) {
+        const bool signBefore = isBlanks(pieces.at(dash - 1)) || TypedAnswer::isGap(left.kind) || isHanMark(left)
+                                || isBracket(left) || isComparison(left);
+        if (signBefore || opensRangeAt(pieces, after))
+            return true;
+        return isVariable(left) && !middleOfChain(pieces, after);
+    }
+    if (isGreekMark(right) && isVariable(left))
+        return loneLetter(pieces, after);
+    return left.kind == PieceKind::Number && loneLetter(pieces, after) && !middleOfChain(pieces, before);
+}
+
+// Whether the piece at i opens a name in brackets ("1,25-(OH)₂D₃").
+bool nameInBrackets(const QVector<AnswerPiece> &pieces, int i)
+{
+    return i + 2 < pieces.size() && isMark(pieces.at(i), QLatin1Char('('))
+           && TypedAnswer::isLetters(pieces.at(i + 1).kind) && isMark(pieces.at(i + 2), QLatin1Char(')'));
+}
+
+// Whether the piece at i is the charge of an ion, a plus or minus sign
+// after its letters or digits ("Na⁺", "Ca²⁺").
+bool chargeAt(const QVector<AnswerPiece> &pieces, int i)
+{
+    const AnswerPiece &sign = pieces.at(i);
+    const bool charge = isMark(sign, QLatin1Char('+')) || isMark(sign, QLatin1Char('-'));
+    return charge && i > 0
+           && (TypedAnswer::isLetters(pieces.at(i - 1).kind) || pieces.at(i - 1).kind == PieceKind::Number);
+}
+
+// Whether a dash that can be no minus, between the pieces at before and
+// after (blanks passed over), is a hyphen joining the parts of one name
+// (step 12): before a Chinese name, but after a separator or a letter of a
+// sign; after a charge before a name ("Na⁺-K⁺-ATP酶"); before a name in
+// brackets; inside a term of letters, digits, numerals and Chinese, but
+// between two numbers or two terms ending in one ("C3-C5"), a range.
 bool joinsTerm(const QVector<AnswerPiece> &pieces, int before, int after)
 {
-    if (before < 0 || after == pieces.size())
-        return false;
     const AnswerPiece &left = pieces.at(before);
     const AnswerPiece &right = pieces.at(after);
     if (isHanMark(right))
-        return !TypedAnswer::isGap(left.kind) && !isHanMark(left) && !letterOfASign(pieces, before);
-    const auto inTerm = [](const AnswerPiece &piece) {
-        return TypedAnswer::isLetters(piece.kind) || numberLike(piece)
-               || (piece.kind == PieceKind::Mark && piece.text.at(0).isLetter());
-    };
+        return !TypedAnswer::isGap(left.kind) && !letterOfASign(pieces, before);
+    if (chargeAt(pieces, before))
+        return TypedAnswer::isLetters(right.kind);
+    const auto inTerm = [](const AnswerPiece &piece) { return lettersOfTerm(piece) || numberLike(piece); };
+    if (nameInBrackets(pieces, after))
+        return inTerm(left);
     const auto endsInNumber = [&pieces](int term, int number) {
         return term >= 0 && number < pieces.size() && TypedAnswer::isLetters(pieces.at(term).kind)
                && numberLike(pieces.at(number));
@@ -591,18 +759,23 @@ bool joinsTerm(const QVector<AnswerPiece> &pieces, int before, int after)
     return inTerm(left) && inTerm(right) && !range;
 }
 
-// Step 12: every dash not yet a range sign is a hyphen or a sign; a tilde
-// is never typed for a hyphen.
+// Step 12: every dash not yet a range sign is a hyphen or a sign; neither
+// a tilde nor the minus sign is ever typed for a hyphen, and a dash that
+// opens or ends a piece is a sign. From the last, so that no dash before
+// the one told is a sign yet, which would read as a charge.
 void readDashes(QVector<AnswerPiece> &pieces)
 {
-    for (int i = 0; i < pieces.size(); ++i) {
-        AnswerPiece &dash = pieces[i];
-        if (dash.kind != PieceKind::Dash)
+    for (int i = pieces.size() - 1; i >= 0; --i) {
+        if (pieces.at(i).kind != PieceKind::Dash)
             continue;
-        if (dash.text == QLatin1String("-") && joinsTerm(pieces, nonBlankBefore(pieces, i), nonBlankAfter(pieces, i)))
-            dash.kind = PieceKind::Hyphen;
+        const int before = nonBlankBefore(pieces, i);
+        const int after = nonBlankAfter(pieces, i);
+        const bool hyphen = pieces.at(i).text == QLatin1String("-") && before >= 0 && after < pieces.size()
+                            && !canBeMinus(pieces, i, before, after) && joinsTerm(pieces, before, after);
+        if (hyphen)
+            pieces[i].kind = PieceKind::Hyphen;
         else
-            makeSign(dash);
+            makeSign(pieces[i]);
     }
 }
 
@@ -639,6 +812,12 @@ AnswerReader::AnswerReader(const QString &text, TypedAnswer::Role role) : role(r
         if (at(i) == QLatin1Char('>') && at(i + 1) == QLatin1Char('>'))
             lastCloser = i;
     }
+}
+
+int AnswerReader::characters() const
+{
+    const auto read = [](const AnswerGlyph &glyph) { return !glyph.c.isSpace(); };
+    return int(std::count_if(glyphs.cbegin(), glyphs.cend(), read));
 }
 
 QVector<TypedAnswer::Piece> AnswerReader::read()
@@ -703,7 +882,7 @@ int AnswerReader::beforeBlanks(int i) const
 bool AnswerReader::separatorAt(int i) const
 {
     const QChar c = at(i);
-    return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(';') || c.unicode() == 0x3001
+    return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(';') || c == Sign::enumerationComma
            || (c == QLatin1Char('|') && at(i + 1) == QLatin1Char('|'));
 }
 
@@ -925,29 +1104,34 @@ bool AnswerReader::readExponent(bool caret)
 void AnswerReader::readSign()
 {
     const QChar c = at(next);
-    const bool afterNumber = !pieces.isEmpty() && pieces.back().kind == PieceKind::Number;
     ++next;
     switch (c.unicode()) {
     case '\'':
-        // A prime after a digit ("5'端"), else a quote.
-        if (afterNumber)
-            push(PieceKind::Mark, QStringLiteral("'"));
+        readQuote();
         return;
-    case 0x2032:
+    case Sign::prime:
         push(PieceKind::Mark, QStringLiteral("'"));
         return;
-    case 0x300A:
+    case Sign::leftTitleMark:
         // The input method's less than, else a title mark.
         if (!titleEndsAfter(next) && angleBetweenNameAndNumber())
             readAngle(QLatin1Char('<'));
         else
             titleOpen = true;
         return;
-    case 0x300B:
+    case Sign::rightTitleMark:
         if (!titleOpen && angleBetweenNameAndNumber())
             readAngle(QLatin1Char('>'));
         else
             titleOpen = false;
+        return;
+    case Sign::leftAngleBracket:
+    case Sign::rightAngleBracket:
+        // Angle brackets, or less or greater than as the input method types them.
+        if (angleBetweenNameAndNumber())
+            readAngle(QLatin1Char(c == Sign::leftAngleBracket ? '<' : '>'));
+        else
+            push(PieceKind::Mark, QString(c));
         return;
     case '<':
     case '>':
@@ -963,7 +1147,7 @@ void AnswerReader::readSign()
             push(PieceKind::Mark, QStringLiteral("+"));
         return;
     case '.':
-    case 0x3002:
+    case Sign::ideographicFullStop:
         // A full stop ending a piece.
         if (next == glyphs.size() || separatorAt(next))
             return;
@@ -974,6 +1158,19 @@ void AnswerReader::readSign()
     push(PieceKind::Mark, QString(c));
 }
 
+// A single quote just read: a prime after a digit ("5'端"), or after a
+// letter where it closes no quote ("F(ab')₂", but "‘Apgar’"); else a
+// quote, which is not there.
+void AnswerReader::readQuote()
+{
+    const AnswerPiece *before = pieces.isEmpty() ? nullptr : &pieces.back();
+    const bool afterLetter = before && (TypedAnswer::isLetters(before->kind) || isGreekMark(*before));
+    if ((before && before->kind == PieceKind::Number) || (afterLetter && !quoteOpen))
+        push(PieceKind::Mark, QStringLiteral("'"));
+    else
+        quoteOpen = !quoteOpen;
+}
+
 // A less or greater than sign just read, or at most or at least with "=".
 void AnswerReader::readAngle(QChar sign)
 {
@@ -982,7 +1179,7 @@ void AnswerReader::readAngle(QChar sign)
         return;
     }
     ++next;
-    push(PieceKind::Mark, QString(QChar(sign == QLatin1Char('<') ? 0x2264 : 0x2265)));
+    push(PieceKind::Mark, QString(QChar(sign == QLatin1Char('<') ? Sign::atMost : Sign::atLeast)));
 }
 
 // Whether a "》" comes from i on before any separator, so that a "《"
@@ -991,14 +1188,15 @@ bool AnswerReader::titleEndsAfter(int i)
 {
     if (i > titleStop) {
         titleStop = i;
-        while (titleStop < glyphs.size() && at(titleStop).unicode() != 0x300B && !separatorAt(titleStop))
+        while (titleStop < glyphs.size() && at(titleStop) != Sign::rightTitleMark && !separatorAt(titleStop))
             ++titleStop;
     }
-    return at(titleStop).unicode() == 0x300B;
+    return at(titleStop) == Sign::rightTitleMark;
 }
 
-// Whether the title mark just read stands between a name or a number and
-// a number ("PaO2《60", "尿蛋白 》3.5"), where it is typed for < or >.
+// Whether the title mark or angle bracket just read stands between a name
+// or a number and a number ("PaO2《60", "尿蛋白 》3.5", "PaO2〈60"), where
+// it is typed for < or >.
 bool AnswerReader::angleBetweenNameAndNumber() const
 {
     const QChar before = at(beforeBlanks(next - 2));
@@ -1028,17 +1226,15 @@ void AnswerReader::readDash()
         ++end;
     if (at(end) == QLatin1Char('>')) {
         next = end + 1;
-        push(PieceKind::Mark, QString(QChar(0x2192)));
+        push(PieceKind::Mark, QString(QChar(Sign::rightArrow)));
         return;
     }
     while (next < end) {
-        if (at(next).unicode() == 0x2014) {
-            while (next < end && at(next).unicode() == 0x2014)
-                ++next;
-        } else {
+        const QChar dash = at(next++);
+        while (dash == Sign::emDash && next < end && at(next) == Sign::emDash)
             ++next;
-        }
-        push(PieceKind::Dash, QStringLiteral("-"));
+        // The minus sign keeps its form: it is never a hyphen (step 12).
+        push(PieceKind::Dash, dash == Sign::minusSign ? QString(dash) : QStringLiteral("-"));
     }
 }
 
@@ -1061,7 +1257,7 @@ bool AnswerReader::readTimes()
     if (letterX && !betweenNumbers && !betweenWords)
         return false;
     dropBlanksBefore();
-    push(PieceKind::Mark, QString(QChar(0x00D7)));
+    push(PieceKind::Mark, QString(QChar(Sign::times)));
     next = after;
     return true;
 }

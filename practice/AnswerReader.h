@@ -2,6 +2,30 @@
 
 #include "TypedAnswer.h"
 
+// The signs the judge knows by name, in the one form step 3 leaves them in
+// (the signs typed for them are in signForms, AnswerReader.cpp).
+namespace AnswerSign {
+constexpr char16_t ideographicSpace = u'\u3000';     // parts the blanks of a stored answer
+constexpr char16_t enumerationComma = u'\u3001';     // "、"
+constexpr char16_t ideographicFullStop = u'\u3002';  // "。"
+constexpr char16_t leftAngleBracket = u'\u3008';     // "〈"
+constexpr char16_t rightAngleBracket = u'\u3009';    // "〉"
+constexpr char16_t leftTitleMark = u'\u300A';        // "《"
+constexpr char16_t rightTitleMark = u'\u300B';       // "》"
+constexpr char16_t emDash = u'\u2014';               // "—"; a run of them is one dash
+constexpr char16_t minusSign = u'\u2212';            // "−", never a hyphen
+constexpr char16_t prime = u'\u2032';                // "′"
+constexpr char16_t rightArrow = u'\u2192';           // "→"
+constexpr char16_t atMost = u'\u2264';               // "≤"
+constexpr char16_t atLeast = u'\u2265';              // "≥"
+constexpr char16_t plusMinus = u'\u00B1';            // "±"
+constexpr char16_t times = u'\u00D7';                // "×"
+constexpr char16_t middleDot = u'\u00B7';            // "·"
+constexpr char16_t romanOne = u'\u2160';             // "Ⅰ", the first of Ⅰ to Ⅻ
+constexpr char16_t smallRomanOne = u'\u2170';        // "ⅰ", the first of ⅰ to ⅻ
+constexpr int romanSigns = 12;
+} // namespace AnswerSign
+
 // Reads an answer once, left to right, into the pieces the judge compares,
 // and finishes them: steps 1 to 13 of the list in TypedAnswer.h.
 class AnswerReader
@@ -10,6 +34,9 @@ public:
     AnswerReader(const QString &text, TypedAnswer::Role role);
 
     QVector<TypedAnswer::Piece> read();
+    // The characters steps 1 to 3 leave, blanks not counted: how long an
+    // answer reads, whatever blanks and invisible signs it holds.
+    int characters() const;
 
     // One character as the reader takes it (steps 1 to 3): in its one
     // form, whether it was raised, and the number of a numeral sign.
@@ -45,6 +72,7 @@ private:
     bool exponentBase() const;
     bool readExponent(bool caret);
     void readSign();
+    void readQuote();
     void readAngle(QChar sign);
     bool titleEndsAfter(int i);
     bool angleBetweenNameAndNumber() const;
@@ -61,5 +89,6 @@ private:
     bool titleMarksOpen = false;
     int titleStop = -1;      // where the last look for a "》" ended
     bool titleOpen = false;
+    bool quoteOpen = false;  // a single quote read as a quote opened one
     QVector<Piece> pieces;
 };

@@ -39,12 +39,7 @@ struct PieceCursor {
 // Step 16: a letter of the stored answer's piece against a typed one.
 bool sameLetter(const AnswerPiece &stored, QChar letter, QChar typed)
 {
-    if (letter == typed)
-        return true;
-    if (letter.toLower() != typed.toLower())
-        return false;
-    const QChar upper = letter.toUpper();
-    return stored.kind != PieceKind::Allele || upper == QLatin1Char('X') || upper == QLatin1Char('Y');
+    return letter == typed || (stored.kind != PieceKind::Allele && letter.toLower() == typed.toLower());
 }
 
 // Step 17: a numeral as the other side writes it: by its number against a
@@ -76,10 +71,39 @@ bool spelled(const AnswerPiece &numeral, PieceCursor &other, bool otherStored)
     return true;
 }
 
+// Whether the piece at piece, before the cursor's end, is the mark sign.
+bool atSign(const PieceCursor &cursor, int piece, QChar sign)
+{
+    if (piece >= cursor.end)
+        return false;
+    const AnswerPiece &mark = cursor.pieces.at(piece);
+    return mark.kind == PieceKind::Mark && mark.text.size() == 1 && mark.text.at(0) == sign;
+}
+
+// Step 15 for "+-" written for "±": the sign on one side meets a plus and
+// a minus right after it on the other; a typed plus and hyphen too, which
+// the reader cannot tell from a charge and a hyphen ("Na+-K+"), but not a
+// stored one, which is a charge's ("Na⁺-K⁺").
+bool plusMinusMet(PieceCursor &sign, PieceCursor &other, bool otherTyped)
+{
+    if (!atSign(sign, sign.piece, AnswerSign::plusMinus) || !atSign(other, other.piece, QLatin1Char('+')))
+        return false;
+    const int dash = other.piece + 1;
+    const bool hyphen = otherTyped && dash < other.end && other.pieces.at(dash).kind == PieceKind::Hyphen;
+    if (!hyphen && !atSign(other, dash, QLatin1Char('-')))
+        return false;
+    sign.skip();
+    other.skip();
+    other.skip();
+    return true;
+}
+
 // One step where both sides are at something to read, neither a gap nor a
-// hyphen: a numeral, or a character of a word, a number or a mark.
+// hyphen: a numeral, "±", or a character of a word, a number or a mark.
 bool sameStep(PieceCursor &stored, PieceCursor &typed)
 {
+    if (plusMinusMet(stored, typed, true) || plusMinusMet(typed, stored, false))
+        return true;
     const AnswerPiece &key = stored.current();
     const AnswerPiece &given = typed.current();
     if (key.kind == PieceKind::Numeral && given.kind == PieceKind::Numeral) {
@@ -133,22 +157,40 @@ void passHyphen(PieceCursor &stored, PieceCursor &typed)
     hyphen.skip();
 }
 
+// A typing of a key reads at most five characters for one the key reads
+// (AnswerReader::characters): a numeral in letters for its digit or sign,
+// "VIII" for "8" or "Ⅷ", and a sign beside it that reads as nothing, a
+// plus or a hyphen. Eight for one, more than half as many again, and 64
+// for the marks around a short key (title marks, quotes) leave room that
+// no typing comes near: an answer reading more is no typing of the key.
+int longestTyping(int keyCharacters)
+{
+    return 8 * keyCharacters + 64;
+}
+
+// Where the answer line parts a stored answer into its blanks.
+QString blankParting(const QString &stored)
+{
+    return stored.contains(QLatin1String("||")) ? QStringLiteral("||") : QString(QChar(AnswerSign::ideographicSpace));
+}
+
 } // namespace
 
-TypedAnswer::TypedAnswer(const QString &text, Role role) : pieces(AnswerReader(text, role).read())
+TypedAnswer::TypedAnswer(AnswerReader &reader) : pieces(reader.read())
 {
 }
 
 bool TypedAnswer::isRight(const QString &typed, const QString &stored)
 {
-    // No way of typing an answer is many times its length: a longer paste
-    // is not read at all.
-    if (typed.size() > 8 * stored.size() + 64)
+    AnswerReader typedReader(typed, Role::Typed);
+    AnswerReader storedReader(stored, Role::Stored);
+    // A longer answer is not read further than its characters.
+    if (typedReader.characters() > longestTyping(storedReader.characters()))
         return false;
-    const TypedAnswer given(typed, Role::Typed);
-    const TypedAnswer key(stored, Role::Stored);
+    const TypedAnswer given(typedReader);
+    const TypedAnswer key(storedReader);
     // The blanks part where the answer line parts them (blanks()).
-    const QString parting = stored.contains(QLatin1String("||")) ? QStringLiteral("||") : QStringLiteral("\u3000");
+    const QString parting = blankParting(stored);
     int next = 0;
     bool keyed = false;
     for (int from = 0, to = 0; from < key.pieces.size(); from = ++to) {
@@ -166,8 +208,7 @@ bool TypedAnswer::isRight(const QString &typed, const QString &stored)
 
 QStringList TypedAnswer::blanks(const QString &stored)
 {
-    const QString separator = stored.contains(QLatin1String("||")) ? QStringLiteral("||") : QStringLiteral("\u3000");
-    return stored.split(separator);
+    return stored.split(blankParting(stored));
 }
 
 // The typed pieces from next on against one blank of the stored answer,

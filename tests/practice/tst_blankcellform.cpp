@@ -197,6 +197,20 @@ void TestBLANKCellForm::typedAnswers_data()
     QTest::newRow("exponent with blanks around the caret") << "10⁹/L" << "10 ^ 9/L" << "1|10 ^ 9/L";
     QTest::newRow("small L for one") << "Ⅰ型" << "l型" << "2|l型";
     QTest::newRow("plus of a number left out") << "-3～+3mmol/L" << "-3~3mmol/L" << "1|-3~3mmol/L";
+    // A minus keeps its meaning; a hyphen that only joins a name may go.
+    QTest::newRow("a T score's minus left out") << "T值 -2.5" << "T值 2.5" << "2|T值 2.5";
+    QTest::newRow("degrees of freedom without the minus") << "n-1" << "n1" << "2|n1";
+    QTest::newRow("pump without its hyphens") << "Na⁺-K⁺-ATP酶" << "Na+K+ATP酶" << "1|Na+K+ATP酶";
+    QTest::newRow("hormone system without its hyphens") << "肾素-血管紧张素-醛固酮系统" << "肾素血管紧张素醛固酮系统"
+                                                        << "1|肾素血管紧张素醛固酮系统";
+    // Allele letters keep their case; a prime and "±" as a keyboard types them.
+    QTest::newRow("seed genotype with a gene's case changed") << "YyRr" << "yyRr" << "2|yyRr";
+    QTest::newRow("autosome's case changed before X-linked alleles") << "AaXᴮXᵇ" << "aaXBXb" << "2|aaXBXb";
+    QTest::newRow("a fragment's prime as an apostrophe") << "F(ab′)₂" << "F(ab')2" << "1|F(ab')2";
+    QTest::newRow("plus and minus in two signs") << "μ±1.96σ" << "μ+-1.96σ" << "1|μ+-1.96σ";
+    // Blanks after an answer are not counted against its length.
+    QTest::newRow("a numeral with blanks after it") << "Ⅲ" << "III" + QString(70, QLatin1Char(' '))
+                                                   << "1|III" + QString(70, QLatin1Char(' '));
     QTest::newRow("unit once after a range") << "50%～70%" << "50~70%" << "1|50~70%";
     // Numerals, units, case, marks, names and abbreviations as typed for them.
     QTest::newRow("numeral in letters after a word") << "MHCⅡ类分子" << "MHCII类分子" << "1|MHCII类分子";

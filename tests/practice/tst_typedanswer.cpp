@@ -414,6 +414,157 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("every six for every eight hours") << "q.6h" << "q8h" << false;
     QTest::newRow("a point after a letter before a number alone") << "B.12" << "B12" << false;
     QTest::newRow("a prime after a letter") << "A" << "A′" << false;
+    // A dash that can be a minus keeps its meaning: before a number after a
+    // blank, a Chinese character or a bracket, before a range's start,
+    // between a variable or a number and a number or a lone letter, and
+    // the minus sign itself anywhere.
+    QTest::newRow("a T score's minus left out") << "T值 2.5" << "T值 -2.5" << false;
+    QTest::newRow("a T score's minus left out before its unit") << "T 2.5SD" << "T -2.5SD" << false;
+    QTest::newRow("a Z score's minus left out") << "Z值 2" << "Z值 -2" << false;
+    QTest::newRow("a minus after a Chinese character left out") << "身高低于2SD" << "身高低于-2SD" << false;
+    QTest::newRow("a minus after a blank left out") << "身高 2SD" << "身高 -2SD" << false;
+    QTest::newRow("the minus sign of a range's start left out") << "BE 3～+3mmol/L" << "BE −3～+3mmol/L" << false;
+    QTest::newRow("a minus of a range's start left out") << "BE 3～+3mmol/L" << "BE -3～+3mmol/L" << false;
+    QTest::newRow("a minus of a range's start after a name left out") << "BE3～+3mmol/L" << "BE-3～+3mmol/L" << false;
+    QTest::newRow("a minus in brackets left out") << "(2)" << "(-2)" << false;
+    QTest::newRow("degrees of freedom without the minus") << "n1" << "n-1" << false;
+    QTest::newRow("degrees of freedom with a blank for the minus") << "n 1" << "n-1" << false;
+    QTest::newRow("degrees of freedom without the minus sign") << "n1" << "n−1" << false;
+    QTest::newRow("degrees of freedom with a blank for the minus sign") << "n 1" << "n−1" << false;
+    QTest::newRow("an odd number's formula without the minus") << "2n1" << "2n-1" << false;
+    QTest::newRow("k less one without the minus") << "k1" << "k-1" << false;
+    QTest::newRow("N less one without the minus") << "N1" << "N-1" << false;
+    QTest::newRow("R less one without the minus") << "R1" << "R-1" << false;
+    QTest::newRow("x less one without the minus") << "x1" << "x-1" << false;
+    QTest::newRow("a less one without the minus") << "a1" << "a-1" << false;
+    QTest::newRow("degrees of freedom of a table without the minus") << "(R1)(C1)" << "(R-1)(C-1)" << false;
+    QTest::newRow("power without the minus") << "1β" << "1-β" << false;
+    QTest::newRow("power with a blank for the minus") << "1 β" << "1-β" << false;
+    QTest::newRow("confidence without the minus") << "1α" << "1-α" << false;
+    QTest::newRow("a probability's complement without the minus") << "1p" << "1-p" << false;
+    // A minus may be typed as a hyphen, as the minus sign, with a blank or
+    // without one.
+    QTest::newRow("a T score without the blank") << "T值-2.5" << "T值 -2.5" << true;
+    QTest::newRow("a T score with the minus sign") << "T值 −2.5" << "T值 -2.5" << true;
+    QTest::newRow("a minus of a range's start typed as a hyphen") << "BE -3~+3mmol/L" << "BE −3～+3mmol/L" << true;
+    QTest::newRow("a minus of a range's start without the blank") << "BE-3～+3mmol/L" << "BE −3～+3mmol/L" << true;
+    QTest::newRow("degrees of freedom with the minus sign") << "n−1" << "n-1" << true;
+    QTest::newRow("degrees of freedom with blanks around the minus") << "n - 1" << "n−1" << true;
+    QTest::newRow("degrees of freedom of a table with minus signs") << "(R−1)(C−1)" << "(R-1)(C-1)" << true;
+    QTest::newRow("power with the minus sign") << "1−β" << "1-β" << true;
+    QTest::newRow("a range with a blank before its hyphen") << "7.35 -7.45" << "7.35～7.45" << true;
+    QTest::newRow("a range typed with a hyphen") << "7.35-7.45" << "7.35～7.45" << true;
+    // A hyphen that can only join the parts of one name may be left out or
+    // typed as a blank: after a name of two or more letters, before a name
+    // of letters, between names, in a chain of such.
+    QTest::newRow("interleukin with a blank for its hyphen") << "IL 6" << "IL-6" << true;
+    QTest::newRow("interleukin with a blank before its hyphen") << "IL -6" << "IL-6" << true;
+    QTest::newRow("cyclooxygenase without its hyphen") << "COX2" << "COX-2" << true;
+    QTest::newRow("growth factor receptor without its hyphen") << "HER2" << "HER-2" << true;
+    QTest::newRow("proliferation index without its hyphen") << "Ki67" << "Ki-67" << true;
+    QTest::newRow("pneumonia score without its hyphen") << "CURB65" << "CURB-65" << true;
+    QTest::newRow("apolipoprotein without its hyphen") << "apoB100" << "apoB-100" << true;
+    QTest::newRow("antigen without its hyphen") << "HLAB27" << "HLA-B27" << true;
+    QTest::newRow("mercaptopurine without its hyphen") << "6MP" << "6-MP" << true;
+    QTest::newRow("bisphosphoglycerate without its hyphen") << "2,3BPG" << "2,3-BPG" << true;
+    QTest::newRow("two eponyms with a blank for the hyphen") << "Frank Starling" << "Frank-Starling" << true;
+    QTest::newRow("two eponyms without the hyphen") << "FrankStarling" << "Frank-Starling" << true;
+    QTest::newRow("viral DNA without its hyphen") << "HBVDNA" << "HBV-DNA" << true;
+    QTest::newRow("a range of two numbers after a name left out") << "CA199" << "CA19-9" << false;
+    QTest::newRow("a range of vertebrae left out") << "L45" << "L4-5" << false;
+    // Allele notation of every shape keeps the case of its allele letters:
+    // the pea's Y gene is a pair of one letter like any other, and
+    // autosomal pairs may stand before X-linked alleles.
+    QTest::newRow("seed colour recessive for heterozygous") << "yyRr" << "YyRr" << false;
+    QTest::newRow("seed colour dominant for heterozygous") << "YYRr" << "YyRr" << false;
+    QTest::newRow("seed shape recessive for heterozygous") << "Yyrr" << "YyRr" << false;
+    QTest::newRow("seed shape dominant for heterozygous") << "YyRR" << "YyRr" << false;
+    QTest::newRow("both seed genes recessive for heterozygous") << "yyrr" << "YyRr" << false;
+    QTest::newRow("seed shape dominant for heterozygous, seed colour recessive") << "yyRR" << "yyRr" << false;
+    QTest::newRow("seed colour homozygous recessive for heterozygous") << "yy" << "Yy" << false;
+    QTest::newRow("seed colour homozygous dominant for heterozygous") << "YY" << "Yy" << false;
+    QTest::newRow("seed colour heterozygous for homozygous") << "Yy" << "YY" << false;
+    QTest::newRow("a cross with the other parent heterozygous") << "YyRr×YyRr" << "YyRr×yyrr" << false;
+    QTest::newRow("autosome recessive before raised X-linked alleles") << "aaXBXb" << "AaXᴮXᵇ" << false;
+    QTest::newRow("autosome dominant before raised X-linked alleles") << "AAXBXb" << "AaXᴮXᵇ" << false;
+    QTest::newRow("X-linked recessive after an autosome, raised") << "AaXbXb" << "AaXᴮXᵇ" << false;
+    QTest::newRow("X-linked dominant after an autosome, raised") << "AaXBXB" << "AaXᴮXᵇ" << false;
+    QTest::newRow("autosome recessive before X-linked alleles") << "aaXBXb" << "AaXBXb" << false;
+    QTest::newRow("autosome dominant before X-linked alleles") << "AAXBXb" << "AaXBXb" << false;
+    QTest::newRow("X-linked recessive after an autosome") << "AaXbXb" << "AaXBXb" << false;
+    QTest::newRow("X-linked dominant after an autosome") << "AaXBXB" << "AaXBXb" << false;
+    QTest::newRow("a male's autosome recessive, raised") << "aaXbY" << "AaXᵇY" << false;
+    QTest::newRow("a male's autosome recessive, dominant X raised") << "aaXBY" << "AaXᴮY" << false;
+    QTest::newRow("a male's X-linked recessive for dominant, raised") << "AaXbY" << "AaXᴮY" << false;
+    QTest::newRow("a male's autosome recessive") << "aaXBY" << "AaXBY" << false;
+    QTest::newRow("a male's X-linked recessive for dominant") << "AaXbY" << "AaXBY" << false;
+    QTest::newRow("two autosomes recessive before X-linked alleles") << "aabbXBXb" << "AaBbXᴮXᵇ" << false;
+    QTest::newRow("two autosomes before X-linked dominants") << "AaBbXBXB" << "AaBbXᴮXᵇ" << false;
+    // The letters of the sex chromosomes keep no case, and a stage is no
+    // blood-group allele.
+    QTest::newRow("two seed genes as stored") << "YyRr" << "YyRr" << true;
+    QTest::newRow("a cross of two seed genotypes with the letter x") << "YyRr x yyrr" << "YyRr×yyrr" << true;
+    QTest::newRow("autosome and raised X-linked alleles on the line") << "AaXBXb" << "AaXᴮXᵇ" << true;
+    QTest::newRow("autosome and X-linked alleles, small chromosome letters") << "AaxBxb" << "AaXᴮXᵇ" << true;
+    QTest::newRow("a male's genotype on the line, small Y") << "AaXby" << "AaXᵇY" << true;
+    QTest::newRow("two autosomes and a male's X on the line") << "AaBbXBY" << "AaBbXᴮY" << true;
+    QTest::newRow("alleles on both sex chromosomes on the line") << "XAYa" << "XᴬYᵃ" << true;
+    QTest::newRow("alleles on both sex chromosomes, the Y's allele changed") << "XAYA" << "XᴬYᵃ" << false;
+    QTest::newRow("stage of one in Arabic for letters") << "1A期" << "IA期" << true;
+    QTest::newRow("sex chromosomes of a karyotype in small letters") << "46,xy" << "46,XY" << true;
+    // A hyphen after a charge, between Chinese names and before a name in
+    // brackets joins one name.
+    QTest::newRow("pump without its hyphens") << "Na+K+ATP酶" << "Na⁺-K⁺-ATP酶" << true;
+    QTest::newRow("pump with blanks for its hyphens") << "Na+ K+ ATP酶" << "Na⁺-K⁺-ATP酶" << true;
+    QTest::newRow("pump without its first hyphen") << "Na+K+-ATP酶" << "Na⁺-K⁺-ATP酶" << true;
+    QTest::newRow("pump without its second hyphen") << "Na+-K+ATP酶" << "Na⁺-K⁺-ATP酶" << true;
+    QTest::newRow("pump with a blank for its second hyphen") << "Na+K+ ATP酶" << "Na⁺-K⁺-ATP酶" << true;
+    QTest::newRow("proton pump without its hyphens") << "H+K+ATP酶" << "H⁺-K⁺-ATP酶" << true;
+    QTest::newRow("pump without a charge") << "Na+-K-ATP酶" << "Na⁺-K⁺-ATP酶" << false;
+    QTest::newRow("pump with a charge flipped") << "Na+K-ATP酶" << "Na⁺-K⁺-ATP酶" << false;
+    QTest::newRow("hormone system without its hyphens") << "肾素血管紧张素醛固酮系统" << "肾素-血管紧张素-醛固酮系统" << true;
+    QTest::newRow("hormone system with blanks for its hyphens") << "肾素 血管紧张素 醛固酮系统" << "肾素-血管紧张素-醛固酮系统"
+                                                               << true;
+    QTest::newRow("hormone system in another order") << "血管紧张素肾素醛固酮系统" << "肾素-血管紧张素-醛固酮系统" << false;
+    QTest::newRow("two eponyms in Chinese without the hyphen") << "格林巴利综合征" << "格林-巴利综合征" << true;
+    QTest::newRow("two eponyms in Chinese with a blank") << "格林 巴利综合征" << "格林-巴利综合征" << true;
+    QTest::newRow("a dissociation without its hyphen") << "蛋白细胞分离" << "蛋白-细胞分离" << true;
+    QTest::newRow("a dissociation with a blank for its hyphen") << "蛋白 细胞分离" << "蛋白-细胞分离" << true;
+    QTest::newRow("calcitriol without the hyphen before its bracket") << "1,25(OH)2D3" << "1,25-(OH)₂D₃" << true;
+    QTest::newRow("calcitriol without the comma and the hyphen") << "125(OH)2D3" << "1,25-(OH)₂D₃" << false;
+    // A prime typed with the keyboard's apostrophe after a letter, and the
+    // signs a keyboard types in two.
+    QTest::newRow("a fragment's prime as an apostrophe") << "F(ab')2" << "F(ab′)₂" << true;
+    QTest::newRow("a fragment without its prime") << "F(ab)2" << "F(ab′)₂" << false;
+    QTest::newRow("a fragment's prime as an apostrophe at its end") << "pFc'" << "pFc′" << true;
+    QTest::newRow("a fragment without its prime at its end") << "pFc" << "pFc′" << false;
+    QTest::newRow("a letter's prime as an apostrophe") << "A'" << "A′" << true;
+    QTest::newRow("a letter's prime as the input method's quote") << "A’" << "A′" << true;
+    QTest::newRow("a digit's prime as an apostrophe") << "5'" << "5′" << true;
+    QTest::newRow("quotes closing after a letter") << "‘Apgar’评分" << "Apgar评分" << true;
+    QTest::newRow("plus and minus typed in two signs") << "μ+-1.96σ" << "μ±1.96σ" << true;
+    QTest::newRow("plus and minus in two signs, the minus sign") << "μ+−1.96σ" << "μ±1.96σ" << true;
+    QTest::newRow("plus for plus and minus") << "μ+1.96σ" << "μ±1.96σ" << false;
+    QTest::newRow("minus for plus and minus") << "μ-1.96σ" << "μ±1.96σ" << false;
+    QTest::newRow("mean and deviation with plus and minus in two signs") << "x+-s" << "x̄±s" << true;
+    QTest::newRow("plus and minus stored in two signs") << "μ±1.96σ" << "μ+-1.96σ" << true;
+    QTest::newRow("plus and minus for a charge and a hyphen") << "Na±K+ATP酶" << "Na⁺-K⁺-ATP酶" << false;
+    // Angle brackets are no quotes; between a name and a number they are
+    // typed for less and greater than.
+    QTest::newRow("an angle bracket before a number") << "〈60" << "60" << false;
+    QTest::newRow("an angle bracket for less than") << "PaO2〈60mmHg" << "PaO₂<60mmHg" << true;
+    QTest::newRow("an angle bracket for greater than") << "Hb 〉120g/L" << "Hb>120g/L" << true;
+    QTest::newRow("an angle bracket for the other sign") << "PaO2〈60mmHg" << "PaO₂>60mmHg" << false;
+    // Not a typing of the key: what is read is many times longer than it.
+    // Blanks and invisible signs are passed over, not counted.
+    QTest::newRow("a numeral with blanks after it") << "III" + QString(70, QLatin1Char(' ')) << "Ⅲ" << true;
+    QTest::newRow("a paste of blanks after the answer") << "III" + QString(20000, QLatin1Char(' ')) << "Ⅲ" << true;
+    QTest::newRow("a paste of zero-width spaces after the answer")
+        << "III" + QString(20000, QChar(0x200B)) << "Ⅲ" << true;
+    QTest::newRow("a decimal with zeros up to eight times the key and 64") << "0.7" + QString(85, QLatin1Char('0'))
+                                                                            << "0.7" << true;
+    QTest::newRow("a decimal with zeros past eight times the key and 64") << "0.7" + QString(86, QLatin1Char('0'))
+                                                                           << "0.7" << false;
     // Not a typing of the key: many times longer than it.
     QTest::newRow("a paste many times the key") << QString("肺泡").repeated(5000) << "肺泡" << false;
     // A synonym is not a way of typing the key.
