@@ -133,6 +133,8 @@ void TestJudgingCorpus::dashIsTypedAsItsKind_data()
     QTest::newRow("a raised charge flipped") << "Cl⁻-HCO₃⁻交换\tdash=chc" << "Cl⁺-HCO₃⁻交换" << "wrong";
     QTest::newRow("the hyphen between charges left out")
         << "Cl⁻-HCO₃⁻交换\tdash=chc" << "Cl⁻HCO₃⁻交换" << "right";
+    QTest::newRow("a charge beside a hyphen not left out")
+        << "Cl⁻-HCO₃⁻交换\tdash=chc" << "Cl-HCO₃⁻交换" << "none";
     QTest::newRow("the hyphen and the charges left out")
         << "Cl⁻-HCO₃⁻交换\tdash=chc" << "ClHCO₃交换" << "wrong";
     QTest::newRow("the pea's Y in a pair flipped") << "Yy\tallele" << "yy" << "wrong";

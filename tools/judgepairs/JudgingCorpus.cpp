@@ -454,10 +454,18 @@ QString dashesAs(const QString &key, const QVector<int> &at, const QString &type
     return out;
 }
 
+// Whether the key has a dash right before or after the one at i.
+bool besideDash(const QString &key, int i)
+{
+    return (i > 0 && dashSigns.contains(key.at(i - 1))) || (i + 1 < key.size() && dashSigns.contains(key.at(i + 1)));
+}
+
 // Each dash left out and typed as a blank, right for a hyphen and wrong
-// for a sign, which typed as a plus is wrong too; all of them left out;
-// the hyphens together left out, as blanks and with blanks beside them;
-// the dashes on the line typed with the keyboard's "-".
+// for a sign, which typed as a plus is wrong too; but a sign beside another
+// dash is not left out, as the dash left standing may be read as it
+// ("Cl-HCO₃⁻" for "Cl⁻-HCO₃⁻"). All of them left out; the hyphens together
+// left out, as blanks and with blanks beside them; the dashes on the line
+// typed with the keyboard's "-".
 void addDashTypings(KeyTypings &typings, const QString &key, const QVector<Dash> &dashes)
 {
     QVector<int> all;
@@ -465,9 +473,11 @@ void addDashTypings(KeyTypings &typings, const QString &key, const QVector<Dash>
     QVector<int> onLine;
     for (const Dash &dash : dashes) {
         const QString what = QStringLiteral("%1 %2 at %3").arg(dashName(dash)).arg(key.at(dash.at)).arg(dash.at);
-        typings.add("dash", what + QStringLiteral(" left out"), QString(key).remove(dash.at, 1), isHyphen(dash));
-        typings.add("dash", what + QStringLiteral(" as a blank"), QString(key).replace(dash.at, 1, ' '),
-                    isHyphen(dash));
+        if (isHyphen(dash) || !besideDash(key, dash.at)) {
+            typings.add("dash", what + QStringLiteral(" left out"), QString(key).remove(dash.at, 1), isHyphen(dash));
+            typings.add("dash", what + QStringLiteral(" as a blank"), QString(key).replace(dash.at, 1, ' '),
+                        isHyphen(dash));
+        }
         if (!isHyphen(dash))
             typings.add("dash", what + QStringLiteral(" as a plus"),
                         QString(key).replace(dash.at, 1, flippedSign(key.at(dash.at))), false);

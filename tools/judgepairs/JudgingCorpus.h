@@ -23,19 +23,21 @@
 //   dash=KINDS   what each dash of the key is ("-", "−", "–", "—", "－",
 //                "⁻" and the like; no tilde), written by hand, one letter a
 //                dash in order: a key with a dash and no kind written for
-//                it is an error. Each dash is left out and typed as a
-//                blank; right where it is
-//                  h  a hyphen that joins the parts of a name ("IL-6",
-//                     "5-HT", "G-6-PD", "肾素-血管紧张素", "Na⁺-K⁺-ATP酶"),
-//                     which also gives the hyphens left out together, as
-//                     blanks and with a blank beside them, right;
-//                and wrong, as is the dash typed as a plus, where it is
+//                it is an error. A hyphen
+//                  h  joins the parts of a name ("IL-6", "5-HT", "G-6-PD",
+//                     "肾素-血管紧张素", "Na⁺-K⁺-ATP酶"): left out or typed as
+//                     a blank, one by one or all together, or with a blank
+//                     beside it, right;
+//                a sign
 //                  m  a minus ("n-1", "1-β", "T值 -2.5", "BE −3～+3")
 //                  r  a range sign, or any dash between two numbers
 //                     ("C3-C5", "L4-5", "CA19-9")
 //                  g  the Gram stain's sign ("G-杆菌", "G⁻菌")
 //                  c  a charge ("HCO₃⁻", "Cl⁻通道")
 //                  d  a deletion ("5p⁻综合征")
+//                left out, typed as a blank or as a plus, wrong; but a sign
+//                beside another dash is not left out, as the dash left
+//                standing may be read as it ("Cl-HCO₃⁻" for "Cl⁻-HCO₃⁻").
 //                All dashes left out is right only where all are hyphens;
 //                dashes on the line typed as the keyboard's "-" are right.
 //   exponent     raised digits are exponents: typed after "^" right, run
