@@ -21,8 +21,14 @@ const QString loweredDigits = QStringLiteral("₀₁₂₃₄₅₆₇₈₉");
 // Raised allele letters: the capital and the small one at the same place.
 const QString raisedCapitals = QStringLiteral("ᴬᴮᴰᴴ");
 const QString raisedSmall = QStringLiteral("ᵃᵇᵈʰ");
+// Every dash a key may hold, on the line, raised and lowered; tildes are none.
+const QString dashSigns = QStringLiteral("-‐‑‒–—―−﹣－⁻₋");
+// What a dash of a key is, as the file writes it by hand, one letter each:
+// only a hyphen may be left out.
+const QString dashKinds = QStringLiteral("hmrgcd");
+const QStringList dashKindNames = {"hyphen", "minus", "range sign", "Gram sign", "charge", "deletion sign"};
 const QStringList families = {"lower",  "upper",   "fullwidth", "letters", "arabic", "signs",  "online",
-                              "caret",  "parting", "commas",    "brackets", "accents", "hyphen", "unit",
+                              "caret",  "parting", "commas",    "brackets", "accents", "unit",
                               "digit",  "numeral", "charge",    "case",    "blanks", "items",  "exponent"};
 
 bool isLatinLetter(QChar c)
@@ -123,27 +129,6 @@ QString decomposed(const QString &text, bool accents)
     });
 }
 
-// The hyphens of a term: every "-" but one between two digits.
-QVector<int> termHyphens(const QString &text)
-{
-    QVector<int> at;
-    for (int i = 0; i < text.size(); ++i) {
-        const bool range = i > 0 && i + 1 < text.size() && text.at(i - 1).isDigit() && text.at(i + 1).isDigit();
-        if (text.at(i) == QLatin1Char('-') && !range)
-            at.append(i);
-    }
-    return at;
-}
-
-QString hyphensAs(const QString &text, const QString &typed)
-{
-    QString out = text;
-    const QVector<int> at = termHyphens(text);
-    for (int k = at.size() - 1; k >= 0; --k)
-        out.replace(at.at(k), 1, typed);
-    return out;
-}
-
 int romanNumber(const QString &capitals)
 {
     const auto worth = [](QChar c) { return c == QLatin1Char('X') ? 10 : c == QLatin1Char('V') ? 5 : 1; };
@@ -237,40 +222,50 @@ QString numeralAs(const Numeral &numeral, int value)
     return numeral.signs ? romanSigns(value) : romanLetters(value);
 }
 
-// Whether the key's character at i is the sign of a charge: raised, or a
-// plus or a hyphen after a letter or a digit.
-bool isCharge(const QString &key, int i)
+// Whether the key's character at i is a plus that is a charge: raised, or
+// after a letter or a digit. The minus side of a charge is a dash.
+bool isPlusCharge(const QString &key, int i)
 {
     const QChar c = key.at(i);
-    if (c.unicode() == 0x207A || c.unicode() == 0x207B)
+    if (c.unicode() == 0x207A)
         return true;
-    const bool onLine = c == QLatin1Char('+') || c == QLatin1Char('-');
-    return onLine && i > 0 && (isLatinLetter(key.at(i - 1)) || isDigitLike(key.at(i - 1)));
+    return c == QLatin1Char('+') && i > 0 && (isLatinLetter(key.at(i - 1)) || isDigitLike(key.at(i - 1)));
 }
 
-QChar flippedCharge(QChar c)
+// A charge or a dash that is a sign, with the other sign: raised where it is.
+QChar flippedSign(QChar c)
 {
-    switch (c.unicode()) {
-    case 0x207A:
+    if (c.unicode() == 0x207A)
         return QChar(0x207B);
-    case 0x207B:
+    if (c.unicode() == 0x207B)
         return QChar(0x207A);
-    case '+':
-        return QLatin1Char('-');
-    default:
-        return QLatin1Char('+');
-    }
+    return c == QLatin1Char('+') ? QLatin1Char('-') : QLatin1Char('+');
 }
 
-// An allele letter with its case flipped; a null character for the
-// letters of the X and Y chromosomes and for any other character.
-QChar flippedAllele(QChar c)
+// Which letters of the key pair off as one letter twice ("Aa", "YY", "yy"),
+// left to right: such a pair is a pair of alleles, whatever its letter.
+QVector<bool> letterPairs(const QString &key)
+{
+    QVector<bool> paired(key.size(), false);
+    for (int i = 0; i + 1 < key.size(); ++i) {
+        if (isLatinLetter(key.at(i)) && key.at(i).toLower() == key.at(i + 1).toLower()) {
+            paired[i] = paired[i + 1] = true;
+            ++i;
+        }
+    }
+    return paired;
+}
+
+// An allele letter with its case flipped; a null character for the X and
+// Y of the chromosomes (not in a pair of one letter) and for any other
+// character.
+QChar flippedAllele(QChar c, bool paired)
 {
     if (const int at = raisedCapitals.indexOf(c); at >= 0)
         return raisedSmall.at(at);
     if (const int at = raisedSmall.indexOf(c); at >= 0)
         return raisedCapitals.at(at);
-    if (!isLatinLetter(c) || c == QLatin1Char('X') || c == QLatin1Char('Y'))
+    if (!isLatinLetter(c) || (!paired && (c == QLatin1Char('X') || c == QLatin1Char('Y'))))
         return QChar();
     return c.isUpper() ? c.toLower() : c.toUpper();
 }
@@ -359,11 +354,17 @@ private:
     QHash<QString, bool> verdicts;
 };
 
+// A dash of a key, and what the file writes it is there.
+struct Dash {
+    int at = 0;
+    QChar kind;   // one of dashKinds
+};
+
 struct KeyClasses {
     bool allele = false;
     bool charge = false;
     bool exponent = false;
-    bool hyphen = false;
+    QString writtenDashes;   // the kinds after "dash=", one a dash
     QString unit;
     QStringList romanRuns;
     QSet<QString> skipped;
@@ -378,8 +379,8 @@ void readClasses(const QString &column, KeyClasses &classes, QString &why)
             classes.charge = true;
         else if (word == QLatin1String("exponent"))
             classes.exponent = true;
-        else if (word == QLatin1String("hyphen"))
-            classes.hyphen = true;
+        else if (word.startsWith(QLatin1String("dash=")))
+            classes.writtenDashes = word.mid(5);
         else if (word.startsWith(QLatin1String("unit=")))
             classes.unit = word.mid(5);
         else if (word.startsWith(QLatin1String("roman=")))
@@ -393,28 +394,113 @@ void readClasses(const QString &column, KeyClasses &classes, QString &why)
         classes.skipped += {QStringLiteral("lower"), QStringLiteral("upper")};
 }
 
+// The key's dashes, each with the kind its class writes for it, in order;
+// none and why where a dash has no kind written, or a kind is none.
+QVector<Dash> dashesOf(const QString &key, const QString &kinds, QString &why)
+{
+    QVector<Dash> dashes;
+    for (int i = 0; i < key.size(); ++i) {
+        if (dashSigns.contains(key.at(i)))
+            dashes.append({i, dashes.size() < kinds.size() ? kinds.at(dashes.size()) : QChar()});
+    }
+    for (const QChar kind : kinds) {
+        if (!dashKinds.contains(kind)) {
+            why = QStringLiteral("dash=%1: %2 is no kind of dash (%3)").arg(kinds, kind, dashKinds);
+            return {};
+        }
+    }
+    if (dashes.size() != kinds.size()) {
+        why = QStringLiteral("%1 dashes in \"%2\", but dash=%3 writes what %4 of them are")
+                  .arg(dashes.size()).arg(key, kinds).arg(kinds.size());
+        return {};
+    }
+    return dashes;
+}
+
+QString dashName(const Dash &dash)
+{
+    return dashKindNames.at(dashKinds.indexOf(dash.kind));
+}
+
+bool isHyphen(const Dash &dash)
+{
+    return dash.kind == QLatin1Char('h');
+}
+
 // Why the key has not what its classes say it has; empty when it has.
 QString missingClass(const QString &key, const KeyClasses &classes)
 {
     if (!classes.unit.isEmpty() && unitMoved(key, classes.unit) == key)
         return QStringLiteral("no range with the unit %1").arg(classes.unit);
-    if (classes.hyphen && termHyphens(key).isEmpty())
-        return QStringLiteral("no hyphen inside a term");
     bool raised = false;
     bool charge = false;
     for (int i = 0; i < key.size(); ++i) {
         raised = raised || isRaised(key.at(i));
-        charge = charge || isCharge(key, i);
+        charge = charge || isPlusCharge(key, i);
     }
     if (classes.exponent && !raised)
         return QStringLiteral("no exponent");
     if (classes.charge && !charge)
-        return QStringLiteral("no charge");
+        return QStringLiteral("no plus that is a charge");
     return QString();
 }
 
+// The key with the dashes at the places given typed as typed.
+QString dashesAs(const QString &key, const QVector<int> &at, const QString &typed)
+{
+    QString out = key;
+    for (int k = at.size() - 1; k >= 0; --k)
+        out.replace(at.at(k), 1, typed);
+    return out;
+}
+
+// Whether the key has a dash right before or after the one at i.
+bool besideDash(const QString &key, int i)
+{
+    return (i > 0 && dashSigns.contains(key.at(i - 1))) || (i + 1 < key.size() && dashSigns.contains(key.at(i + 1)));
+}
+
+// Each dash left out and typed as a blank, right for a hyphen and wrong
+// for a sign, which typed as a plus is wrong too; but a sign beside another
+// dash is not left out, as the dash left standing may be read as it
+// ("Cl-HCO₃⁻" for "Cl⁻-HCO₃⁻"). All of them left out; the hyphens together
+// left out, as blanks and with blanks beside them; the dashes on the line
+// typed with the keyboard's "-".
+void addDashTypings(KeyTypings &typings, const QString &key, const QVector<Dash> &dashes)
+{
+    QVector<int> all;
+    QVector<int> hyphens;
+    QVector<int> onLine;
+    for (const Dash &dash : dashes) {
+        const QString what = QStringLiteral("%1 %2 at %3").arg(dashName(dash)).arg(key.at(dash.at)).arg(dash.at);
+        if (isHyphen(dash) || !besideDash(key, dash.at)) {
+            typings.add("dash", what + QStringLiteral(" left out"), QString(key).remove(dash.at, 1), isHyphen(dash));
+            typings.add("dash", what + QStringLiteral(" as a blank"), QString(key).replace(dash.at, 1, ' '),
+                        isHyphen(dash));
+        }
+        if (!isHyphen(dash))
+            typings.add("dash", what + QStringLiteral(" as a plus"),
+                        QString(key).replace(dash.at, 1, flippedSign(key.at(dash.at))), false);
+        all.append(dash.at);
+        if (isHyphen(dash))
+            hyphens.append(dash.at);
+        if (!isRaised(key.at(dash.at)) && !isLowered(key.at(dash.at)) && key.at(dash.at) != QLatin1Char('-'))
+            onLine.append(dash.at);
+    }
+    if (all.size() > 1)
+        typings.add("dash", "dashes left out", dashesAs(key, all, QString()), hyphens.size() == all.size());
+    if (!hyphens.isEmpty()) {
+        typings.add("dash", "hyphens left out", dashesAs(key, hyphens, QString()), true);
+        typings.add("dash", "hyphens as blanks", dashesAs(key, hyphens, QStringLiteral(" ")), true);
+        typings.add("dash", "blanks after hyphens", dashesAs(key, hyphens, QStringLiteral("- ")), true);
+        typings.add("dash", "blanks before hyphens", dashesAs(key, hyphens, QStringLiteral(" -")), true);
+    }
+    if (!onLine.isEmpty())
+        typings.add("dash", "dashes typed as -", dashesAs(key, onLine, QStringLiteral("-")), true);
+}
+
 void addRightTypings(KeyTypings &typings, const QString &key, const KeyClasses &classes,
-                     const QVector<Numeral> &numerals)
+                     const QVector<Numeral> &numerals, const QVector<Dash> &dashes)
 {
     typings.add("lower", "small letters", latinLetters(key, false), true);
     typings.add("upper", "capitals", latinLetters(key, true), true);
@@ -445,12 +531,7 @@ void addRightTypings(KeyTypings &typings, const QString &key, const KeyClasses &
     typings.add("brackets", "the input method's brackets", brackets(key), true);
     typings.add("accents", "accents left out", decomposed(key, false), true);
     typings.add("accents", "accents decomposed", decomposed(key, true), true);
-    if (classes.hyphen) {
-        typings.add("hyphen", "hyphens left out", hyphensAs(key, QString()), true);
-        typings.add("hyphen", "hyphens as blanks", hyphensAs(key, QStringLiteral(" ")), true);
-        typings.add("hyphen", "blanks after hyphens", hyphensAs(key, QStringLiteral("- ")), true);
-        typings.add("hyphen", "blanks before hyphens", hyphensAs(key, QStringLiteral(" -")), true);
-    }
+    addDashTypings(typings, key, dashes);
     if (!classes.unit.isEmpty()) {
         const QString moved = unitMoved(key, classes.unit);
         const QString how = QLatin1String(moved.size() > key.size() ? "unit at both ends" : "unit once");
@@ -481,15 +562,16 @@ void addChanges(KeyTypings &typings, const QString &key, const KeyClasses &class
         }
     }
     for (int i = 0; classes.charge && i < key.size(); ++i) {
-        if (!isCharge(key, i))
+        if (!isPlusCharge(key, i))
             continue;
         typings.add("charge", QStringLiteral("charge %1 at %2 flipped").arg(key.at(i)).arg(i),
-                    QString(key).replace(i, 1, flippedCharge(key.at(i))), false);
+                    QString(key).replace(i, 1, flippedSign(key.at(i))), false);
         typings.add("charge", QStringLiteral("charge %1 at %2 left out").arg(key.at(i)).arg(i),
                     QString(key).remove(i, 1), false);
     }
+    const QVector<bool> paired = letterPairs(key);
     for (int i = 0; classes.allele && i < key.size(); ++i) {
-        const QChar flipped = flippedAllele(key.at(i));
+        const QChar flipped = flippedAllele(key.at(i), paired.at(i));
         if (!flipped.isNull())
             typings.add("case", QStringLiteral("allele %1 at %2 as %3").arg(key.at(i)).arg(i).arg(flipped),
                         QString(key).replace(i, 1, flipped), false);
@@ -549,13 +631,14 @@ bool JudgingCorpus::readLine(const QString &text, int line)
         why = QStringLiteral("no key in four columns");
     else if (columns.size() > 1)
         readClasses(columns.at(1), classes, why);
+    const QVector<Dash> dashes = dashesOf(key, classes.writtenDashes, why);
     if (why.isEmpty())
         why = missingClass(key, classes);
     const QVector<Numeral> numerals = numeralsOf(key, classes.romanRuns, why);
     KeyTypings typings(made, key, line, classes.skipped);
     for (const QString &typed : listed(columns, 2))
         typings.add("hand", "hand-written", typed, true);
-    addRightTypings(typings, key, classes, numerals);
+    addRightTypings(typings, key, classes, numerals, dashes);
     for (const QString &typed : listed(columns, 3))
         typings.add("hand", "hand-written", typed, false);
     addChanges(typings, key, classes, numerals);

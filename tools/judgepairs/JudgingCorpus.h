@@ -15,18 +15,39 @@
 // each list parted by "¦", which no answer holds. Empty lines and lines
 // starting with "#" are comments. Classes:
 //   allele       case counts (genotypes): no typing in other case, and each
-//                allele letter (not X or Y) with its case flipped is wrong
-//   charge       "⁺" "⁻", and "+" "-" after a letter or a digit, are charges:
-//                each flipped, each left out is wrong
+//                allele letter with its case flipped is wrong; X and Y are
+//                the chromosomes' but in a pair of one letter ("Yy", "YY")
+//   charge       "⁺", and "+" after a letter or a digit, are charges: each
+//                flipped, each left out is wrong (a minus charge is a dash,
+//                dash=c)
+//   dash=KINDS   what each dash of the key is ("-", "−", "–", "—", "－",
+//                "⁻" and the like; no tilde), written by hand, one letter a
+//                dash in order: a key with a dash and no kind written for
+//                it is an error. A hyphen
+//                  h  joins the parts of a name ("IL-6", "5-HT", "G-6-PD",
+//                     "肾素-血管紧张素", "Na⁺-K⁺-ATP酶"): left out or typed as
+//                     a blank, one by one or all together, or with a blank
+//                     beside it, right;
+//                a sign
+//                  m  a minus ("n-1", "1-β", "T值 -2.5", "BE −3～+3")
+//                  r  a range sign, or any dash between two numbers
+//                     ("C3-C5", "L4-5", "CA19-9")
+//                  g  the Gram stain's sign ("G-杆菌", "G⁻菌")
+//                  c  a charge ("HCO₃⁻", "Cl⁻通道")
+//                  d  a deletion ("5p⁻综合征")
+//                left out, typed as a blank or as a plus, wrong; but a sign
+//                beside another dash is not left out, as the dash left
+//                standing may be read as it ("Cl-HCO₃⁻" for "Cl⁻-HCO₃⁻").
+//                All dashes left out is right only where all are hyphens;
+//                dashes on the line typed as the keyboard's "-" are right.
 //   exponent     raised digits are exponents: typed after "^" right, run
 //                onto the line wrong
-//   hyphen       its hyphens (but between two digits) join a term: left
-//                out, typed as a blank or with a blank beside them, right
 //   unit=U       U is the unit of its first range: typed once after the
 //                range or at both ends, right
 //   roman=R,S    the runs of capitals R, S... (in this order) are numerals
 //   no-NAME      the typings of family NAME (see Pair::family) are left out
-//                for this key, where they would be arguable
+//                for this key, where they would be arguable; the dashes'
+//                cannot be
 // A key without what one of its classes names is an error in the file, as
 // is a typing that comes both right and wrong.
 class JudgingCorpus
@@ -36,7 +57,7 @@ public:
         QString stored;
         QString typed;
         bool right = false;
-        QString family;   // how it was made: "as stored", "hand", "lower", "digit"...
+        QString family;   // how it was made: "as stored", "hand", "lower", "dash"...
         QString how;      // the family and what it changed, for a reader
         int line = 0;
     };
