@@ -573,9 +573,15 @@ bool unitAtBothEnds(const QVector<AnswerPiece> &pieces, int segment, int before,
 bool readRange(const QVector<AnswerPiece> &pieces, int segment, int dash, QVector<bool> &leftOut)
 {
     const int before = nonBlankBefore(pieces, dash);
-    const int after = nonBlankAfter(pieces, dash);
+    int after = nonBlankAfter(pieces, dash);
     if (before < segment || after == pieces.size())
         return false;
+    // After a tilde, the end may be negative ("-30°～-90°"): its minus stays.
+    const int end = nonBlankAfter(pieces, after);
+    if (pieces.at(dash).text == QLatin1String("~") && pieces.at(after).kind == PieceKind::Dash
+        && pieces.at(after).text != QLatin1String("~") && end < pieces.size()
+        && pieces.at(end).kind == PieceKind::Number)
+        after = end;
     if (unitAtBothEnds(pieces, segment, before, after, leftOut))
         return true;
     return numberLike(pieces.at(before)) && numberLike(pieces.at(after));
@@ -699,7 +705,8 @@ bool middleOfChain(const QVector<AnswerPiece> &pieces, int i)
 // opens a range ("BE-3～+3"); between a variable and a number ("n-1",
 // "2n-1"; between two numbers it is a range sign already), a variable or
 // a number and a lone Greek letter, a number and a lone letter ("1-β",
-// "1-p"); but not in the chain of a name ("G-6-PD").
+// "1-p"), two variables ("N-k"); but not in the chain of a name
+// ("G-6-PD") nor between letters of a name ("R-S细胞").
 bool canBeMinus(const QVector<AnswerPiece> &pieces, int dash, int before, int after)
 {
     const AnswerPiece &left = pieces.at(before);
@@ -711,7 +718,7 @@ bool canBeMinus(const QVector<AnswerPiece> &pieces, int dash, int before, int af
             return true;
         return isVariable(left) && !middleOfChain(pieces, after);
     }
-    if (isGreekMark(right) && isVariable(left))
+    if ((isGreekMark(right) || isVariable(right)) && isVariable(left))
         return loneLetter(pieces, after);
     return left.kind == PieceKind::Number && loneLetter(pieces, after) && !middleOfChain(pieces, before);
 }
@@ -1195,15 +1202,24 @@ bool AnswerReader::titleEndsAfter(int i)
 }
 
 // Whether the title mark or angle bracket just read stands between a name
-// or a number and a number ("PaO2《60", "尿蛋白 》3.5", "PaO2〈60"), where
-// it is typed for < or >.
+// or a number and a number, its sign read with it, or between a number and
+// a name ("PaO2《60", "尿蛋白 》3.5", "PaO2〈60", "BE《-3", "E/e′》14",
+// "-2.5《T值"), where it is typed for < or >.
 bool AnswerReader::angleBetweenNameAndNumber() const
 {
-    const QChar before = at(beforeBlanks(next - 2));
+    int before = beforeBlanks(next - 2);
+    while (at(before) == Sign::prime || at(before) == QLatin1Char('\''))
+        --before;
     int after = pastBlanks(next);
     if (at(after) == QLatin1Char('='))
         after = pastBlanks(after + 1);
-    return (before.isLetter() || isDigit(before)) && isDigit(at(after));
+    const bool name = at(before).isLetter();
+    const bool number = isDigit(at(before));
+    if (number && at(after).isLetter())
+        return true;
+    if (isDash(at(after)) || at(after) == QLatin1Char('+'))
+        ++after;
+    return (name || number) && isDigit(at(after));
 }
 
 // A dash or a tilde inside the text. A raised one is a sign, a charge; a

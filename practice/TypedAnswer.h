@@ -38,8 +38,10 @@ class AnswerReader;
 //     a single quote after a digit, or after a letter where it closes no
 //     quote, as the prime "′" ("5’端", "F(ab')₂"; not "‘Apgar’"),
 //     elsewhere not there; "《" and "》", and the angle brackets "〈" and
-//     "〉", between a name and a number as < and > ("PaO2《60mmHg",
-//     "尿蛋白》3.5g/d", "PaO2〈60mmHg"), unless they close a title; else
+//     "〉", between a name or a number and a number, its sign or a prime
+//     passed over, or between a number and a name, as < and >
+//     ("PaO2《60mmHg", "尿蛋白》3.5g/d", "PaO2〈60mmHg", "BE《-3mmol/L",
+//     "E/e′》14", "-2.5《T值《-1"), unless they close a title; else
 //     "《" and "》", as "<<" and ">>", are title marks, which are not
 //     there, and the angle brackets are signs ("〈60" is not 60). A
 //     tilde opening a piece says "about" ("~2.5"). A plus before a number
@@ -75,15 +77,16 @@ class AnswerReader;
 //     a unit and a number and the same unit, is a range sign; the unit
 //     written at both ends reads once ("50%～70%" as 50~70%,
 //     "5cmH2O～12cmH2O" as 5~12cmH2O, "5 mg~10 mg" as 5~10 mg); brackets
-//     around a range before a factor are not there ("(4～10)×10⁹").
+//     around a range before a factor are not there ("(4～10)×10⁹"). After
+//     a tilde, the end may be negative ("-30°～-90°" as -30~-90°).
 // 12. Other dashes: one that can be a minus is a sign, which keeps its
 //     meaning: the minus sign "−"; a dash before a number after a blank, a
 //     separator, a Chinese character, a bracket or a comparison sign
 //     ("T值 -2.5", "身高低于-2SD"), or before a number opening a range
 //     ("BE-3～+3"); between a variable (a single letter) and a number ("n-1",
 //     "(R-1)(C-1)"), a variable or a number and a lone Greek letter
-//     ("1-β"), a number and a lone letter ("1-p"), but in the chain of a
-//     name ("G-6-PD"). A dash that can only join the parts of one name,
+//     ("1-β"), a number and a lone letter ("1-p"), two variables ("N-k";
+//     not "R-S细胞"), but in the chain of a name ("G-6-PD"). A dash that can only join the parts of one name,
 //     blanks around it or not, is a hyphen, which may be left out or typed
 //     as a blank on either side: inside a term of letters, digits and
 //     numerals, after a name of two or more letters ("IL-6", "HLA-B27"),

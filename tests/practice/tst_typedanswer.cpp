@@ -442,6 +442,10 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("power with a blank for the minus") << "1 β" << "1-β" << false;
     QTest::newRow("confidence without the minus") << "1α" << "1-α" << false;
     QTest::newRow("a probability's complement without the minus") << "1p" << "1-p" << false;
+    QTest::newRow("degrees of freedom within groups without the minus") << "Nk" << "N-k" << false;
+    QTest::newRow("degrees of freedom within groups with a blank for the minus") << "N k" << "N-k" << false;
+    QTest::newRow("a gradient without its minus") << "P(Aa)O2" << "P(A-a)O₂" << false;
+    QTest::newRow("a range's negative end without its minus") << "-30°～90°" << "-30°～-90°" << false;
     // A minus may be typed as a hyphen, as the minus sign, with a blank or
     // without one.
     QTest::newRow("a T score without the blank") << "T值-2.5" << "T值 -2.5" << true;
@@ -454,6 +458,10 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("power with the minus sign") << "1−β" << "1-β" << true;
     QTest::newRow("a range with a blank before its hyphen") << "7.35 -7.45" << "7.35～7.45" << true;
     QTest::newRow("a range typed with a hyphen") << "7.35-7.45" << "7.35～7.45" << true;
+    QTest::newRow("a range of negative ends with its unit once") << "-30～-90°" << "-30°～-90°" << true;
+    QTest::newRow("a range of negative ends with its unit twice") << "-30°~-90°" << "-30～-90°" << true;
+    QTest::newRow("degrees of freedom within groups, blanks around the minus") << "N - k" << "N-k" << true;
+    QTest::newRow("two letters of a cell's name without the hyphen") << "RS细胞" << "R-S细胞" << true;
     // A hyphen that can only join the parts of one name may be left out or
     // typed as a blank: after a name of two or more letters, before a name
     // of letters, between names, in a chain of such.
@@ -555,6 +563,18 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("an angle bracket for less than") << "PaO2〈60mmHg" << "PaO₂<60mmHg" << true;
     QTest::newRow("an angle bracket for greater than") << "Hb 〉120g/L" << "Hb>120g/L" << true;
     QTest::newRow("an angle bracket for the other sign") << "PaO2〈60mmHg" << "PaO₂>60mmHg" << false;
+    // The input method's angle signs before a negative number, after a
+    // prime, and between a number and a name.
+    QTest::newRow("the input method's less than before a minus") << "BE《-3mmol/L" << "BE<-3mmol/L" << true;
+    QTest::newRow("an angle bracket before a minus") << "SDS〈-2" << "SDS<-2" << true;
+    QTest::newRow("the input method's less than before a minus, the minus left out") << "SDS《2" << "SDS<-2"
+                                                                                    << false;
+    QTest::newRow("the input method's greater than after a prime") << "E/e′》14" << "E/e′>14" << true;
+    QTest::newRow("the input method's greater than after an apostrophe") << "E/e'》14" << "E/e′>14" << true;
+    QTest::newRow("the input method's less than after primes") << "E′/A′《1" << "E′/A′<1" << true;
+    QTest::newRow("the input method's less than around a name") << "-2.5《T值《-1" << "-2.5<T值<-1" << true;
+    QTest::newRow("the input method's signs around a name, one turned") << "-2.5《T值》-1" << "-2.5<T值<-1"
+                                                                        << false;
     // Not a typing of the key: what is read is many times longer than it.
     // Blanks and invisible signs are passed over, not counted.
     QTest::newRow("a numeral with blanks after it") << "III" + QString(70, QLatin1Char(' ')) << "Ⅲ" << true;
