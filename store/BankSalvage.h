@@ -73,12 +73,29 @@ private:
     bool mapPages(const QList<SchemaEntry> &schema, QList<TableShape> &tables);
     bool readShape(TableShape &table);
     int runOnTarget(const QString &sql);
+    // A cell of the table's leaves with the shape of its rows: the rowid
+    // it claims, its leaf (by its place among the table's), the cell and
+    // where its record lies, and what the map tells of its place.
+    struct Claim
+    {
+        qint64 rowid;
+        int leaf;
+        int cell;
+        int local;
+        bool inOrder;
+        bool inSpan;
+    };
+
     int copyTable(const TableShape &table);
-    bool copyLeaf(const BankSalvageMap::Leaf &leaf, const TableShape &table, const QList<qint64> *listed,
-                  int &brokenRows, int &lostLeaves);
-    void keepFromEngine(const BankSalvagePages::TablePage &page, const QVector<int> &rows);
+    void gatherClaims(const TableShape &table, const BankSalvageMap::Leaf &leaf, int leafIndex,
+                      QVector<Claim> &claims, int &brokenRows, int &lostLeaves);
+    QVector<Claim> chooseRows(QVector<Claim> &claims, const QList<qint64> *listed, int &brokenRows);
+    static int choose(const QVector<Claim> &claims, int first, int end, bool listed);
+    bool copyRows(const TableShape &table, QVector<Claim> rows, int &brokenRows);
+    void keepFromEngine(const BankSalvagePages::TablePage &page, const QVector<BankSalvageMap::RowCell> &rows);
     bool readListed(const TableShape &table, const QList<qint64> &rowids);
     bool indexedRowids(const QString &table, QList<qint64> &rowids);
+    bool indexRowids(const QString &table, const QString &index, QList<qint64> &rowids);
     bool insertRow(const TableShape &table, qint64 rowid, QVariantList values);
     QSqlQuery &insertQuery(const TableShape &table, int columns);
     QString quoted(const QString &name) const;

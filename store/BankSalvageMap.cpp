@@ -111,13 +111,9 @@ void BankSalvageMap::walk(int table, quint32 page, Span span, int depth)
         reachLeaf(table, page, parsed, span, depth);
         return;
     }
-    // The keys rise within the page; they must also lie where its parent
-    // puts it.
+    // The keys rise within the page. Where they leave the place its parent
+    // gives it, one of the two is damaged: the rows below tell which.
     const QVector<qint64> &keys = parsed.keys;
-    if (!keys.isEmpty() && (keys.first() < span.first || keys.last() >= span.last)) {
-        gaps[table] << Gap{span, depth, 0};
-        return;
-    }
     qint64 first = span.first;
     for (int i = 0; i < parsed.children.size(); ++i) {
         const bool rightmost = i == keys.size();
@@ -183,21 +179,32 @@ void BankSalvageMap::adoptStrayLeaves()
         QVector<int> levels;
         for (int table = 0; table < tables.size(); ++table) {
             // The rows the leaf would give wherever it lay tell the gap.
-            QVector<int> rows;
-            Gap *gap = nullptr;
-            Span span{0, 0};
-            if (fit(table, parsed, everyRowid, &rows) > 0) {
-                span = {parsed.cells.at(rows.first()).rowid, parsed.cells.at(rows.last()).rowid};
-                gap = gapHolding(table, span.first, span.last);
-            }
+            QVector<RowCell> rows;
+            const int level = fit(table, parsed, everyRowid, &rows);
+            const Span span = level > 0 ? orderedSpan(parsed, rows) : Span{0, 0};
+            Gap *gap = level > 0 ? gapHolding(table, span.first, span.last) : nullptr;
             fits << Stray{page, table, gap, span};
-            levels << (gap ? fit(table, parsed, gap->span) : 0);
+            levels << (gap ? level : 0);
         }
         const int owner = soleBest(levels);
         if (owner >= 0)
             strays << fits.at(owner);
     }
     takeStrays(strays);
+}
+
+// The first and last rowids of the rows that stand in their leaf's order.
+BankSalvageMap::Span BankSalvageMap::orderedSpan(const BankSalvagePages::TablePage &page,
+                                                 const QVector<RowCell> &rows)
+{
+    Span span{everyRowid.last, everyRowid.first};
+    for (const RowCell &row : rows) {
+        if (!row.inOrder)
+            continue;
+        span.first = qMin(span.first, page.cells.at(row.cell).rowid);
+        span.last = qMax(span.last, page.cells.at(row.cell).rowid);
+    }
+    return span;
 }
 
 // Two leaves that give rows of the same rowids in one gap disagree:
@@ -251,13 +258,14 @@ QVector<quint32> BankSalvageMap::leavesNotTaken(int table) const
     return left;
 }
 
-QVector<int> BankSalvageMap::rowCells(int table, const BankSalvagePages::TablePage &page, Span span)
+QVector<BankSalvageMap::RowCell> BankSalvageMap::rowCells(int table, const BankSalvagePages::TablePage &page,
+                                                           Span span)
 {
-    QVector<int> rows;
-    return fit(table, page, span, &rows) > 0 ? rows : QVector<int>();
+    QVector<RowCell> rows;
+    return fit(table, page, span, &rows) > 0 ? rows : QVector<RowCell>();
 }
 
-int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<int> *rows)
+int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<RowCell> *rows)
 {
     const Table &shape = tables.at(table);
     QVector<int> shaped;
@@ -271,32 +279,34 @@ int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span
             continue;
         const int rowidColumn = shape.rowidColumn;
         if (types.isEmpty() || types.size() > shape.columns
-            || (rowidColumn >= 0 && rowidColumn < types.size() && types.at(rowidColumn) != 0)
-            || cell.rowid < span.first || cell.rowid > span.last) {
+            || (rowidColumn >= 0 && rowidColumn < types.size() && types.at(rowidColumn) != 0)) {
             ++others;
             continue;
         }
         shaped << i;
-        rowids << cell.rowid;
+        rowids << page.cells.at(i).rowid;
         allColumns << (types.size() == shape.columns);
     }
     const QVector<bool> agreed = inEveryLongestRise(rowids);
-    QVector<int> kept;
+    QVector<RowCell> found;
+    int ordered = 0;
     int level = 2;
     for (int i = 0; i < shaped.size(); ++i) {
+        const qint64 rowid = rowids.at(i);
+        found << RowCell{shaped.at(i), agreed.at(i), rowid >= span.first && rowid <= span.last};
         if (!agreed.at(i)) {
             ++others;
             continue;
         }
-        kept << shaped.at(i);
+        ++ordered;
         if (!allColumns.at(i))
             level = 1;
     }
     if (rows)
-        *rows = kept;
+        *rows = found;
     // A leaf of another table, or a page of noise that happens to be typed
     // a leaf, has few cells that are rows of this one, if any.
-    return kept.isEmpty() || kept.size() < others ? 0 : level;
+    return ordered == 0 || ordered < others ? 0 : level;
 }
 
 // The table's gaps do not overlap: the one that could hold first is the
