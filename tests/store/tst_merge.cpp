@@ -211,6 +211,7 @@ private slots:
     void salvageReadsASchemaTheEngineCannot_data();
     void salvageReadsASchemaTheEngineCannot();
     void salvageTakesNoFreePageForALeaf();
+    void salvageKeepsPagesAStaleFreeListNames();
     void salvageWithstandsGarbledPages();
     void salvageRefusedWhenNoUserRowCanBeRead();
 
@@ -520,6 +521,14 @@ QString logAfterFreedPagesSql()
            + answerLogSql(1500, 1) + QStringLiteral("DROP TABLE scratch;");
 }
 
+// An exam record whose text goes on over overflow pages: its key %1, the
+// letter %2 in its text.
+QString examRecordSql()
+{
+    return QStringLiteral("INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) VALUES ('%1', '2024-05-01 09:00:00', "
+                          "'3', replace(hex(zeroblob(3000)), '00', '%2长'), '20,10,10', '%1');");
+}
+
 // The leaf in the middle of a table's, in key order.
 int middleLeaf(FixtureBank &bank, const QString &table)
 {
@@ -765,6 +774,135 @@ bool oldCopyApartFromTheTree(FixtureBank &bank, const QString &table, QList<qint
            && bank.damagePages({interior.first()});
 }
 
+// The child pages and keys of an interior page of a table's b-tree (type
+// 0x05, not the first page), in the order of its cell pointers, and where
+// each key lies.
+struct InteriorCell
+{
+    quint32 child;
+    qint64 key;
+    int keyAt;
+    int keyBytes;
+};
+QList<InteriorCell> interiorCells(const QByteArray &page)
+{
+    QList<InteriorCell> cells;
+    const int count = qFromBigEndian<quint16>(page.constData() + 3);
+    for (int i = 0; i < count; ++i) {
+        const int at = qFromBigEndian<quint16>(page.constData() + 12 + 2 * i);
+        const int end = varintEnd(page, at + 4);
+        qint64 key = 0;
+        for (int j = at + 4; j < end; ++j)
+            key = key << 7 | (quint8(page.at(j)) & 0x7f);
+        cells << InteriorCell{qFromBigEndian<quint32>(page.constData() + at), key, at + 4, end - at - 4};
+    }
+    return cells;
+}
+
+// The middle key of the table's root page lowered halfway to the key
+// before it: the rows between lie beyond where the root puts their leaf.
+bool lowerRootKey(FixtureBank &bank, const QString &table)
+{
+    const QList<int> interior = bank.btreePages(table, FixtureBank::PageKind::Interior);
+    return !interior.isEmpty() && editPage(bank, interior.first(), [](QByteArray &plain) {
+        const QList<InteriorCell> cells = interiorCells(plain);
+        const int middle = cells.size() / 2;
+        if (middle < 1)
+            return false;
+        const QByteArray key = FixtureBank::varint(quint64(cells.at(middle - 1).key + cells.at(middle).key) / 2);
+        plain.replace(cells.at(middle).keyAt, key.size(), key);
+        return key.size() == cells.at(middle).keyBytes;
+    });
+}
+
+// The first child pointer of an index's root page names the second child.
+bool indexChildAtItsNeighbour(FixtureBank &bank, const QString &index)
+{
+    const QList<int> interior = bank.btreePages(index, FixtureBank::PageKind::Interior);
+    const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
+    return interior.size() == 1 && leaves.size() > 2 && editPage(bank, interior.first(), [&leaves](QByteArray &plain) {
+               // An index's interior cell begins with its child page.
+               const int at = qFromBigEndian<quint16>(plain.constData() + 12);
+               const bool first = qFromBigEndian<quint32>(plain.constData() + at) == quint32(leaves.at(0));
+               qToBigEndian(quint32(leaves.at(1)), plain.data() + at);
+               return first;
+           });
+}
+
+// The middle leaf of an index loses its last entry from its cell count.
+bool indexEntryLeftOut(FixtureBank &bank, const QString &index)
+{
+    const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
+    return leaves.size() > 2 && editPage(bank, leaves.at(leaves.size() / 2), [](QByteArray &plain) {
+               const quint16 cells = qFromBigEndian<quint16>(plain.constData() + 3);
+               qToBigEndian(quint16(cells - 1), plain.data() + 3);
+               return cells > 1;
+           });
+}
+
+// The first entry of an index's middle leaf names a rowid no row has: its
+// record's last value, the rowid, written as two bytes.
+bool indexEntryRowidChanged(FixtureBank &bank, const QString &index)
+{
+    const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
+    return leaves.size() > 2 && editPage(bank, leaves.at(leaves.size() / 2), [](QByteArray &plain) {
+               const int at = qFromBigEndian<quint16>(plain.constData() + 8);
+               const int record = varintEnd(plain, at);
+               const int headerEnd = record + quint8(plain.at(record));
+               int value = headerEnd;
+               quint8 type = 0;
+               for (int i = record + 1; i < headerEnd; ++i) {
+                   value += type == 0 ? 0 : type <= 4 ? type : type == 5 ? 6 : type == 6 ? 8 : (type - 13) / 2;
+                   type = quint8(plain.at(i));
+               }
+               qToBigEndian(quint16(32000), plain.data() + value);
+               return type == 2;
+           });
+}
+
+// The pages of a long record's overflow chain, first to last.
+QList<quint32> chainOf(FixtureBank &bank, quint32 first)
+{
+    QList<quint32> chain;
+    QByteArray plain;
+    for (quint32 page = first; page != 0 && chain.size() < 1000 && bank.readPage(int(page), plain);
+         page = qFromBigEndian<quint32>(plain.constData()))
+        chain << page;
+    return chain;
+}
+
+// The first of the table's two long records goes on from the second page
+// of the other's chain: its own chain ends a page too soon, the other's
+// is whole.
+bool enterAnotherChain(FixtureBank &bank, const QString &table, QList<qint64> &lost)
+{
+    const QList<LongRecord> records = longRecords(bank, table);
+    if (records.size() != 2)
+        return false;
+    const QList<quint32> other = chainOf(bank, records.at(1).overflow);
+    lost << records.at(0).cell.rowid;
+    return other.size() > 1 && editPage(bank, records.at(0).page, [&](QByteArray &plain) {
+               qToBigEndian(other.at(1), plain.data() + records.at(0).cell.overflowAt);
+               return true;
+           });
+}
+
+// The free list names the second overflow page of the table's one long
+// record: the file's header takes it for the list's first trunk, or the
+// list's first trunk for its first free page.
+bool freeListNamesALivePage(FixtureBank &bank, const QString &table, bool header)
+{
+    const QList<LongRecord> records = longRecords(bank, table);
+    const QList<int> freePages = bank.freePages();
+    if (records.size() != 1 || freePages.size() < 2)
+        return false;
+    const QList<quint32> chain = chainOf(bank, records.first().overflow);
+    return chain.size() > 1 && editPage(bank, header ? 1 : freePages.first(), [&](QByteArray &plain) {
+               qToBigEndian(chain.at(1), plain.data() + (header ? 32 : 8));
+               return true;
+           });
+}
+
 // Damages the table's pages as how says; lost gets the rows whose own cells
 // it ruins, where the damage tells them.
 bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<qint64> &lost)
@@ -813,6 +951,18 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<q
         return examLeafOverDamagedQuestions(bank);
     if (how == QLatin1String("old copy of a leaf apart from the tree"))
         return oldCopyApartFromTheTree(bank, table, lost);
+    if (how == QLatin1String("root key lowered"))
+        return lowerRootKey(bank, table);
+    if (how == QLatin1String("index child at its neighbour"))
+        return indexChildAtItsNeighbour(bank, QStringLiteral("tQueGroupStudy"));
+    if (how == QLatin1String("index entry left out"))
+        return indexEntryLeftOut(bank, QStringLiteral("tQueGroupStudy"));
+    if (how == QLatin1String("index entry rowid changed"))
+        return indexEntryRowidChanged(bank, QStringLiteral("tQueGroupStudy"));
+    if (how == QLatin1String("chain entered in another's middle"))
+        return enterAnotherChain(bank, table, lost);
+    if (how.startsWith(QLatin1String("free list names a live page from the ")))
+        return freeListNamesALivePage(bank, table, how.endsWith(QLatin1String("header")));
     // Rows of a table with fewer columns, within the rowids of the place.
     if (how == QLatin1String("exam records' leaf"))
         return bank.setRootChild(table, 0, bank.btreePages(QStringLiteral("ConfigTable"), Kind::Leaf).value(0));
@@ -939,9 +1089,7 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "unknown";
     // A page belongs to one record's overflow pages: records that share
     // them, or run into the free list, are left out and counted.
-    const QString examRecord = QStringLiteral(
-        "INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) VALUES ('%1', '2024-05-01 09:00:00', '3', "
-        "replace(hex(zeroblob(3000)), '00', '%2长'), '20,10,10', '%1');");
+    const QString examRecord = examRecordSql();
     const QString exams = FixtureBank::pageFillingSql(QStringLiteral("ConfigTable"));
     QTest::newRow("an exam record pointed at another's overflow pages")
         << "ConfigTable" << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a"))
@@ -951,6 +1099,30 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "ConfigTable"
         << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a")) + FixtureBank::pageFreeingSql() << 0
         << "overflow pages into the free list" << true << "exact";
+    // A witness that is itself damaged does not cost the rows that the
+    // table's own leaves hold whole: one index of several, the parent's
+    // bounds, the free list naming a page a whole chain reaches, a record
+    // pointed into the middle of another's chain.
+    QTest::newRow("an index's child pointer at its neighbour")
+        << "tQue" << questions << 1024 << "index child at its neighbour" << false << "exact";
+    QTest::newRow("an index leaf's last entry left out of its count")
+        << "tQue" << questions << 1024 << "index entry left out" << false << "exact";
+    QTest::newRow("an index entry's rowid changed")
+        << "tQue" << questions << 1024 << "index entry rowid changed" << false << "exact";
+    QTest::newRow("the questions' root key lowered")
+        << "tQue" << questions << 0 << "root key lowered" << false << "exact";
+    QTest::newRow("the answer log's root key lowered") << "tQueLog" << log << 0 << "root key lowered" << false
+                                                       << "exact";
+    QTest::newRow("an exam record's chain entered in the middle of another's")
+        << "ConfigTable" << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a"))
+               + examRecord.arg(QStringLiteral("2001"), QStringLiteral("b"))
+        << 0 << "chain entered in another's middle" << true << "exact";
+    const QString freedThenExam =
+        exams + FixtureBank::pageFreeingSql() + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a"));
+    QTest::newRow("the free list's first page named by the header an exam record's")
+        << "ConfigTable" << freedThenExam << 0 << "free list names a live page from the header" << false << "exact";
+    QTest::newRow("a free page named by the free list's trunk an exam record's")
+        << "ConfigTable" << freedThenExam << 0 << "free list names a live page from the trunk" << false << "exact";
 }
 
 // Every row on a whole leaf (or, where rows are lost, every row that can
@@ -1133,6 +1305,33 @@ void TestMerge::salvageTakesNoFreePageForALeaf()
     QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
     QCOMPARE(unread, -1);
     QCOMPARE(BankReader(target).dump(QStringLiteral("tQueLog")), BankReader(whole).dump(QStringLiteral("tQueLog")));
+}
+
+// The free list's trunk written back as it was before one more exam record
+// was saved, as a disk that lost that write leaves it: it names the pages
+// the record took free. The record's chain reaches them whole.
+void TestMerge::salvageKeepsPagesAStaleFreeListNames()
+{
+    FixtureBank bank;
+    bank.addSql(FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")) + FixtureBank::pageFreeingSql());
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    const int trunk = bank.freePages().value(0);
+    QByteArray stale;
+    QVERIFY2(trunk > 0 && bank.readPage(trunk, stale), qPrintable(bank.error()));
+    QVERIFY2(bank.exec(examRecordSql().arg(QStringLiteral("2000"), QStringLiteral("a"))), qPrintable(bank.error()));
+    QByteArray written;
+    QVERIFY(bank.readPage(trunk, written) && written != stale);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    QVERIFY(QFile::copy(bank.filePath(), whole));
+    QVERIFY2(bank.writePage(trunk, stale), qPrintable(bank.error()));
+
+    int unread = -2;
+    const QString target = dir.filePath(QStringLiteral("salvaged.db"));
+    QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(unread, 0);
+    const QString table = QStringLiteral("ConfigTable");
+    QCOMPARE(BankReader(target).dump(table), BankReader(whole).dump(table));
 }
 
 // Pages whose bytes are changed after they are decrypted hold together as
