@@ -231,10 +231,10 @@ int BankSalvage::copyTable(const TableShape &table)
     const QVector<Claim> rows = chooseRows(claims, indexed ? &listed : nullptr, brokenRows);
     if (!copyRows(table, rows, brokenRows))
         return -1;
-    // The bank's own rows come from the new bank anyway.
-    if ((map.treeWhole(table.tree) && brokenRows == 0 && lostLeaves == 0) || !userTable)
+    // The bank's own rows come from the new bank anyway. A leaf that holds
+    // together may still have lost a cell from its count: the index tells.
+    if ((map.treeWhole(table.tree) && brokenRows == 0 && lostLeaves == 0 && !indexed) || !userTable)
         return 0;
-    userDamage = true;
     if (indexed) {
         // The engine finds a rowid on any leaf of the table's tree, also
         // on one that does not give the table's rows.
@@ -249,8 +249,10 @@ int BankSalvage::copyTable(const TableShape &table)
         if (!readListed(table, listed))
             return -1;
         unread = before + qMax(unread - before, brokenRows);
+        userDamage = userDamage || unread > before || !map.treeWhole(table.tree);
         return 0;
     }
+    userDamage = true;
     // Each broken cell of a leaf is one row; a place of the tree that was
     // not read leaves the loss unknown.
     unread += brokenRows;

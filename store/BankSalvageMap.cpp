@@ -287,26 +287,28 @@ int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span
         rowids << page.cells.at(i).rowid;
         allColumns << (types.size() == shape.columns);
     }
+    // A cell where the parent puts the leaf stands in the order of the
+    // others there; one the parent puts elsewhere, in that of them all.
+    QVector<qint64> placed;
+    for (const qint64 rowid : qAsConst(rowids)) {
+        if (rowid >= span.first && rowid <= span.last)
+            placed << rowid;
+    }
     const QVector<bool> agreed = inEveryLongestRise(rowids);
+    const QVector<bool> agreedPlaced = inEveryLongestRise(placed);
     QVector<RowCell> found;
-    int ordered = 0;
-    int level = 2;
-    for (int i = 0; i < shaped.size(); ++i) {
+    for (int i = 0, next = 0; i < shaped.size(); ++i) {
         const qint64 rowid = rowids.at(i);
-        found << RowCell{shaped.at(i), agreed.at(i), rowid >= span.first && rowid <= span.last};
-        if (!agreed.at(i)) {
-            ++others;
-            continue;
-        }
-        ++ordered;
-        if (!allColumns.at(i))
-            level = 1;
+        const bool inSpan = rowid >= span.first && rowid <= span.last;
+        found << RowCell{shaped.at(i), inSpan ? agreedPlaced.at(next++) : agreed.at(i), inSpan};
     }
     if (rows)
         *rows = found;
     // A leaf of another table, or a page of noise that happens to be typed
-    // a leaf, has few cells that are rows of this one, if any.
-    return ordered == 0 || ordered < others ? 0 : level;
+    // a leaf, has few cells of this one's shape, if any.
+    if (shaped.isEmpty() || shaped.size() < others)
+        return 0;
+    return allColumns.contains(false) ? 1 : 2;
 }
 
 // The table's gaps do not overlap: the one that could hold first is the

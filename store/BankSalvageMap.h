@@ -15,12 +15,14 @@
 // Each table's tree is walked down from its root page. A cell of a leaf
 // has the table's rows' shape when its record has no more columns than the
 // table has and leaves the column that is the rowid empty, as the engine
-// leaves it; of those, the map tells which stand in the order of their
-// leaf's others (every longest rising run of their rowids takes them) and
-// which lie where the leaf's parent puts the leaf. A leaf is the table's
-// when no fewer of its cells stand in that order than not (a cell of
-// another shape counts against it) and it lies as deep as the tree's other
-// leaves; cells that do not hold together count neither way.
+// leaves it; of those, the map tells which lie where the leaf's parent
+// puts the leaf, and which stand in the order of their leaf's others
+// (every longest rising run of their rowids takes them): of the others
+// the parent puts there, for one it puts there too, so that a cell out of
+// its place does not put one in its place out of order. A leaf is the table's
+// when no fewer of its cells have that shape than not, and it lies as deep
+// as the tree's other leaves; cells that do not hold together count
+// neither way.
 // A leaf that two trees reach goes to the one it fits best (a table of
 // whose columns each row has all), to none when that does not tell. Every
 // place of a tree that could not be taken is a gap that keeps the rowids

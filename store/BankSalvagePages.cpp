@@ -4,6 +4,7 @@
 #include "ByteOrder.h"
 #include "CipherPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -360,7 +361,12 @@ bool BankSalvagePages::payload(const TablePage &page, const Cell &cell, QByteArr
         if (!read(next, plain))
             return false;
         next = load32be(plain.constData());
-        whole.append(plain.constData() + 4, int(qMin<qint64>(usable - 4, cell.payloadSize - whole.size())));
+        const int bytes = int(qMin<qint64>(usable - 4, cell.payloadSize - whole.size()));
+        // A page the engine freed (and cleared) or never wrote, where a
+        // damaged link led: no record's text is zeros.
+        if (std::all_of(plain.cbegin() + 4, plain.cbegin() + 4 + bytes, [](char byte) { return byte == 0; }))
+            return false;
+        whole.append(plain.constData() + 4, bytes);
     }
     return true;
 }
