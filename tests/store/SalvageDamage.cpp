@@ -129,7 +129,7 @@ int SalvageDamage::pointersAt(const QByteArray &page)
 int SalvageDamage::indexRowidAt(const QByteArray &page, int cell, int &size)
 {
     const int at = big16(page, pointersAt(page) + 2 * cell);
-    if (at < 8 || at >= page.size() - 16)
+    if (at < 8 || at >= page.size() - 2)
         return -1;
     const int record = varintEnd(page, at);
     const int headerEnd = record + quint8(page.at(record));

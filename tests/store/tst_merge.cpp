@@ -2,6 +2,7 @@
 #include "BankSql.h"
 #include "FixtureBank.h"
 #include "SQLiteCipherDriver.h"
+#include "SalvageDamage.h"
 #include "SqliteClass.h"
 
 #include <QFile>
@@ -774,38 +775,13 @@ bool oldCopyApartFromTheTree(FixtureBank &bank, const QString &table, QList<qint
            && bank.damagePages({interior.first()});
 }
 
-// The child pages and keys of an interior page of a table's b-tree (type
-// 0x05, not the first page), in the order of its cell pointers, and where
-// each key lies.
-struct InteriorCell
-{
-    quint32 child;
-    qint64 key;
-    int keyAt;
-    int keyBytes;
-};
-QList<InteriorCell> interiorCells(const QByteArray &page)
-{
-    QList<InteriorCell> cells;
-    const int count = qFromBigEndian<quint16>(page.constData() + 3);
-    for (int i = 0; i < count; ++i) {
-        const int at = qFromBigEndian<quint16>(page.constData() + 12 + 2 * i);
-        const int end = varintEnd(page, at + 4);
-        qint64 key = 0;
-        for (int j = at + 4; j < end; ++j)
-            key = key << 7 | (quint8(page.at(j)) & 0x7f);
-        cells << InteriorCell{qFromBigEndian<quint32>(page.constData() + at), key, at + 4, end - at - 4};
-    }
-    return cells;
-}
-
 // The middle key of the table's root page lowered halfway to the key
 // before it: the rows between lie beyond where the root puts their leaf.
 bool lowerRootKey(FixtureBank &bank, const QString &table)
 {
     const QList<int> interior = bank.btreePages(table, FixtureBank::PageKind::Interior);
     return !interior.isEmpty() && editPage(bank, interior.first(), [](QByteArray &plain) {
-        const QList<InteriorCell> cells = interiorCells(plain);
+        const QList<SalvageDamage::InteriorCell> cells = SalvageDamage::interiorCells(plain);
         const int middle = cells.size() / 2;
         if (middle < 1)
             return false;
@@ -840,35 +816,17 @@ bool indexEntryLeftOut(FixtureBank &bank, const QString &index)
            });
 }
 
-// The first entry of an index's middle leaf names a rowid no row has: its
-// record's last value, the rowid, written as two bytes.
+// The first entry of an index's middle leaf names a rowid no row has.
 bool indexEntryRowidChanged(FixtureBank &bank, const QString &index)
 {
     const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
     return leaves.size() > 2 && editPage(bank, leaves.at(leaves.size() / 2), [](QByteArray &plain) {
-               const int at = qFromBigEndian<quint16>(plain.constData() + 8);
-               const int record = varintEnd(plain, at);
-               const int headerEnd = record + quint8(plain.at(record));
-               int value = headerEnd;
-               quint8 type = 0;
-               for (int i = record + 1; i < headerEnd; ++i) {
-                   value += type == 0 ? 0 : type <= 4 ? type : type == 5 ? 6 : type == 6 ? 8 : (type - 13) / 2;
-                   type = quint8(plain.at(i));
-               }
-               qToBigEndian(quint16(32000), plain.data() + value);
-               return type == 2;
+               int size = 0;
+               const int at = SalvageDamage::indexRowidAt(plain, 0, size);
+               if (at >= 0)
+                   qToBigEndian(quint16(32000), plain.data() + at);
+               return size == 2;
            });
-}
-
-// The pages of a long record's overflow chain, first to last.
-QList<quint32> chainOf(FixtureBank &bank, quint32 first)
-{
-    QList<quint32> chain;
-    QByteArray plain;
-    for (quint32 page = first; page != 0 && chain.size() < 1000 && bank.readPage(int(page), plain);
-         page = qFromBigEndian<quint32>(plain.constData()))
-        chain << page;
-    return chain;
 }
 
 // The first of the table's two long records goes on from the second page
@@ -879,7 +837,7 @@ bool enterAnotherChain(FixtureBank &bank, const QString &table, QList<qint64> &l
     const QList<LongRecord> records = longRecords(bank, table);
     if (records.size() != 2)
         return false;
-    const QList<quint32> other = chainOf(bank, records.at(1).overflow);
+    const QList<quint32> other = SalvageDamage::chain(bank, records.at(1).overflow, 1000);
     lost << records.at(0).cell.rowid;
     return other.size() > 1 && editPage(bank, records.at(0).page, [&](QByteArray &plain) {
                qToBigEndian(other.at(1), plain.data() + records.at(0).cell.overflowAt);
@@ -896,7 +854,7 @@ bool freeListNamesALivePage(FixtureBank &bank, const QString &table, bool header
     const QList<int> freePages = bank.freePages();
     if (records.size() != 1 || freePages.size() < 2)
         return false;
-    const QList<quint32> chain = chainOf(bank, records.first().overflow);
+    const QList<quint32> chain = SalvageDamage::chain(bank, records.first().overflow, 1000);
     return chain.size() > 1 && editPage(bank, header ? 1 : freePages.first(), [&](QByteArray &plain) {
                qToBigEndian(chain.at(1), plain.data() + (header ? 32 : 8));
                return true;
