@@ -228,7 +228,7 @@ int BankSalvage::copyTable(const TableShape &table)
             return -1;
         gatherClaims(table, leaves.at(i), i, claims, brokenRows, lostLeaves);
     }
-    const QVector<Claim> rows = chooseRows(claims, indexed ? &listed : nullptr, brokenRows);
+    const QVector<Claim> rows = chooseRows(table, claims, indexed ? &listed : nullptr, brokenRows);
     if (!copyRows(table, rows, brokenRows))
         return -1;
     // The bank's own rows come from the new bank anyway. A leaf that holds
@@ -288,8 +288,8 @@ void BankSalvage::gatherClaims(const TableShape &table, const BankSalvageMap::Le
 // indexes list it. Where the indexes list rowids no cell claims, a cell
 // whose rowid they do not list is one of those damaged. Every claim not
 // carried counts in brokenRows.
-QVector<BankSalvage::Claim> BankSalvage::chooseRows(QVector<Claim> &claims, const QList<qint64> *listed,
-                                                     int &brokenRows)
+QVector<BankSalvage::Claim> BankSalvage::chooseRows(const TableShape &table, QVector<Claim> &claims,
+                                                     const QList<qint64> *listed, int &brokenRows)
 {
     std::sort(claims.begin(), claims.end(), [](const Claim &a, const Claim &b) {
         return a.rowid != b.rowid ? a.rowid < b.rowid : a.leaf != b.leaf ? a.leaf < b.leaf : a.cell < b.cell;
@@ -307,7 +307,9 @@ QVector<BankSalvage::Claim> BankSalvage::chooseRows(QVector<Claim> &claims, cons
         for (end = first + 1; end < claims.size() && claims.at(end).rowid == rowid;)
             ++end;
         const bool isListed = listed && std::binary_search(listed->cbegin(), listed->cend(), rowid);
-        const int chosen = listed && !isListed && unclaimedListed ? -1 : choose(claims, first, end, isListed);
+        int chosen = listed && !isListed && unclaimedListed ? -1 : choose(claims, first, end, isListed);
+        if (chosen < 0 && isListed && end - first > 1)
+            chosen = chooseByIndexes(table, claims, first, end);
         if (chosen >= 0)
             rows << claims.at(chosen);
         brokenRows += end - first - (chosen >= 0);
@@ -342,6 +344,52 @@ int BankSalvage::choose(const QVector<Claim> &claims, int first, int end, bool l
     if (std::all_of(claims.cbegin() + first, claims.cbegin() + end, sameCell))
         return first;
     return shared || placed(claims.at(best)) == 0 ? -1 : best;
+}
+
+// Of claims to one rowid that neither their leaves' order nor their
+// parents tell apart, the one whose values more of the table's indexes
+// hold under that rowid than any other's; -1 when none is.
+int BankSalvage::chooseByIndexes(const TableShape &table, const QVector<Claim> &claims, int first, int end)
+{
+    QVector<int> agreeing(end - first);
+    for (const QString &index : qAsConst(wholeIndexes)) {
+        QSqlQuery info(damagedBank.database());
+        QVector<int> positions;
+        QStringList names;
+        if (info.exec(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index)))) {
+            while (info.next()) {
+                positions << table.columns.indexOf(info.value(2).toString());
+                names << quoted(info.value(2).toString());
+            }
+        }
+        QSqlQuery entry(damagedBank.database());
+        entry.prepare(QStringLiteral("select %1 from %2 indexed by %3 where rowid = ?")
+                          .arg(names.join(QLatin1Char(',')), quoted(table.name), quoted(index)));
+        entry.bindValue(0, claims.at(first).rowid);
+        if (positions.isEmpty() || positions.contains(-1) || !entry.exec() || !entry.next())
+            continue;
+        for (int i = first; i < end; ++i) {
+            QVariantList values;
+            if (!claimValues(table, claims.at(i), values))
+                continue;
+            bool same = true;
+            for (int k = 0; k < positions.size() && same; ++k) {
+                const QVariant value = values.value(positions.at(k));
+                same = value.isNull() == entry.value(k).isNull() && value.toString() == entry.value(k).toString();
+            }
+            agreeing[i - first] += same;
+        }
+    }
+    const auto most = std::max_element(agreeing.cbegin(), agreeing.cend());
+    return *most > 0 && agreeing.count(*most) == 1 ? first + int(most - agreeing.cbegin()) : -1;
+}
+
+// The values of a claim's record; false when it cannot be read whole.
+bool BankSalvage::claimValues(const TableShape &table, const Claim &claim, QVariantList &values)
+{
+    BankSalvagePages::TablePage page;
+    return pages.tablePage(map.leaves(table.tree).at(claim.leaf).page, page)
+           && pages.row(page, page.cells.at(claim.cell), values);
 }
 
 // Copies the rows chosen, leaf by leaf; each whose record cannot be read
@@ -429,23 +477,24 @@ bool BankSalvage::readListed(const TableShape &table, const QList<qint64> &rowid
 bool BankSalvage::indexedRowids(const QString &table, QList<qint64> &rowids)
 {
     rowids.clear();
+    wholeIndexes.clear();
     QSqlQuery indexes(damagedBank.database());
     if (!indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(table))))
         return false;
-    QStringList whole;
+    QStringList full;
     while (indexes.next()) {
         if (indexes.value(4).toInt() == 0)
-            whole << indexes.value(1).toString();
+            full << indexes.value(1).toString();
     }
     QList<qint64> all;
-    int read = 0;
-    for (const QString &index : qAsConst(whole)) {
+    for (const QString &index : qAsConst(full)) {
         QList<qint64> listed;
         if (!indexRowids(table, index, listed))
             continue;
-        ++read;
+        wholeIndexes << index;
         all << listed;
     }
+    const int read = wholeIndexes.size();
     std::sort(all.begin(), all.end());
     for (int first = 0, end = 0; first < all.size(); first = end) {
         for (end = first + 1; end < all.size() && all.at(end) == all.at(first);)

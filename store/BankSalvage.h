@@ -89,8 +89,11 @@ private:
     int copyTable(const TableShape &table);
     void gatherClaims(const TableShape &table, const BankSalvageMap::Leaf &leaf, int leafIndex,
                       QVector<Claim> &claims, int &brokenRows, int &lostLeaves);
-    QVector<Claim> chooseRows(QVector<Claim> &claims, const QList<qint64> *listed, int &brokenRows);
+    QVector<Claim> chooseRows(const TableShape &table, QVector<Claim> &claims, const QList<qint64> *listed,
+                              int &brokenRows);
     static int choose(const QVector<Claim> &claims, int first, int end, bool listed);
+    int chooseByIndexes(const TableShape &table, const QVector<Claim> &claims, int first, int end);
+    bool claimValues(const TableShape &table, const Claim &claim, QVariantList &values);
     bool copyRows(const TableShape &table, QVector<Claim> rows, int &brokenRows);
     void keepFromEngine(const BankSalvagePages::TablePage &page, const QVector<BankSalvageMap::RowCell> &rows);
     bool readListed(const TableShape &table, const QList<qint64> &rowids);
@@ -112,8 +115,10 @@ private:
     // and whether its losses count.
     std::vector<std::unique_ptr<QSqlQuery>> inserts;
     bool userTable = false;
-    // The rowids of the table in hand that cells left out give.
+    // The rowids of the table in hand that cells left out give, and its
+    // indexes that can be read whole.
     QSet<qint64> brokenRowids;
+    QStringList wholeIndexes;
     int unread = 0;
     int userRowsRead = 0;
     bool userDamage = false;

@@ -181,8 +181,8 @@ void BankSalvageMap::adoptStrayLeaves()
             // The rows the leaf would give wherever it lay tell the gap.
             QVector<RowCell> rows;
             const int level = fit(table, parsed, everyRowid, &rows);
-            const Span span = level > 0 ? orderedSpan(parsed, rows) : Span{0, 0};
-            Gap *gap = level > 0 ? gapHolding(table, span.first, span.last) : nullptr;
+            const Span span = level > 0 ? orderedSpan(parsed, rows) : Span{0, -1};
+            Gap *gap = span.first <= span.last ? gapHolding(table, span.first, span.last) : nullptr;
             fits << Stray{page, table, gap, span};
             levels << (gap ? level : 0);
         }
@@ -193,7 +193,8 @@ void BankSalvageMap::adoptStrayLeaves()
     takeStrays(strays);
 }
 
-// The first and last rowids of the rows that stand in their leaf's order.
+// The first and last rowids of the rows that stand in their leaf's order;
+// the first above the last where none does.
 BankSalvageMap::Span BankSalvageMap::orderedSpan(const BankSalvagePages::TablePage &page,
                                                  const QVector<RowCell> &rows)
 {

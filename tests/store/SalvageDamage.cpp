@@ -174,18 +174,40 @@ QString SalvageDamage::kindName(Kind kind)
 
 bool SalvageDamage::apply()
 {
-    using Damage = bool (SalvageDamage::*)();
-    static const Damage damages[] = {&SalvageDamage::cellPointer,  &SalvageDamage::rowid,
-                                     &SalvageDamage::cellCount,    &SalvageDamage::childPointer,
-                                     &SalvageDamage::interiorKey,  &SalvageDamage::indexEntry,
-                                     &SalvageDamage::freeList,     &SalvageDamage::overflowLink,
-                                     &SalvageDamage::noise,        &SalvageDamage::staleCopy};
     for (int i = 0; i < attempts; ++i) {
         told.clear();
-        if ((this->*damages[drawn])())
+        if (damage())
             return true;
     }
     return false;
+}
+
+bool SalvageDamage::damage()
+{
+    switch (drawn) {
+    case CellPointer:
+        return cellPointer();
+    case Rowid:
+        return rowid();
+    case CellCount:
+        return cellCount();
+    case ChildPointer:
+        return childPointer();
+    case InteriorKey:
+        return interiorKey();
+    case IndexEntry:
+        return indexEntry();
+    case FreeList:
+        return freeList();
+    case OverflowLink:
+        return overflowLink();
+    case Noise:
+        return noise();
+    case StaleCopy:
+    case KindCount:
+        break;
+    }
+    return staleCopy();
 }
 
 void SalvageDamage::tell(const QString &what)

@@ -109,6 +109,7 @@ public:
     static QString kindName(Kind kind);
 
 private:
+    bool damage();
     bool cellPointer();
     bool rowid();
     bool cellCount();

@@ -612,9 +612,10 @@ QList<FixtureBank::LeafCell> cellsOf(FixtureBank &bank, int page)
 }
 
 // One cell of a table's leaf given another rowid (how, after "rowid of "):
-// in the middle leaf, that of a cell two after it, of the leaf's last cell
-// or of the next leaf's first (where the page above puts the rows after
-// this leaf's); in the last leaf, for its last cell, one that no row has.
+// in the middle leaf, that of a cell two after it, of the next cell, of the
+// leaf's last cell or of the next leaf's first (where the page above puts
+// the rows after this leaf's); in the last leaf, for its last cell, one
+// that no row has.
 // lost gets its own.
 bool giveAnotherRowid(FixtureBank &bank, const QString &table, const QString &whose, QList<qint64> &lost)
 {
@@ -634,6 +635,8 @@ bool giveAnotherRowid(FixtureBank &bank, const QString &table, const QString &wh
         rowid = cells.last().rowid;
     } else if (whose == QLatin1String("the next leaf's first row")) {
         rowid = cellsOf(bank, leaves.value(leaves.size() / 2 + 1)).value(0).rowid;
+    } else if (whose == QLatin1String("the next row of its leaf")) {
+        rowid = cells.at(index + 1).rowid;
     } else if (none) {
         index = cells.size() - 1;
     } else {
@@ -1035,6 +1038,15 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "tQueLog" << log << 0 << "cell pointer into another cell" << true << "exact";
     QTest::newRow("half the cells of a log leaf broken")
         << "tQueLog" << log << 0 << "half the cells broken" << true << "exact";
+    // Two cells beside each other claim one id, and neither the leaf's
+    // order nor the page above tells which is its row: the indexes do,
+    // where the two rows' indexed values differ.
+    QTest::newRow("a question given the id of the next question of its leaf")
+        << "tQue"
+        << questions
+               + QStringLiteral("UPDATE tQue SET userStatus = '1', userAnswer = 'B',"
+                                " userTime = printf('2024-03-01 10:%02d:00', queId % 60);")
+        << 0 << "rowid of the next row of its leaf" << true << "exact";
     QTest::newRow("the last question given an id no question has")
         << "tQue" << questions << 0 << "rowid of no row" << true << "exact";
     // Nor does the engine give a row from a leaf that is no leaf of the

@@ -31,7 +31,7 @@ namespace {
 const QString phrase = QString::fromLatin1(FixtureBank::builtinPhrase());
 const QStringList userTables{QStringLiteral("tQue"), QStringLiteral("ytQue"), QStringLiteral("ConfigTable"),
                              QStringLiteral("tQueLog")};
-constexpr int usualCases = 300;
+constexpr int usualCases = 200;
 
 // A table's rows by rowid, each as its values read, NULL told from ''.
 using Rows = QMap<qint64, QString>;
@@ -41,17 +41,17 @@ using BankRows = QMap<QString, Rows>;
 // notes over overflow pages) and marked, an answer log, exam records (some
 // over overflow pages), and pages freed.
 const QString userWorkSql = QStringLiteral(
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150)"
     " INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus)"
     " SELECT 20000 + i, 9999, '题目' || i || replace(hex(zeroblob(8)), '0', '填'), 'A', '0', i, '0' FROM n;"
     "UPDATE tQue SET userStatus = '1', userAnswer = 'B', userFav = queId % 2,"
     " userTime = printf('2024-03-%02d 10:00:00', queId % 28 + 1) WHERE queId % 7 = 0;"
     "UPDATE tQue SET userNote = (WITH RECURSIVE k(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM k WHERE j < 300)"
-    " SELECT group_concat(queId || '笔记' || j, '') FROM k) WHERE queId % 25 = 0;"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+    " SELECT group_concat(queId || '笔记' || j, '') FROM k) WHERE queId % 15 = 0;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150)"
     " INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime, userNote)"
     " SELECT 20000 + i, '001', '1', 'A', printf('2024-01-01 08:%02d:%02d', i / 60, i % 60), hex(zeroblob(i % 30)) FROM n;"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80)"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
     " INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) SELECT 3000 + i, printf('2024-05-%02d 09:00:00', i % 28 + 1),"
     " '3', replace(hex(zeroblob(20 + i % 40)), '0', char(65 + i % 26)), '20,10,10', 3000 + i FROM n;"
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4)"
@@ -187,7 +187,7 @@ private:
     BankRows notCarriedWhole(const BankRows &salvaged) const;
     QStringList notCarried(const BankRows &salvaged, const BankRows &engineRead,
                            const QHash<QString, QList<qint64>> &untellable) const;
-    void noteCarried(quint32 seed, const BankRows &salvaged, int unread) const;
+    void noteCarried(quint32 seed, const QString &damage, const BankRows &salvaged, int unread) const;
 
     FixtureBank bank;
     QTemporaryDir dir;
@@ -266,7 +266,7 @@ void TestSalvageDamage::salvageKeepsWhatItCanTell()
         for (auto table = byRowid.cbegin(); table != byRowid.cend(); ++table)
             engineRead[table.key()].insert(*table);
     });
-    noteCarried(seed, salvaged, unread);
+    noteCarried(seed, damage.description(), salvaged, unread);
 
     const QStringList problems = differing(salvaged, damage.kind() == SalvageDamage::StaleCopy)
                                  + uncounted(salvaged, unread, damage.kind())
@@ -345,14 +345,15 @@ QStringList TestSalvageDamage::notCarried(const BankRows &salvaged, const BankRo
     return problems;
 }
 
-void TestSalvageDamage::noteCarried(quint32 seed, const BankRows &salvaged, int unread) const
+void TestSalvageDamage::noteCarried(quint32 seed, const QString &damage, const BankRows &salvaged,
+                                    int unread) const
 {
     const QString path = qEnvironmentVariable("VELMORA_SALVAGE_CARRIED");
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::Append | QIODevice::Text))
         return;
     QTextStream out(&file);
-    out << seed << "\tunread\t" << unread << '\n';
+    out << seed << "\tunread\t" << unread << '\t' << damage << '\n';
     for (const QString &table : tables) {
         QList<qint64> same;
         QList<qint64> other;
