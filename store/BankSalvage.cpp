@@ -283,11 +283,12 @@ void BankSalvage::gatherClaims(const TableShape &table, const BankSalvageMap::Le
 // The claims carried as rows: each the only claim to its rowid that
 // stands in its leaf's order. The rest of the bank decides only where
 // readings disagree: of two cells that claim one rowid, the one that both
-// its leaf's order and its parent place (two pointers to one cell agree);
-// a cell out of its leaf's order, where its parent places it and the
-// indexes list it. Where the indexes list rowids no cell claims, a cell
-// whose rowid they do not list is one of those damaged. Every claim not
-// carried counts in brokenRows.
+// its leaf's order and its parent place (two pointers to one cell agree),
+// else the one whose values the indexes hold under it; a cell out of its
+// leaf's order, where its parent places it and the indexes list it. Where
+// the indexes list rowids no cell claims, a cell whose rowid they do not
+// list is one of those damaged. Every claim not carried counts in
+// brokenRows.
 QVector<BankSalvage::Claim> BankSalvage::chooseRows(const TableShape &table, QVector<Claim> &claims,
                                                      const QList<qint64> *listed, int &brokenRows)
 {
@@ -400,16 +401,16 @@ bool BankSalvage::copyRows(const TableShape &table, QVector<Claim> rows, int &br
               [](const Claim &a, const Claim &b) { return a.leaf != b.leaf ? a.leaf < b.leaf : a.cell < b.cell; });
     const QVector<BankSalvageMap::Leaf> &leaves = map.leaves(table.tree);
     BankSalvagePages::TablePage page;
+    bool pageRead = false;
     QVariantList values;
     for (int i = 0; i < rows.size(); ++i) {
         const Claim &row = rows.at(i);
-        if ((i == 0 || rows.at(i - 1).leaf != row.leaf) && !pages.tablePage(leaves.at(row.leaf).page, page))
-            return false;
-        const BankSalvagePages::Cell &cell = page.cells.at(row.cell);
-        if (!pages.row(page, cell, values) || values.size() > table.columns.size()) {
+        if (i == 0 || rows.at(i - 1).leaf != row.leaf)
+            pageRead = pages.tablePage(leaves.at(row.leaf).page, page);
+        if (!pageRead || !pages.row(page, page.cells.at(row.cell), values) || values.size() > table.columns.size()) {
             ++brokenRows;
-            brokenRowids.insert(cell.rowid);
-        } else if (!insertRow(table, cell.rowid, values)) {
+            brokenRowids.insert(row.rowid);
+        } else if (!insertRow(table, row.rowid, values)) {
             return false;
         }
     }
