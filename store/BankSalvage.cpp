@@ -243,12 +243,9 @@ int BankSalvage::copyTable(const TableShape &table)
             if (pages.tablePage(leaf, page))
                 keepFromEngine(page, {});
         }
-        // A row left out whose rowid the index does not list (damaged in
-        // the cell or in the index) is counted all the same.
         const int before = unread;
         if (!readListed(table, listed))
             return -1;
-        unread = before + qMax(unread - before, brokenRows);
         userDamage = userDamage || unread > before || !map.treeWhole(table.tree);
         return 0;
     }

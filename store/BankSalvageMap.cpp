@@ -143,14 +143,18 @@ void BankSalvageMap::settleClaims()
         const auto most = std::max_element(counts.cbegin(), counts.cend());
         leafDepth[table] = *most > 0 ? int(most - counts.cbegin()) : -1;
     }
-    for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
+    // In page order, so that the gaps come out alike every run.
+    QList<quint32> claimed = claims.keys();
+    std::sort(claimed.begin(), claimed.end());
+    for (const quint32 page : qAsConst(claimed)) {
+        const QVector<Claim> &list = claims[page];
         QVector<int> levels;
-        for (const Claim &claim : it.value())
+        for (const Claim &claim : list)
             levels << (claim.depth == leafDepth.at(claim.table) ? claim.fit : 0);
         const int best = soleBest(levels);
-        const int owner = best < 0 ? -1 : it.value().at(best).table;
-        ownerOf[it.key()] = owner;
-        for (const Claim &claim : it.value()) {
+        const int owner = best < 0 ? -1 : list.at(best).table;
+        ownerOf[page] = owner;
+        for (const Claim &claim : list) {
             if (claim.table != owner)
                 gaps[claim.table] << Gap{claim.span, claim.depth, 0};
         }
@@ -160,7 +164,7 @@ void BankSalvageMap::settleClaims()
             if (ownerOf[leaf.page] == table)
                 tableLeaves[table] << leaf;
         }
-        std::sort(gaps[table].begin(), gaps[table].end(),
+        std::stable_sort(gaps[table].begin(), gaps[table].end(),
                   [](const Gap &a, const Gap &b) { return a.span.first < b.span.first; });
     }
 }
@@ -309,7 +313,7 @@ int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span
     // a leaf, has few cells of this one's shape, if any.
     if (shaped.isEmpty() || shaped.size() < others)
         return 0;
-    return allColumns.contains(false) ? 1 : 2;
+    return (allColumns.contains(false) ? 0 : 2) + (2 * placed.size() >= shaped.size() ? 2 : 1);
 }
 
 // The table's gaps do not overlap: the one that could hold first is the

@@ -24,7 +24,8 @@
 // as the tree's other leaves; cells that do not hold together count
 // neither way.
 // A leaf that two trees reach goes to the one it fits best (a table of
-// whose columns each row has all), to none when that does not tell. Every
+// whose columns each row has all, then one that puts most of its rows
+// where they lie), to none when that does not tell. Every
 // place of a tree that could not be taken is a gap that keeps the rowids
 // it would hold. Then each leaf page that no tree took and the free list
 // does not hold goes to the one table it fits whose gap holds all its
@@ -85,7 +86,8 @@ public:
 
 private:
     // A leaf that a tree reached at a place: how well it fits there (0 not
-    // at all, 1 with some of the table's columns, 2 with all of them).
+    // at all, 1 or 2 with some of the table's columns, 3 or 4 with all of
+    // them, the more where most of its rows lie in that place).
     struct Claim
     {
         int table;

@@ -59,10 +59,10 @@ public:
         // Given: the tables, their indexes and their rowids.
         QStringList tables;
         QMap<QString, QStringList> indexes;
-        QHash<QString, QList<qint64>> rowids;
+        QMap<QString, QList<qint64>> rowids;
         // Surveyed: the pages of each table's and each index's b-tree.
-        QHash<QString, QList<int>> leaves;
-        QHash<QString, QList<int>> interior;
+        QMap<QString, QList<int>> leaves;
+        QMap<QString, QList<int>> interior;
         QList<int> overflow;
         QList<int> freePages;
         QList<LongCell> longCells;
