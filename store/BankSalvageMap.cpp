@@ -77,6 +77,7 @@ void BankSalvageMap::build(const QVector<Table> &list)
     reachedBy.assign(size_t(pages.pageCount()) + 1, -1);
     ownerOf.assign(size_t(pages.pageCount()) + 1, -1);
     claims.clear();
+    ownedAt.clear();
     reached = QVector<QVector<Leaf>>(count);
     depths = QVector<QVector<int>>(count, QVector<int>(deepestTree + 1));
     gaps = QVector<QVector<Gap>>(count);
@@ -100,9 +101,12 @@ bool BankSalvageMap::gapsFilled(int table) const
 
 void BankSalvageMap::walk(int table, quint32 page, Span span, int depth)
 {
+    // A leaf the tree reaches twice is claimed at both places: the one
+    // that holds its rows is its own. A page above the leaves reached
+    // again would lead round for ever.
     BankSalvagePages::TablePage parsed;
     const bool again = page >= 1 && page <= pages.pageCount() && reachedBy[page] == table;
-    if (depth > deepestTree || again || !pages.tablePage(page, parsed)) {
+    if (depth > deepestTree || !pages.tablePage(page, parsed) || (again && !parsed.leaf)) {
         gaps[table] << Gap{span, depth, 0};
         return;
     }
@@ -152,16 +156,18 @@ void BankSalvageMap::settleClaims()
         for (const Claim &claim : list)
             levels << (claim.depth == leafDepth.at(claim.table) ? claim.fit : 0);
         const int best = soleBest(levels);
-        const int owner = best < 0 ? -1 : list.at(best).table;
-        ownerOf[page] = owner;
-        for (const Claim &claim : list) {
-            if (claim.table != owner)
-                gaps[claim.table] << Gap{claim.span, claim.depth, 0};
+        ownerOf[page] = best < 0 ? -1 : list.at(best).table;
+        for (int i = 0; i < list.size(); ++i) {
+            if (i != best)
+                gaps[list.at(i).table] << Gap{list.at(i).span, list.at(i).depth, 0};
         }
+        if (best >= 0)
+            ownedAt.insert(page, list.at(best).span);
     }
     for (int table = 0; table < tables.size(); ++table) {
         for (const Leaf &leaf : qAsConst(reached.at(table))) {
-            if (ownerOf[leaf.page] == table)
+            const Span owned = ownedAt.value(leaf.page);
+            if (ownerOf[leaf.page] == table && owned.first == leaf.span.first && owned.last == leaf.span.last)
                 tableLeaves[table] << leaf;
         }
         std::stable_sort(gaps[table].begin(), gaps[table].end(),

@@ -23,9 +23,9 @@
 // when no fewer of its cells have that shape than not, and it lies as deep
 // as the tree's other leaves; cells that do not hold together count
 // neither way.
-// A leaf that two trees reach goes to the one it fits best (a table of
-// whose columns each row has all, then one that puts most of its rows
-// where they lie), to none when that does not tell. Every
+// A leaf that two trees reach, or one tree at two places, goes to the
+// place it fits best (of a table of whose columns each row has all, then
+// one that holds most of its rows), to none when that does not tell. Every
 // place of a tree that could not be taken is a gap that keeps the rowids
 // it would hold. Then each leaf page that no tree took and the free list
 // does not hold goes to the one table it fits whose gap holds all its
@@ -123,9 +123,11 @@ private:
 
     BankSalvagePages &pages;
     QVector<Table> tables;
-    // Per page: the last tree that reached it, and the table that has it.
+    // Per page: the last tree that reached it, the table that has it, and
+    // the place of its tree it has it at.
     std::vector<int> reachedBy;
     std::vector<int> ownerOf;
+    QHash<quint32, Span> ownedAt;
     QHash<quint32, QVector<Claim>> claims;
     // Per table: the leaves its tree reached in rowid order, how many of
     // them that fit lie at each depth, its gaps, the depth of its leaves
