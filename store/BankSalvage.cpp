@@ -289,9 +289,12 @@ void BankSalvage::gatherClaims(const TableShape &table, const BankSalvageMap::Le
 QVector<BankSalvage::Claim> BankSalvage::chooseRows(const TableShape &table, QVector<Claim> &claims,
                                                      const QList<qint64> *listed, int &brokenRows)
 {
-    std::sort(claims.begin(), claims.end(), [](const Claim &a, const Claim &b) {
+    // A whole tree gives them in this order already.
+    const auto byRowid = [](const Claim &a, const Claim &b) {
         return a.rowid != b.rowid ? a.rowid < b.rowid : a.leaf != b.leaf ? a.leaf < b.leaf : a.cell < b.cell;
-    });
+    };
+    if (!std::is_sorted(claims.cbegin(), claims.cend(), byRowid))
+        std::sort(claims.begin(), claims.end(), byRowid);
     bool unclaimedListed = false;
     if (listed) {
         QVector<qint64> claimed;
@@ -300,6 +303,7 @@ QVector<BankSalvage::Claim> BankSalvage::chooseRows(const TableShape &table, QVe
         unclaimedListed = !std::includes(claimed.cbegin(), claimed.cend(), listed->cbegin(), listed->cend());
     }
     QVector<Claim> rows;
+    rows.reserve(claims.size());
     for (int first = 0, end = 0; first < claims.size(); first = end) {
         const qint64 rowid = claims.at(first).rowid;
         for (end = first + 1; end < claims.size() && claims.at(end).rowid == rowid;)
@@ -394,8 +398,11 @@ bool BankSalvage::claimValues(const TableShape &table, const Claim &claim, QVari
 // whole counts in brokenRows. False when a row cannot be written.
 bool BankSalvage::copyRows(const TableShape &table, QVector<Claim> rows, int &brokenRows)
 {
-    std::sort(rows.begin(), rows.end(),
-              [](const Claim &a, const Claim &b) { return a.leaf != b.leaf ? a.leaf < b.leaf : a.cell < b.cell; });
+    const auto byPlace = [](const Claim &a, const Claim &b) {
+        return a.leaf != b.leaf ? a.leaf < b.leaf : a.cell < b.cell;
+    };
+    if (!std::is_sorted(rows.cbegin(), rows.cend(), byPlace))
+        std::sort(rows.begin(), rows.end(), byPlace);
     const QVector<BankSalvageMap::Leaf> &leaves = map.leaves(table.tree);
     BankSalvagePages::TablePage page;
     bool pageRead = false;
