@@ -39,9 +39,10 @@
 // that loop; and a bank of about 28 MB (a log of two rows of 500 bytes per
 // question of the large bank, and a note of one page per 20 questions)
 // whose every leaf must be read without its last record, which claims the
-// note's pages and one more. A salvage that carries one of those records or
-// the note, leaves out another row of the log, or counts other rows as
-// unread is an error.
+// note's pages and one more. A salvage that carries one of those records
+// or the looping note, leaves out another row of the log, or counts other
+// rows as unread (the whole note of the second bank is carried) is an
+// error.
 
 namespace {
 
@@ -324,7 +325,7 @@ bool writeLoopingChains(FixtureBank &bank, int rows, int loop)
 }
 
 // The last record of each log leaf claims one page more than a note has,
-// from its first on.
+// from its first on: the note's own chain ends where it needs.
 bool writeEveryLeafRebuilt(FixtureBank &bank, int rows, int note)
 {
     bank.addSql(notedLogSql(rows) + longNoteSql(note));
@@ -338,7 +339,7 @@ bool writeEveryLeafRebuilt(FixtureBank &bank, int rows, int note)
         || !claimFromLog(bank, [](qint64, int cell, int cells) { return cell == cells - 1; }, pages.size() + 1,
                          [&pages](int) { return quint32(pages.first()); }, claimed))
         return false;
-    everyLeafRebuilt = {bank.filePath(), rows + 5 - claimed, claimed + 1};
+    everyLeafRebuilt = {bank.filePath(), rows + 5 - claimed, claimed};
     return true;
 }
 

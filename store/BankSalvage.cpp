@@ -128,12 +128,12 @@ void BankSalvage::readSchemaLeaf(const BankSalvagePages::TablePage &page, BankSa
 {
     static const QStringList types{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("view"),
                                    QStringLiteral("trigger")};
-    const QVector<int> rows = map.rowCells(0, page, span);
+    const QVector<BankSalvageMap::RowCell> rows = map.rowCells(0, page, span);
     broken += page.brokenCells + page.cells.size() - rows.size();
     QVariantList values;
-    for (const int row : rows) {
-        const BankSalvagePages::Cell &cell = page.cells.at(row);
-        const bool read = pages.row(page, cell, values) && values.size() == schemaTable.columns;
+    for (const BankSalvageMap::RowCell &row : rows) {
+        const BankSalvagePages::Cell &cell = page.cells.at(row.cell);
+        const bool read = row.inOrder && pages.row(page, cell, values) && values.size() == schemaTable.columns;
         // A leaf of another table taken for one of the schema's has other rows.
         if (read && types.contains(values.at(0).toString())
             && values.at(4).toString().startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive))
@@ -216,20 +216,25 @@ int BankSalvage::copyTable(const TableShape &table)
     inserts.clear();
     brokenRowids.clear();
     userTable = userTables.contains(table.name);
-    // A table's index that can be read whole lists the rowids its rows may
-    // be carried under.
+    // The rowids the table's indexes that can be read whole list.
     QList<qint64> listed;
     const bool indexed = indexedRowids(table.name, listed);
+    const QVector<BankSalvageMap::Leaf> &leaves = map.leaves(table.tree);
+    QVector<Claim> claims;
     int brokenRows = 0;
     int lostLeaves = 0;
-    for (const BankSalvageMap::Leaf &leaf : map.leaves(table.tree)) {
-        if (SqliteClass::stopRequested() || !copyLeaf(leaf, table, indexed ? &listed : nullptr, brokenRows, lostLeaves))
+    for (int i = 0; i < leaves.size(); ++i) {
+        if (SqliteClass::stopRequested())
             return -1;
+        gatherClaims(table, leaves.at(i), i, claims, brokenRows, lostLeaves);
     }
-    // The bank's own rows come from the new bank anyway.
-    if ((map.treeWhole(table.tree) && brokenRows == 0 && lostLeaves == 0) || !userTable)
+    const QVector<Claim> rows = chooseRows(table, claims, indexed ? &listed : nullptr, brokenRows);
+    if (!copyRows(table, rows, brokenRows))
+        return -1;
+    // The bank's own rows come from the new bank anyway. A leaf that holds
+    // together may still have lost a cell from its count: the index tells.
+    if ((map.treeWhole(table.tree) && brokenRows == 0 && lostLeaves == 0 && !indexed) || !userTable)
         return 0;
-    userDamage = true;
     if (indexed) {
         // The engine finds a rowid on any leaf of the table's tree, also
         // on one that does not give the table's rows.
@@ -238,8 +243,13 @@ int BankSalvage::copyTable(const TableShape &table)
             if (pages.tablePage(leaf, page))
                 keepFromEngine(page, {});
         }
-        return readListed(table, listed) ? 0 : -1;
+        const int before = unread;
+        if (!readListed(table, listed))
+            return -1;
+        userDamage = userDamage || unread > before || !map.treeWhole(table.tree);
+        return 0;
     }
+    userDamage = true;
     // Each broken cell of a leaf is one row; a place of the tree that was
     // not read leaves the loss unknown.
     unread += brokenRows;
@@ -247,32 +257,164 @@ int BankSalvage::copyTable(const TableShape &table)
     return 0;
 }
 
-// Copies the rows of one leaf that can be read whole under a rowid the
-// bank confirms (the map's rows, listed by the table's index where it has
-// one); brokenRows counts its other cells, lostLeaves the leaf when it
-// cannot be read again. False when a row cannot be written.
-bool BankSalvage::copyLeaf(const BankSalvageMap::Leaf &leaf, const TableShape &table, const QList<qint64> *listed,
-                           int &brokenRows, int &lostLeaves)
+// The cells of one of the table's leaves that have its rows' shape, each
+// the claim of a row to its rowid; brokenRows counts its other cells,
+// lostLeaves the leaf when it cannot be read again.
+void BankSalvage::gatherClaims(const TableShape &table, const BankSalvageMap::Leaf &leaf, int leafIndex,
+                               QVector<Claim> &claims, int &brokenRows, int &lostLeaves)
 {
     BankSalvagePages::TablePage page;
     if (!pages.tablePage(leaf.page, page)) {
         ++lostLeaves;
-        return true;
+        return;
     }
-    const QVector<int> rows = map.rowCells(table.tree, page, leaf.span);
+    const QVector<BankSalvageMap::RowCell> rows = map.rowCells(table.tree, page, leaf.span);
     brokenRows += page.brokenCells + page.cells.size() - rows.size();
     keepFromEngine(page, rows);
+    for (const BankSalvageMap::RowCell &row : rows) {
+        const BankSalvagePages::Cell &cell = page.cells.at(row.cell);
+        claims << Claim{cell.rowid, leafIndex, row.cell, cell.local, row.inOrder, row.inSpan};
+    }
+}
+
+// The claims carried as rows: each the only claim to its rowid that
+// stands in its leaf's order. The rest of the bank decides only where
+// readings disagree: of two cells that claim one rowid, the one that both
+// its leaf's order and its parent place (two pointers to one cell agree),
+// else the one whose values the indexes hold under it; a cell out of its
+// leaf's order, where its parent places it and the indexes list it. Where
+// the indexes list rowids no cell claims, a cell whose rowid they do not
+// list is one of those damaged. Every claim not carried counts in
+// brokenRows.
+QVector<BankSalvage::Claim> BankSalvage::chooseRows(const TableShape &table, QVector<Claim> &claims,
+                                                     const QList<qint64> *listed, int &brokenRows)
+{
+    // A whole tree gives them in this order already.
+    const auto byRowid = [](const Claim &a, const Claim &b) {
+        return a.rowid != b.rowid ? a.rowid < b.rowid : a.leaf != b.leaf ? a.leaf < b.leaf : a.cell < b.cell;
+    };
+    if (!std::is_sorted(claims.cbegin(), claims.cend(), byRowid))
+        std::sort(claims.begin(), claims.end(), byRowid);
+    bool unclaimedListed = false;
+    if (listed) {
+        QVector<qint64> claimed;
+        for (const Claim &claim : qAsConst(claims))
+            claimed << claim.rowid;
+        unclaimedListed = !std::includes(claimed.cbegin(), claimed.cend(), listed->cbegin(), listed->cend());
+    }
+    QVector<Claim> rows;
+    rows.reserve(claims.size());
+    for (int first = 0, end = 0; first < claims.size(); first = end) {
+        const qint64 rowid = claims.at(first).rowid;
+        for (end = first + 1; end < claims.size() && claims.at(end).rowid == rowid;)
+            ++end;
+        const bool isListed = listed && std::binary_search(listed->cbegin(), listed->cend(), rowid);
+        int chosen = listed && !isListed && unclaimedListed ? -1 : choose(claims, first, end, isListed);
+        if (chosen < 0 && isListed && end - first > 1)
+            chosen = chooseByIndexes(table, claims, first, end);
+        if (chosen >= 0)
+            rows << claims.at(chosen);
+        brokenRows += end - first - (chosen >= 0);
+        if (chosen < 0)
+            brokenRowids.insert(rowid);
+    }
+    return rows;
+}
+
+// Which of the claims first to end, all to one rowid, is its row; -1 when
+// none can be told.
+int BankSalvage::choose(const QVector<Claim> &claims, int first, int end, bool listed)
+{
+    if (end - first == 1) {
+        const Claim &claim = claims.at(first);
+        return claim.inOrder || (claim.inSpan && listed) ? first : -1;
+    }
+    int best = -1;
+    bool shared = false;
+    const auto placed = [](const Claim &claim) { return int(claim.inOrder) + int(claim.inSpan); };
+    for (int i = first; i < end; ++i) {
+        if (best < 0 || placed(claims.at(i)) > placed(claims.at(best))) {
+            best = i;
+            shared = false;
+        } else if (placed(claims.at(i)) == placed(claims.at(best))) {
+            shared = true;
+        }
+    }
+    const auto sameCell = [&claims, first](const Claim &claim) {
+        return claim.leaf == claims.at(first).leaf && claim.local == claims.at(first).local;
+    };
+    if (std::all_of(claims.cbegin() + first, claims.cbegin() + end, sameCell))
+        return first;
+    return shared || placed(claims.at(best)) == 0 ? -1 : best;
+}
+
+// Of claims to one rowid that neither their leaves' order nor their
+// parents tell apart, the one whose values more of the table's indexes
+// hold under that rowid than any other's; -1 when none is.
+int BankSalvage::chooseByIndexes(const TableShape &table, const QVector<Claim> &claims, int first, int end)
+{
+    QVector<int> agreeing(end - first);
+    for (const QString &index : qAsConst(wholeIndexes)) {
+        QSqlQuery info(damagedBank.database());
+        QVector<int> positions;
+        QStringList names;
+        if (info.exec(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index)))) {
+            while (info.next()) {
+                positions << table.columns.indexOf(info.value(2).toString());
+                names << quoted(info.value(2).toString());
+            }
+        }
+        QSqlQuery entry(damagedBank.database());
+        entry.prepare(QStringLiteral("select %1 from %2 indexed by %3 where rowid = ?")
+                          .arg(names.join(QLatin1Char(',')), quoted(table.name), quoted(index)));
+        entry.bindValue(0, claims.at(first).rowid);
+        if (positions.isEmpty() || positions.contains(-1) || !entry.exec() || !entry.next())
+            continue;
+        for (int i = first; i < end; ++i) {
+            QVariantList values;
+            if (!claimValues(table, claims.at(i), values))
+                continue;
+            bool same = true;
+            for (int k = 0; k < positions.size() && same; ++k) {
+                const QVariant value = values.value(positions.at(k));
+                same = value.isNull() == entry.value(k).isNull() && value.toString() == entry.value(k).toString();
+            }
+            agreeing[i - first] += same;
+        }
+    }
+    const auto most = std::max_element(agreeing.cbegin(), agreeing.cend());
+    return *most > 0 && agreeing.count(*most) == 1 ? first + int(most - agreeing.cbegin()) : -1;
+}
+
+// The values of a claim's record; false when it cannot be read whole.
+bool BankSalvage::claimValues(const TableShape &table, const Claim &claim, QVariantList &values)
+{
+    BankSalvagePages::TablePage page;
+    return pages.tablePage(map.leaves(table.tree).at(claim.leaf).page, page)
+           && pages.row(page, page.cells.at(claim.cell), values);
+}
+
+// Copies the rows chosen, leaf by leaf; each whose record cannot be read
+// whole counts in brokenRows. False when a row cannot be written.
+bool BankSalvage::copyRows(const TableShape &table, QVector<Claim> rows, int &brokenRows)
+{
+    const auto byPlace = [](const Claim &a, const Claim &b) {
+        return a.leaf != b.leaf ? a.leaf < b.leaf : a.cell < b.cell;
+    };
+    if (!std::is_sorted(rows.cbegin(), rows.cend(), byPlace))
+        std::sort(rows.begin(), rows.end(), byPlace);
+    const QVector<BankSalvageMap::Leaf> &leaves = map.leaves(table.tree);
+    BankSalvagePages::TablePage page;
+    bool pageRead = false;
     QVariantList values;
-    for (const int row : rows) {
-        const BankSalvagePages::Cell &cell = page.cells.at(row);
-        // A rowid the index does not list is damaged: the row's own is
-        // counted among those it lists.
-        if (listed && !std::binary_search(listed->cbegin(), listed->cend(), cell.rowid)) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const Claim &row = rows.at(i);
+        if (i == 0 || rows.at(i - 1).leaf != row.leaf)
+            pageRead = pages.tablePage(leaves.at(row.leaf).page, page);
+        if (!pageRead || !pages.row(page, page.cells.at(row.cell), values) || values.size() > table.columns.size()) {
             ++brokenRows;
-        } else if (!pages.row(page, cell, values) || values.size() > table.columns.size()) {
-            ++brokenRows;
-            brokenRowids.insert(cell.rowid);
-        } else if (!insertRow(table, cell.rowid, values)) {
+            brokenRowids.insert(row.rowid);
+        } else if (!insertRow(table, row.rowid, values)) {
             return false;
         }
     }
@@ -281,10 +423,10 @@ bool BankSalvage::copyLeaf(const BankSalvageMap::Leaf &leaf, const TableShape &t
 
 // The engine, asked for a rowid that a cell of the page which is none of
 // the rows gives, may find that cell: the rowid is not asked.
-void BankSalvage::keepFromEngine(const BankSalvagePages::TablePage &page, const QVector<int> &rows)
+void BankSalvage::keepFromEngine(const BankSalvagePages::TablePage &page, const QVector<BankSalvageMap::RowCell> &rows)
 {
     for (int i = 0, next = 0; i < page.cells.size(); ++i) {
-        if (next < rows.size() && rows.at(next) == i)
+        if (next < rows.size() && rows.at(next).cell == i)
             ++next;
         else
             brokenRowids.insert(page.cells.at(i).rowid);
@@ -333,34 +475,56 @@ bool BankSalvage::readListed(const TableShape &table, const QList<qint64> &rowid
     return true;
 }
 
-// Every rowid of the table as one of its indexes (not a partial one) lists
-// them, read from the index alone; false when no index can be read whole.
+// The rowids of the table that more than half of its indexes (not the
+// partial ones) that can be read whole list, each read from the index
+// alone; false when none can be read whole. One damaged index among
+// others does not outvote them.
 bool BankSalvage::indexedRowids(const QString &table, QList<qint64> &rowids)
 {
+    rowids.clear();
+    wholeIndexes.clear();
     QSqlQuery indexes(damagedBank.database());
     if (!indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(table))))
         return false;
-    QStringList whole;
+    QStringList full;
     while (indexes.next()) {
         if (indexes.value(4).toInt() == 0)
-            whole << indexes.value(1).toString();
+            full << indexes.value(1).toString();
     }
-    for (const QString &index : qAsConst(whole)) {
-        QSqlQuery query(damagedBank.database());
-        query.setForwardOnly(true);
-        rowids.clear();
-        if (!query.exec(QStringLiteral("select rowid from %1 indexed by %2").arg(quoted(table), quoted(index))))
+    QList<qint64> all;
+    for (const QString &index : qAsConst(full)) {
+        QList<qint64> listed;
+        if (!indexRowids(table, index, listed))
             continue;
-        while (query.next())
-            rowids << query.value(0).toLongLong();
-        if (!query.lastError().isValid()) {
-            std::sort(rowids.begin(), rowids.end());
-            rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
-            return true;
-        }
+        wholeIndexes << index;
+        all << listed;
     }
-    rowids.clear();
-    return false;
+    const int read = wholeIndexes.size();
+    std::sort(all.begin(), all.end());
+    for (int first = 0, end = 0; first < all.size(); first = end) {
+        for (end = first + 1; end < all.size() && all.at(end) == all.at(first);)
+            ++end;
+        if (2 * (end - first) > read)
+            rowids << all.at(first);
+    }
+    return read > 0;
+}
+
+// The rowids one index lists, each once; false when it cannot be read
+// whole.
+bool BankSalvage::indexRowids(const QString &table, const QString &index, QList<qint64> &rowids)
+{
+    QSqlQuery query(damagedBank.database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select rowid from %1 indexed by %2").arg(quoted(table), quoted(index))))
+        return false;
+    while (query.next())
+        rowids << query.value(0).toLongLong();
+    if (query.lastError().isValid())
+        return false;
+    std::sort(rowids.begin(), rowids.end());
+    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+    return true;
 }
 
 // Writes a row unless its rowid is there already. The column that is the

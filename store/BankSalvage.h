@@ -19,19 +19,23 @@ class SqliteClass;
 // the rows that can be read and the indexes of a bank with damaged pages.
 //
 // The rows are read from the file's leaf pages themselves (BankSalvageMap
-// tells which are whose, and which of their cells are rows), so every whole
-// row of a leaf is carried, whatever is damaged or out of order above or
-// beside it: a broken cell, a cell whose rowid its leaf or the leaf's place
-// does not confirm, or a record whose overflow pages are not its own costs
-// its own row only. Where an index of the table can be read whole, a row is
-// carried only under a rowid it lists. A row met twice is kept once. In a
-// user's table the rowids that index lists tell how many rows could not be
-// read (each listed row the pages did not give is asked of the engine once
-// more, unless a cell that gives its rowid was left out); without such an
-// index the cells left out of the leaves are the rows missing when the
-// table's tree was read whole, or each place of it that could not be read
-// was one leaf found whole elsewhere; otherwise the loss cannot be
-// counted.
+// tells which are whose, and which of their cells have the shape of a
+// row), so every whole row of a leaf is carried, whatever is damaged or
+// out of order above or beside it. The table's own leaves are the first
+// witness: a cell that reads whole, is the only claim to its rowid and
+// stands in its leaf's order is carried. The indexes that can be read
+// whole (by the majority of them), the leaf's place under its parent and
+// the free list only decide between readings that disagree: two cells
+// that claim one rowid, a cell out of its leaf's order, a cell whose
+// rowid the indexes do not list while they list one no cell claims. A
+// row met twice is kept once. In a user's table with such indexes the
+// rowids they list tell how many rows could not be read (each listed row
+// the pages did not give is asked of the engine once more, unless a cell
+// that gives its rowid was left out), and every cell left out counts at
+// least; without them the cells left out of the leaves are the rows
+// missing when the table's tree was read whole, or each place of it that
+// could not be read was one leaf found whole elsewhere; otherwise the
+// loss cannot be counted.
 class BankSalvage
 {
 public:
@@ -73,12 +77,32 @@ private:
     bool mapPages(const QList<SchemaEntry> &schema, QList<TableShape> &tables);
     bool readShape(TableShape &table);
     int runOnTarget(const QString &sql);
+    // A cell of the table's leaves with the shape of its rows: the rowid
+    // it claims, its leaf (by its place among the table's), the cell and
+    // where its record lies, and what the map tells of its place.
+    struct Claim
+    {
+        qint64 rowid;
+        int leaf;
+        int cell;
+        int local;
+        bool inOrder;
+        bool inSpan;
+    };
+
     int copyTable(const TableShape &table);
-    bool copyLeaf(const BankSalvageMap::Leaf &leaf, const TableShape &table, const QList<qint64> *listed,
-                  int &brokenRows, int &lostLeaves);
-    void keepFromEngine(const BankSalvagePages::TablePage &page, const QVector<int> &rows);
+    void gatherClaims(const TableShape &table, const BankSalvageMap::Leaf &leaf, int leafIndex,
+                      QVector<Claim> &claims, int &brokenRows, int &lostLeaves);
+    QVector<Claim> chooseRows(const TableShape &table, QVector<Claim> &claims, const QList<qint64> *listed,
+                              int &brokenRows);
+    static int choose(const QVector<Claim> &claims, int first, int end, bool listed);
+    int chooseByIndexes(const TableShape &table, const QVector<Claim> &claims, int first, int end);
+    bool claimValues(const TableShape &table, const Claim &claim, QVariantList &values);
+    bool copyRows(const TableShape &table, QVector<Claim> rows, int &brokenRows);
+    void keepFromEngine(const BankSalvagePages::TablePage &page, const QVector<BankSalvageMap::RowCell> &rows);
     bool readListed(const TableShape &table, const QList<qint64> &rowids);
     bool indexedRowids(const QString &table, QList<qint64> &rowids);
+    bool indexRowids(const QString &table, const QString &index, QList<qint64> &rowids);
     bool insertRow(const TableShape &table, qint64 rowid, QVariantList values);
     QSqlQuery &insertQuery(const TableShape &table, int columns);
     QString quoted(const QString &name) const;
@@ -95,8 +119,10 @@ private:
     // and whether its losses count.
     std::vector<std::unique_ptr<QSqlQuery>> inserts;
     bool userTable = false;
-    // The rowids of the table in hand that cells left out give.
+    // The rowids of the table in hand that cells left out give, and its
+    // indexes that can be read whole.
     QSet<qint64> brokenRowids;
+    QStringList wholeIndexes;
     int unread = 0;
     int userRowsRead = 0;
     bool userDamage = false;

@@ -77,6 +77,7 @@ void BankSalvageMap::build(const QVector<Table> &list)
     reachedBy.assign(size_t(pages.pageCount()) + 1, -1);
     ownerOf.assign(size_t(pages.pageCount()) + 1, -1);
     claims.clear();
+    ownedAt.clear();
     reached = QVector<QVector<Leaf>>(count);
     depths = QVector<QVector<int>>(count, QVector<int>(deepestTree + 1));
     gaps = QVector<QVector<Gap>>(count);
@@ -100,9 +101,12 @@ bool BankSalvageMap::gapsFilled(int table) const
 
 void BankSalvageMap::walk(int table, quint32 page, Span span, int depth)
 {
+    // A leaf the tree reaches twice is claimed at both places: the one
+    // that holds its rows is its own. A page above the leaves reached
+    // again would lead round for ever.
     BankSalvagePages::TablePage parsed;
     const bool again = page >= 1 && page <= pages.pageCount() && reachedBy[page] == table;
-    if (depth > deepestTree || again || !pages.tablePage(page, parsed)) {
+    if (depth > deepestTree || !pages.tablePage(page, parsed) || (again && !parsed.leaf)) {
         gaps[table] << Gap{span, depth, 0};
         return;
     }
@@ -111,13 +115,9 @@ void BankSalvageMap::walk(int table, quint32 page, Span span, int depth)
         reachLeaf(table, page, parsed, span, depth);
         return;
     }
-    // The keys rise within the page; they must also lie where its parent
-    // puts it.
+    // The keys rise within the page. Where they leave the place its parent
+    // gives it, one of the two is damaged: the rows below tell which.
     const QVector<qint64> &keys = parsed.keys;
-    if (!keys.isEmpty() && (keys.first() < span.first || keys.last() >= span.last)) {
-        gaps[table] << Gap{span, depth, 0};
-        return;
-    }
     qint64 first = span.first;
     for (int i = 0; i < parsed.children.size(); ++i) {
         const bool rightmost = i == keys.size();
@@ -147,24 +147,30 @@ void BankSalvageMap::settleClaims()
         const auto most = std::max_element(counts.cbegin(), counts.cend());
         leafDepth[table] = *most > 0 ? int(most - counts.cbegin()) : -1;
     }
-    for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
+    // In page order, so that the gaps come out alike every run.
+    QList<quint32> claimed = claims.keys();
+    std::sort(claimed.begin(), claimed.end());
+    for (const quint32 page : qAsConst(claimed)) {
+        const QVector<Claim> &list = claims[page];
         QVector<int> levels;
-        for (const Claim &claim : it.value())
+        for (const Claim &claim : list)
             levels << (claim.depth == leafDepth.at(claim.table) ? claim.fit : 0);
         const int best = soleBest(levels);
-        const int owner = best < 0 ? -1 : it.value().at(best).table;
-        ownerOf[it.key()] = owner;
-        for (const Claim &claim : it.value()) {
-            if (claim.table != owner)
-                gaps[claim.table] << Gap{claim.span, claim.depth, 0};
+        ownerOf[page] = best < 0 ? -1 : list.at(best).table;
+        for (int i = 0; i < list.size(); ++i) {
+            if (i != best)
+                gaps[list.at(i).table] << Gap{list.at(i).span, list.at(i).depth, 0};
         }
+        if (best >= 0)
+            ownedAt.insert(page, list.at(best).span);
     }
     for (int table = 0; table < tables.size(); ++table) {
         for (const Leaf &leaf : qAsConst(reached.at(table))) {
-            if (ownerOf[leaf.page] == table)
+            const Span owned = ownedAt.value(leaf.page);
+            if (ownerOf[leaf.page] == table && owned.first == leaf.span.first && owned.last == leaf.span.last)
                 tableLeaves[table] << leaf;
         }
-        std::sort(gaps[table].begin(), gaps[table].end(),
+        std::stable_sort(gaps[table].begin(), gaps[table].end(),
                   [](const Gap &a, const Gap &b) { return a.span.first < b.span.first; });
     }
 }
@@ -183,21 +189,33 @@ void BankSalvageMap::adoptStrayLeaves()
         QVector<int> levels;
         for (int table = 0; table < tables.size(); ++table) {
             // The rows the leaf would give wherever it lay tell the gap.
-            QVector<int> rows;
-            Gap *gap = nullptr;
-            Span span{0, 0};
-            if (fit(table, parsed, everyRowid, &rows) > 0) {
-                span = {parsed.cells.at(rows.first()).rowid, parsed.cells.at(rows.last()).rowid};
-                gap = gapHolding(table, span.first, span.last);
-            }
+            QVector<RowCell> rows;
+            const int level = fit(table, parsed, everyRowid, &rows);
+            const Span span = level > 0 ? orderedSpan(parsed, rows) : Span{0, -1};
+            Gap *gap = span.first <= span.last ? gapHolding(table, span.first, span.last) : nullptr;
             fits << Stray{page, table, gap, span};
-            levels << (gap ? fit(table, parsed, gap->span) : 0);
+            levels << (gap ? level : 0);
         }
         const int owner = soleBest(levels);
         if (owner >= 0)
             strays << fits.at(owner);
     }
     takeStrays(strays);
+}
+
+// The first and last rowids of the rows that stand in their leaf's order;
+// the first above the last where none does.
+BankSalvageMap::Span BankSalvageMap::orderedSpan(const BankSalvagePages::TablePage &page,
+                                                 const QVector<RowCell> &rows)
+{
+    Span span{everyRowid.last, everyRowid.first};
+    for (const RowCell &row : rows) {
+        if (!row.inOrder)
+            continue;
+        span.first = qMin(span.first, page.cells.at(row.cell).rowid);
+        span.last = qMax(span.last, page.cells.at(row.cell).rowid);
+    }
+    return span;
 }
 
 // Two leaves that give rows of the same rowids in one gap disagree:
@@ -251,13 +269,14 @@ QVector<quint32> BankSalvageMap::leavesNotTaken(int table) const
     return left;
 }
 
-QVector<int> BankSalvageMap::rowCells(int table, const BankSalvagePages::TablePage &page, Span span)
+QVector<BankSalvageMap::RowCell> BankSalvageMap::rowCells(int table, const BankSalvagePages::TablePage &page,
+                                                           Span span)
 {
-    QVector<int> rows;
-    return fit(table, page, span, &rows) > 0 ? rows : QVector<int>();
+    QVector<RowCell> rows;
+    return fit(table, page, span, &rows) > 0 ? rows : QVector<RowCell>();
 }
 
-int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<int> *rows)
+int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<RowCell> *rows)
 {
     const Table &shape = tables.at(table);
     QVector<int> shaped;
@@ -271,32 +290,36 @@ int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span
             continue;
         const int rowidColumn = shape.rowidColumn;
         if (types.isEmpty() || types.size() > shape.columns
-            || (rowidColumn >= 0 && rowidColumn < types.size() && types.at(rowidColumn) != 0)
-            || cell.rowid < span.first || cell.rowid > span.last) {
+            || (rowidColumn >= 0 && rowidColumn < types.size() && types.at(rowidColumn) != 0)) {
             ++others;
             continue;
         }
         shaped << i;
-        rowids << cell.rowid;
+        rowids << page.cells.at(i).rowid;
         allColumns << (types.size() == shape.columns);
     }
+    // A cell where the parent puts the leaf stands in the order of the
+    // others there; one the parent puts elsewhere, in that of them all.
+    QVector<qint64> placed;
+    for (const qint64 rowid : qAsConst(rowids)) {
+        if (rowid >= span.first && rowid <= span.last)
+            placed << rowid;
+    }
     const QVector<bool> agreed = inEveryLongestRise(rowids);
-    QVector<int> kept;
-    int level = 2;
-    for (int i = 0; i < shaped.size(); ++i) {
-        if (!agreed.at(i)) {
-            ++others;
-            continue;
-        }
-        kept << shaped.at(i);
-        if (!allColumns.at(i))
-            level = 1;
+    const QVector<bool> agreedPlaced = inEveryLongestRise(placed);
+    QVector<RowCell> found;
+    for (int i = 0, next = 0; i < shaped.size(); ++i) {
+        const qint64 rowid = rowids.at(i);
+        const bool inSpan = rowid >= span.first && rowid <= span.last;
+        found << RowCell{shaped.at(i), inSpan ? agreedPlaced.at(next++) : agreed.at(i), inSpan};
     }
     if (rows)
-        *rows = kept;
+        *rows = found;
     // A leaf of another table, or a page of noise that happens to be typed
-    // a leaf, has few cells that are rows of this one, if any.
-    return kept.isEmpty() || kept.size() < others ? 0 : level;
+    // a leaf, has few cells of this one's shape, if any.
+    if (shaped.isEmpty() || shaped.size() < others)
+        return 0;
+    return (allColumns.contains(false) ? 0 : 2) + (2 * placed.size() >= shaped.size() ? 2 : 1);
 }
 
 // The table's gaps do not overlap: the one that could hold first is the

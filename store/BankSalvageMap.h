@@ -12,17 +12,20 @@
 // the tables' trees are damaged or out of order, and which cells of them
 // are rows.
 //
-// Each table's tree is walked down from its root page. A cell of a leaf is
-// a row of the table when its record has the table's shape (no more
-// columns than the table has, the column that is the rowid left empty as
-// the engine leaves it) and its rowid lies where the leaf's parent puts
-// the leaf and in the order of the leaf's other such cells: where two of
-// them disagree (a longest rising run of their rowids can go without
-// either), neither is. A leaf is the table's when it has a row, no fewer
-// rows than cells of a record that is not one, and lies as deep as the
-// tree's other leaves; cells that do not hold together count neither way.
-// A leaf that two trees reach goes to the one it fits best (a table of
-// whose columns each row has all), to none when that does not tell. Every
+// Each table's tree is walked down from its root page. A cell of a leaf
+// has the table's rows' shape when its record has no more columns than the
+// table has and leaves the column that is the rowid empty, as the engine
+// leaves it; of those, the map tells which lie where the leaf's parent
+// puts the leaf, and which stand in the order of their leaf's others
+// (every longest rising run of their rowids takes them): of the others
+// the parent puts there, for one it puts there too, so that a cell out of
+// its place does not put one in its place out of order. A leaf is the table's
+// when no fewer of its cells have that shape than not, and it lies as deep
+// as the tree's other leaves; cells that do not hold together count
+// neither way.
+// A leaf that two trees reach, or one tree at two places, goes to the
+// place it fits best (of a table of whose columns each row has all, then
+// one that holds most of its rows), to none when that does not tell. Every
 // place of a tree that could not be taken is a gap that keeps the rowids
 // it would hold. Then each leaf page that no tree took and the free list
 // does not hold goes to the one table it fits whose gap holds all its
@@ -67,14 +70,24 @@ public:
     // Whether each place of the tree that could not be read was one leaf,
     // and one leaf was found for it elsewhere: then no row is missing.
     bool gapsFilled(int table) const;
-    // The cells of one of the table's leaves that are its rows.
-    QVector<int> rowCells(int table, const BankSalvagePages::TablePage &page, Span span);
+    // A cell of a leaf with the shape of the table's rows: whether it
+    // stands in the order of the leaf's other such cells, and whether its
+    // rowid lies where the leaf's parent puts the leaf.
+    struct RowCell
+    {
+        int cell;
+        bool inOrder;
+        bool inSpan;
+    };
+    // The cells of one of the table's leaves that have its rows' shape.
+    QVector<RowCell> rowCells(int table, const BankSalvagePages::TablePage &page, Span span);
     // The leaves the table's tree reached that are not the table's.
     QVector<quint32> leavesNotTaken(int table) const;
 
 private:
     // A leaf that a tree reached at a place: how well it fits there (0 not
-    // at all, 1 with some of the table's columns, 2 with all of them).
+    // at all, 1 or 2 with some of the table's columns, 3 or 4 with all of
+    // them, the more where most of its rows lie in that place).
     struct Claim
     {
         int table;
@@ -104,14 +117,17 @@ private:
     void adoptStrayLeaves();
     void takeStrays(QVector<Stray> &strays);
     void claimOverflowPages();
-    int fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<int> *rows = nullptr);
+    int fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<RowCell> *rows = nullptr);
+    static Span orderedSpan(const BankSalvagePages::TablePage &page, const QVector<RowCell> &rows);
     Gap *gapHolding(int table, qint64 first, qint64 last);
 
     BankSalvagePages &pages;
     QVector<Table> tables;
-    // Per page: the last tree that reached it, and the table that has it.
+    // Per page: the last tree that reached it, the table that has it, and
+    // the place of its tree it has it at.
     std::vector<int> reachedBy;
     std::vector<int> ownerOf;
+    QHash<quint32, Span> ownedAt;
     QHash<quint32, QVector<Claim>> claims;
     // Per table: the leaves its tree reached in rowid order, how many of
     // them that fit lie at each depth, its gaps, the depth of its leaves

@@ -4,6 +4,7 @@
 #include "ByteOrder.h"
 #include "CipherPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,9 @@ constexpr quint8 interiorTablePage = 0x05;
 constexpr quint8 leafTablePage = 0x0d;
 // The engine's limit on the length of a value, and so of a record.
 constexpr qint64 longestRecord = 1000000000;
+// What a page followed as a link holds of the chain from it on.
+constexpr qint64 unknownLength = -1;
+constexpr qint64 brokenLength = -2;
 // The smallest page the engine leaves usable.
 constexpr int smallestUsable = 480;
 // The most columns the engine can ever give a table.
@@ -124,29 +128,47 @@ bool BankSalvagePages::readHeader()
     if (usable < smallestUsable)
         return false;
     freePages.assign(size_t(pages) + 1, false);
-    chainOf.assign(size_t(pages) + 1, 0);
-    readFreelist(load32be(header + 32));
+    trunkPages.assign(size_t(pages) + 1, false);
+    lengthFrom.assign(size_t(pages) + 1, unknownLength);
+    endOf.assign(size_t(pages) + 1, 0);
+    claims.clear();
+    readFreelist(load32be(header + 32), load32be(header + 36));
     return true;
 }
 
 // Marks the pages the free list holds as far as its trunk pages can be
-// read; a trunk that does not hold together ends it.
-void BankSalvagePages::readFreelist(quint32 trunk)
+// read; a trunk whose count of pages cannot fit on it is none, and ends
+// the list. Its trunks are known as such only where the whole list holds
+// together: each page on it once, and as many as the file's header counts.
+void BankSalvagePages::readFreelist(quint32 trunk, quint32 declared)
 {
     QByteArray plain;
-    while (trunk >= 2 && trunk <= pages && !freePages[trunk] && read(trunk, plain)) {
+    QVector<quint32> trunks;
+    quint32 listed = 0;
+    bool holds = true;
+    for (; trunk != 0; trunk = load32be(plain.constData())) {
+        if (trunk < 2 || trunk > pages || freePages[trunk] || !read(trunk, plain)
+            || load32be(plain.constData() + 4) > quint32(usable - 8) / 4) {
+            holds = false;
+            break;
+        }
         freePages[trunk] = true;
+        trunks << trunk;
         const auto *data = reinterpret_cast<const uchar *>(plain.constData());
         const quint32 leaves = load32be(data + 4);
-        if (leaves > quint32(usable - 8) / 4)
-            return;
+        listed += leaves + 1;
         for (quint32 i = 0; i < leaves; ++i) {
             const quint32 leaf = load32be(data + 8 + 4 * i);
-            if (leaf >= 2 && leaf <= pages)
+            const bool inFile = leaf >= 2 && leaf <= pages;
+            holds = holds && inFile && !freePages[leaf];
+            if (inFile)
                 freePages[leaf] = true;
         }
-        trunk = load32be(data);
     }
+    if (!holds || listed != declared)
+        return;
+    for (const quint32 page : qAsConst(trunks))
+        trunkPages[page] = true;
 }
 
 bool BankSalvagePages::read(quint32 page, QByteArray &plain)
@@ -266,51 +288,71 @@ bool BankSalvagePages::row(const TablePage &page, const Cell &cell, QVariantList
 
 void BankSalvagePages::claimOverflow(const TablePage &page, const Cell &cell)
 {
-    if (cell.overflow == 0)
+    if (cell.overflow == 0 || !chainWhole(cell))
         return;
     const quint64 claimant = quint64(page.number) << 16 | quint64(cell.local);
-    const auto noted = chains.find(cell.overflow);
-    if (noted != chains.end()) {
-        // Another record's chain begins on the same page.
-        noted->broken = noted->broken || noted->cell != claimant;
-        return;
-    }
-    chains.insert(cell.overflow, Chain{claimant, false});
-    followChain(cell.overflow, cell.payloadSize - cell.localSize);
+    Claim &claim = claims[endOf[cell.overflow]];
+    if (claim.cell == 0)
+        claim.cell = claimant;
+    else
+        claim.shared = claim.shared || claim.cell != claimant;
 }
 
-// Takes the pages of the chain from first on that the bytes of its record
-// beyond its leaf fill.
-void BankSalvagePages::followChain(quint32 first, qint64 bytes)
+// Whether the cell's chain, followed from its first page, ends where the
+// bytes of its record beyond its leaf do.
+bool BankSalvagePages::chainWhole(const Cell &cell)
 {
     const qint64 perPage = usable - 4;
-    Chain &chain = chains[first];
-    if ((bytes + perPage - 1) / perPage > pages) {
-        chain.broken = true;
-        return;
-    }
+    const qint64 needed = (cell.payloadSize - cell.localSize + perPage - 1) / perPage;
+    return needed <= pages && chainLength(cell.overflow) == needed;
+}
+
+// The pages of the chain from first on to its page that links to none;
+// brokenLength when it loops, leaves the file or reaches a page that
+// cannot be one of it first. Each page is followed once: the pages on the
+// way take the length that remains from each.
+qint64 BankSalvagePages::chainLength(quint32 first)
+{
+    QVector<quint32> path;
     QByteArray plain;
-    quint32 next = first;
-    for (; bytes > 0; bytes -= perPage) {
-        const bool inFile = next >= 2 && next <= pages;
-        if (inFile && chainOf[next] != 0)
-            chains[chainOf[next]].broken = true;
-        if (!inFile || chainOf[next] != 0 || freePages[next] || !read(next, plain)) {
-            chain.broken = true;
-            return;
+    qint64 length = brokenLength;
+    quint32 end = 0;
+    for (quint32 at = first;;) {
+        if (at < 2 || at > pages || trunkPages[at])
+            break;
+        if (lengthFrom[at] != unknownLength) {
+            length = lengthFrom[at];
+            end = endOf[at];
+            break;
         }
-        chainOf[next] = first;
-        next = load32be(plain.constData());
+        // A page on the way is broken until the end is found: reached
+        // again, the chain loops.
+        lengthFrom[at] = brokenLength;
+        path << at;
+        if (!read(at, plain))
+            break;
+        const quint32 next = load32be(plain.constData());
+        if (next == 0) {
+            length = 0;
+            end = at;
+            break;
+        }
+        at = next;
     }
-    chain.broken = next != 0;
+    for (int i = path.size() - 1; i >= 0; --i) {
+        if (length != brokenLength)
+            ++length;
+        lengthFrom[path.at(i)] = length;
+        endOf[path.at(i)] = end;
+    }
+    return path.isEmpty() ? length : lengthFrom[first];
 }
 
 // The whole record of a cell that goes on over overflow pages; false when
-// its chain is broken.
+// its chain is broken or another record's claims it too.
 bool BankSalvagePages::payload(const TablePage &page, const Cell &cell, QByteArray &whole)
 {
-    claimOverflow(page, cell);
-    if (chains.value(cell.overflow).broken)
+    if (!chainWhole(cell) || claims.value(endOf[cell.overflow]).shared)
         return false;
     whole = QByteArray(page.bytes.constData() + cell.local, cell.localSize);
     QByteArray plain;
@@ -319,7 +361,12 @@ bool BankSalvagePages::payload(const TablePage &page, const Cell &cell, QByteArr
         if (!read(next, plain))
             return false;
         next = load32be(plain.constData());
-        whole.append(plain.constData() + 4, int(qMin<qint64>(usable - 4, cell.payloadSize - whole.size())));
+        const int bytes = int(qMin<qint64>(usable - 4, cell.payloadSize - whole.size()));
+        // A page the engine freed (and cleared) or never wrote, where a
+        // damaged link led: no record's text is zeros.
+        if (std::all_of(plain.cbegin() + 4, plain.cbegin() + 4 + bytes, [](char byte) { return byte == 0; }))
+            return false;
+        whole.append(plain.constData() + 4, bytes);
     }
     return true;
 }

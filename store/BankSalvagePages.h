@@ -58,12 +58,16 @@ public:
     // hold together. A leaf's cells stand each on its own: one that does
     // not hold together is left out and counted.
     bool tablePage(quint32 page, TablePage &parsed);
-    // Takes note that the cell's record goes on over overflow pages. Each
-    // chain is followed once, when it is first noted: a page belongs to one
-    // chain, so one that reaches a page of another chain breaks both, and
-    // no page is read twice however the chains run. One that reaches a free
-    // page, leaves the file or does not end where its record does is
-    // broken too. (A page of a b-tree begins with its type: read as the
+    // Takes note that the cell's record goes on over overflow pages. A
+    // chain is whole when, followed from its first page, it ends where its
+    // record does; one that loops, leaves the file or reaches a trunk page
+    // of a free list that holds together is broken. A free page the list
+    // only names may have been taken since: a whole chain keeps it. Whole
+    // chains that meet share their last page: the records of two that do
+    // cannot tell which pages are whose, and neither is read. A broken
+    // chain claims no page, so a record pointed into the middle of
+    // another's costs its own row only. No page is read twice however the
+    // chains run. (A page of a b-tree begins with its type: read as the
     // link to a next page, it leads far past the file's end.)
     void claimOverflow(const TablePage &page, const Cell &cell);
     // The serial types of the cell's record; false when its record does
@@ -75,9 +79,10 @@ public:
 private:
     bool read(quint32 page, QByteArray &plain);
     bool readHeader();
-    void readFreelist(quint32 trunk);
+    void readFreelist(quint32 trunk, quint32 declared);
     bool parseCell(TablePage &parsed, int at, int end);
-    void followChain(quint32 first, qint64 bytes);
+    qint64 chainLength(quint32 first);
+    bool chainWhole(const Cell &cell);
     bool payload(const TablePage &page, const Cell &cell, QByteArray &whole);
     QVariant value(quint64 type, const uchar *bytes, qint64 size) const;
 
@@ -89,14 +94,19 @@ private:
     int encoding = 1;
     quint32 pages = 0;
     std::vector<bool> freePages;
-    // The overflow chains noted, by their first page: the cell that noted
-    // it (its page and where on it), and whether it is broken; and per
-    // page, the first page of the chain that reached it, 0 when none.
-    struct Chain
+    // The trunk pages of a free list that holds together.
+    std::vector<bool> trunkPages;
+    // Per page followed as a link: the pages from it to the end of its
+    // chain (unknownLength before it is followed, brokenLength when the
+    // chain from it does not end well), and the last of them.
+    std::vector<qint64> lengthFrom;
+    std::vector<quint32> endOf;
+    // Per last page of a whole chain: the cell that claimed it first (its
+    // page and where on it), and whether another cell claimed it too.
+    struct Claim
     {
         quint64 cell = 0;
-        bool broken = true;
+        bool shared = false;
     };
-    QHash<quint32, Chain> chains;
-    std::vector<quint32> chainOf;
+    QHash<quint32, Claim> claims;
 };

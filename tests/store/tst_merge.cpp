@@ -2,6 +2,7 @@
 #include "BankSql.h"
 #include "FixtureBank.h"
 #include "SQLiteCipherDriver.h"
+#include "SalvageDamage.h"
 #include "SqliteClass.h"
 
 #include <QFile>
@@ -211,6 +212,7 @@ private slots:
     void salvageReadsASchemaTheEngineCannot_data();
     void salvageReadsASchemaTheEngineCannot();
     void salvageTakesNoFreePageForALeaf();
+    void salvageKeepsPagesAStaleFreeListNames();
     void salvageWithstandsGarbledPages();
     void salvageRefusedWhenNoUserRowCanBeRead();
 
@@ -520,6 +522,14 @@ QString logAfterFreedPagesSql()
            + answerLogSql(1500, 1) + QStringLiteral("DROP TABLE scratch;");
 }
 
+// An exam record whose text goes on over overflow pages: its key %1, the
+// letter %2 in its text.
+QString examRecordSql()
+{
+    return QStringLiteral("INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) VALUES ('%1', '2024-05-01 09:00:00', "
+                          "'3', replace(hex(zeroblob(3000)), '00', '%2长'), '20,10,10', '%1');");
+}
+
 // The leaf in the middle of a table's, in key order.
 int middleLeaf(FixtureBank &bank, const QString &table)
 {
@@ -602,9 +612,10 @@ QList<FixtureBank::LeafCell> cellsOf(FixtureBank &bank, int page)
 }
 
 // One cell of a table's leaf given another rowid (how, after "rowid of "):
-// in the middle leaf, that of a cell two after it, of the leaf's last cell
-// or of the next leaf's first (where the page above puts the rows after
-// this leaf's); in the last leaf, for its last cell, one that no row has.
+// in the middle leaf, that of a cell two after it, of the next cell, of the
+// leaf's last cell or of the next leaf's first (where the page above puts
+// the rows after this leaf's); in the last leaf, for its last cell, one
+// that no row has.
 // lost gets its own.
 bool giveAnotherRowid(FixtureBank &bank, const QString &table, const QString &whose, QList<qint64> &lost)
 {
@@ -624,6 +635,8 @@ bool giveAnotherRowid(FixtureBank &bank, const QString &table, const QString &wh
         rowid = cells.last().rowid;
     } else if (whose == QLatin1String("the next leaf's first row")) {
         rowid = cellsOf(bank, leaves.value(leaves.size() / 2 + 1)).value(0).rowid;
+    } else if (whose == QLatin1String("the next row of its leaf")) {
+        rowid = cells.at(index + 1).rowid;
     } else if (none) {
         index = cells.size() - 1;
     } else {
@@ -765,6 +778,92 @@ bool oldCopyApartFromTheTree(FixtureBank &bank, const QString &table, QList<qint
            && bank.damagePages({interior.first()});
 }
 
+// The middle key of the table's root page lowered halfway to the key
+// before it: the rows between lie beyond where the root puts their leaf.
+bool lowerRootKey(FixtureBank &bank, const QString &table)
+{
+    const QList<int> interior = bank.btreePages(table, FixtureBank::PageKind::Interior);
+    return !interior.isEmpty() && editPage(bank, interior.first(), [](QByteArray &plain) {
+        const QList<SalvageDamage::InteriorCell> cells = SalvageDamage::interiorCells(plain);
+        const int middle = cells.size() / 2;
+        if (middle < 1)
+            return false;
+        const QByteArray key = FixtureBank::varint(quint64(cells.at(middle - 1).key + cells.at(middle).key) / 2);
+        plain.replace(cells.at(middle).keyAt, key.size(), key);
+        return key.size() == cells.at(middle).keyBytes;
+    });
+}
+
+// The first child pointer of an index's root page names the second child.
+bool indexChildAtItsNeighbour(FixtureBank &bank, const QString &index)
+{
+    const QList<int> interior = bank.btreePages(index, FixtureBank::PageKind::Interior);
+    const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
+    return interior.size() == 1 && leaves.size() > 2 && editPage(bank, interior.first(), [&leaves](QByteArray &plain) {
+               // An index's interior cell begins with its child page.
+               const int at = qFromBigEndian<quint16>(plain.constData() + 12);
+               const bool first = qFromBigEndian<quint32>(plain.constData() + at) == quint32(leaves.at(0));
+               qToBigEndian(quint32(leaves.at(1)), plain.data() + at);
+               return first;
+           });
+}
+
+// The middle leaf of an index loses its last entry from its cell count.
+bool indexEntryLeftOut(FixtureBank &bank, const QString &index)
+{
+    const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
+    return leaves.size() > 2 && editPage(bank, leaves.at(leaves.size() / 2), [](QByteArray &plain) {
+               const quint16 cells = qFromBigEndian<quint16>(plain.constData() + 3);
+               qToBigEndian(quint16(cells - 1), plain.data() + 3);
+               return cells > 1;
+           });
+}
+
+// The first entry of an index's middle leaf names a rowid no row has.
+bool indexEntryRowidChanged(FixtureBank &bank, const QString &index)
+{
+    const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
+    return leaves.size() > 2 && editPage(bank, leaves.at(leaves.size() / 2), [](QByteArray &plain) {
+               int size = 0;
+               const int at = SalvageDamage::indexRowidAt(plain, 0, size);
+               if (at >= 0)
+                   qToBigEndian(quint16(32000), plain.data() + at);
+               return size == 2;
+           });
+}
+
+// The first of the table's two long records goes on from the second page
+// of the other's chain: its own chain ends a page too soon, the other's
+// is whole.
+bool enterAnotherChain(FixtureBank &bank, const QString &table, QList<qint64> &lost)
+{
+    const QList<LongRecord> records = longRecords(bank, table);
+    if (records.size() != 2)
+        return false;
+    const QList<quint32> other = SalvageDamage::chain(bank, records.at(1).overflow, 1000);
+    lost << records.at(0).cell.rowid;
+    return other.size() > 1 && editPage(bank, records.at(0).page, [&](QByteArray &plain) {
+               qToBigEndian(other.at(1), plain.data() + records.at(0).cell.overflowAt);
+               return true;
+           });
+}
+
+// The free list names the second overflow page of the table's one long
+// record: the file's header takes it for the list's first trunk, or the
+// list's first trunk for its first free page.
+bool freeListNamesALivePage(FixtureBank &bank, const QString &table, bool header)
+{
+    const QList<LongRecord> records = longRecords(bank, table);
+    const QList<int> freePages = bank.freePages();
+    if (records.size() != 1 || freePages.size() < 2)
+        return false;
+    const QList<quint32> chain = SalvageDamage::chain(bank, records.first().overflow, 1000);
+    return chain.size() > 1 && editPage(bank, header ? 1 : freePages.first(), [&](QByteArray &plain) {
+               qToBigEndian(chain.at(1), plain.data() + (header ? 32 : 8));
+               return true;
+           });
+}
+
 // Damages the table's pages as how says; lost gets the rows whose own cells
 // it ruins, where the damage tells them.
 bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<qint64> &lost)
@@ -813,6 +912,18 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<q
         return examLeafOverDamagedQuestions(bank);
     if (how == QLatin1String("old copy of a leaf apart from the tree"))
         return oldCopyApartFromTheTree(bank, table, lost);
+    if (how == QLatin1String("root key lowered"))
+        return lowerRootKey(bank, table);
+    if (how == QLatin1String("index child at its neighbour"))
+        return indexChildAtItsNeighbour(bank, QStringLiteral("tQueGroupStudy"));
+    if (how == QLatin1String("index entry left out"))
+        return indexEntryLeftOut(bank, QStringLiteral("tQueGroupStudy"));
+    if (how == QLatin1String("index entry rowid changed"))
+        return indexEntryRowidChanged(bank, QStringLiteral("tQueGroupStudy"));
+    if (how == QLatin1String("chain entered in another's middle"))
+        return enterAnotherChain(bank, table, lost);
+    if (how.startsWith(QLatin1String("free list names a live page from the ")))
+        return freeListNamesALivePage(bank, table, how.endsWith(QLatin1String("header")));
     // Rows of a table with fewer columns, within the rowids of the place.
     if (how == QLatin1String("exam records' leaf"))
         return bank.setRootChild(table, 0, bank.btreePages(QStringLiteral("ConfigTable"), Kind::Leaf).value(0));
@@ -927,6 +1038,15 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "tQueLog" << log << 0 << "cell pointer into another cell" << true << "exact";
     QTest::newRow("half the cells of a log leaf broken")
         << "tQueLog" << log << 0 << "half the cells broken" << true << "exact";
+    // Two cells beside each other claim one id, and neither the leaf's
+    // order nor the page above tells which is its row: the indexes do,
+    // where the two rows' indexed values differ.
+    QTest::newRow("a question given the id of the next question of its leaf")
+        << "tQue"
+        << questions
+               + QStringLiteral("UPDATE tQue SET userStatus = '1', userAnswer = 'B',"
+                                " userTime = printf('2024-03-01 10:%02d:00', queId % 60);")
+        << 0 << "rowid of the next row of its leaf" << true << "exact";
     QTest::newRow("the last question given an id no question has")
         << "tQue" << questions << 0 << "rowid of no row" << true << "exact";
     // Nor does the engine give a row from a leaf that is no leaf of the
@@ -939,9 +1059,7 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "unknown";
     // A page belongs to one record's overflow pages: records that share
     // them, or run into the free list, are left out and counted.
-    const QString examRecord = QStringLiteral(
-        "INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) VALUES ('%1', '2024-05-01 09:00:00', '3', "
-        "replace(hex(zeroblob(3000)), '00', '%2长'), '20,10,10', '%1');");
+    const QString examRecord = examRecordSql();
     const QString exams = FixtureBank::pageFillingSql(QStringLiteral("ConfigTable"));
     QTest::newRow("an exam record pointed at another's overflow pages")
         << "ConfigTable" << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a"))
@@ -951,6 +1069,30 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "ConfigTable"
         << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a")) + FixtureBank::pageFreeingSql() << 0
         << "overflow pages into the free list" << true << "exact";
+    // A witness that is itself damaged does not cost the rows that the
+    // table's own leaves hold whole: one index of several, the parent's
+    // bounds, the free list naming a page a whole chain reaches, a record
+    // pointed into the middle of another's chain.
+    QTest::newRow("an index's child pointer at its neighbour")
+        << "tQue" << questions << 1024 << "index child at its neighbour" << false << "exact";
+    QTest::newRow("an index leaf's last entry left out of its count")
+        << "tQue" << questions << 1024 << "index entry left out" << false << "exact";
+    QTest::newRow("an index entry's rowid changed")
+        << "tQue" << questions << 1024 << "index entry rowid changed" << false << "exact";
+    QTest::newRow("the questions' root key lowered")
+        << "tQue" << questions << 0 << "root key lowered" << false << "exact";
+    QTest::newRow("the answer log's root key lowered") << "tQueLog" << log << 0 << "root key lowered" << false
+                                                       << "exact";
+    QTest::newRow("an exam record's chain entered in the middle of another's")
+        << "ConfigTable" << exams + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a"))
+               + examRecord.arg(QStringLiteral("2001"), QStringLiteral("b"))
+        << 0 << "chain entered in another's middle" << true << "exact";
+    const QString freedThenExam =
+        exams + FixtureBank::pageFreeingSql() + examRecord.arg(QStringLiteral("2000"), QStringLiteral("a"));
+    QTest::newRow("the free list's first page named by the header an exam record's")
+        << "ConfigTable" << freedThenExam << 0 << "free list names a live page from the header" << false << "exact";
+    QTest::newRow("a free page named by the free list's trunk an exam record's")
+        << "ConfigTable" << freedThenExam << 0 << "free list names a live page from the trunk" << false << "exact";
 }
 
 // Every row on a whole leaf (or, where rows are lost, every row that can
@@ -1133,6 +1275,33 @@ void TestMerge::salvageTakesNoFreePageForALeaf()
     QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
     QCOMPARE(unread, -1);
     QCOMPARE(BankReader(target).dump(QStringLiteral("tQueLog")), BankReader(whole).dump(QStringLiteral("tQueLog")));
+}
+
+// The free list's trunk written back as it was before one more exam record
+// was saved, as a disk that lost that write leaves it: it names the pages
+// the record took free. The record's chain reaches them whole.
+void TestMerge::salvageKeepsPagesAStaleFreeListNames()
+{
+    FixtureBank bank;
+    bank.addSql(FixtureBank::pageFillingSql(QStringLiteral("ConfigTable")) + FixtureBank::pageFreeingSql());
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    const int trunk = bank.freePages().value(0);
+    QByteArray stale;
+    QVERIFY2(trunk > 0 && bank.readPage(trunk, stale), qPrintable(bank.error()));
+    QVERIFY2(bank.exec(examRecordSql().arg(QStringLiteral("2000"), QStringLiteral("a"))), qPrintable(bank.error()));
+    QByteArray written;
+    QVERIFY(bank.readPage(trunk, written) && written != stale);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    QVERIFY(QFile::copy(bank.filePath(), whole));
+    QVERIFY2(bank.writePage(trunk, stale), qPrintable(bank.error()));
+
+    int unread = -2;
+    const QString target = dir.filePath(QStringLiteral("salvaged.db"));
+    QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(unread, 0);
+    const QString table = QStringLiteral("ConfigTable");
+    QCOMPARE(BankReader(target).dump(table), BankReader(whole).dump(table));
 }
 
 // Pages whose bytes are changed after they are decrypted hold together as
