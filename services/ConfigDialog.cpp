@@ -24,16 +24,22 @@ QString subjectFile(const QString &name)
     return dir.isEmpty() ? QString() : dir + name;
 }
 
+// The store's results this dialog tells apart: of SqliteClass::restoreBackup
+// and of SqliteClass::openDatabase.
+enum RestoreResult { Restored = 0, BackupOfAnotherSubject = 1 };
+enum OpenResult { BankOpened = 2, BankHeldElsewhere = 3 };
+
 // What a restore that did not happen tells, by what came of opening the
 // subject's bank again after it: without it open, the program can go no
 // further, and the user hears why.
-QString refusedText(int subject, int reopened)
+QString refusedText(int restoreResult, int openResult)
 {
-    if (reopened == 3)
+    if (openResult == BankHeldElsewhere)
         return QStringLiteral("还原失败,题库已在另一个程序中打开.");
-    if (reopened != 2)
+    if (openResult != BankOpened)
         return QStringLiteral("还原失败,题库无法打开,请重新启动本程序.");
-    return subject == 1 ? QStringLiteral("备份属于其他科目,不能还原.") : QStringLiteral("还原失败");
+    return restoreResult == BackupOfAnotherSubject ? QStringLiteral("备份属于其他科目,不能还原.")
+                                                   : QStringLiteral("还原失败");
 }
 
 } // namespace
@@ -111,16 +117,16 @@ void ConfigDialog::receiveChoiceDialog()
     // Only a backup of the same subject, checked and swapped in under the
     // store lock; on any failure the live bank stays untouched. The backup
     // itself stays.
-    const int subject = store->restoreBackup(dir + SqliteClass::bankFileName(), false);
-    const bool restored = subject == 0;
+    const int restoreResult = store->restoreBackup(dir + SqliteClass::bankFileName(), false);
+    const bool restored = restoreResult == Restored;
     if (!restored)
         qWarning().noquote() << QStringLiteral("还原失败:%1").arg(store->lastErrorText());
     // The subject's bank open again, whatever the connection was on before.
-    const int reopened = store->openDatabase(QDir::cleanPath(dir), QString::fromLatin1(builtinPassphrase), 0);
-    if (reopened != 2)
+    const int openResult = store->openDatabase(QDir::cleanPath(dir), QString::fromLatin1(builtinPassphrase), 0);
+    if (openResult != BankOpened)
         qWarning().noquote() << QStringLiteral("打开数据库失败:%1").arg(store->lastErrorText());
     if (!restored) {
-        ui->label_text->setText(refusedText(subject, reopened));
+        ui->label_text->setText(refusedText(restoreResult, openResult));
         return;
     }
     ui->label_text->setText(QStringLiteral("还原:%1文件成功.").arg(backupTime));
