@@ -1,7 +1,5 @@
 #include "ProgramLock.h"
 
-#include "CipherCodec.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -335,17 +333,9 @@ struct BankLocks
     std::vector<qintptr> stillOpen;
 };
 
-// Run by SQLite's file layer whenever a connection let its lock on a file go
-// or closed it, on any thread: a descriptor kept for that lock is closed
-// then, not left open for as long as no bank lock is asked for.
-void lockEnded();
-
 BankLocks &bankLocks()
 {
-    static auto *locks = [] {
-        cipherOnLockEnd(lockEnded);
-        return new BankLocks;
-    }();
+    static auto *locks = new BankLocks;
     return *locks;
 }
 
@@ -364,14 +354,14 @@ void closeLetGo()
     open.erase(std::remove_if(open.begin(), open.end(), closeIfFree), open.end());
 }
 
-void lockEnded()
+} // namespace
+
+void ProgramLock::sqliteLockEnded()
 {
     BankLocks &locks = bankLocks();
     const QMutexLocker locker(&locks.mutex);
     closeLetGo();
 }
-
-} // namespace
 
 ProgramLock::ProgramLock(const QString &folder, const QString &name)
     : path(QDir(folder).filePath(name))

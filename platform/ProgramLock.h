@@ -60,7 +60,7 @@ public:
     // whatever became of the file held before. A file let go while SQLite
     // holds a lock on it in this program keeps its descriptor (closing it
     // would drop that lock) until SQLite lets its lock on a bank go or
-    // closes one, as the codec's file layer tells (cipherOnLockEnd).
+    // closes one (sqliteLockEnded).
     static bool holdBank(const QString &bankFile);
     // Keeps other programs off a bank file while this one reads it or puts
     // a new bank in its place (a subject fetched again): a lock of its own
@@ -78,6 +78,11 @@ public:
     // The file bankFile leads to, links followed, whether it is there or
     // not: where the engine makes a bank that is missing.
     static QString bankFileTarget(const QString &bankFile);
+    // To be run whenever SQLite lets its lock on a bank file go or closes
+    // one, on any thread (whoever opens banks wires it to the engine's file
+    // layer): a descriptor kept for that lock is closed then, not left open
+    // for as long as no bank lock is asked for. Calls nothing of SQLite.
+    static void sqliteLockEnded();
 
 private:
     // A file whatever its names: device and inode (volume and file index on
