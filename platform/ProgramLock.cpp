@@ -381,8 +381,7 @@ ProgramLock::~ProgramLock()
     // The file stays: deleting it would let a start that opened it just
     // before lock a file that no longer has the name, beside a third one.
     if (!ofBank) {
-        if (file != -1)
-            closeFile(file);
+        release();
         return;
     }
     BankLocks &locks = bankLocks();
@@ -390,6 +389,12 @@ ProgramLock::~ProgramLock()
     if (file != -1)
         releaseBankFile(file);
     locks.all.erase(std::remove(locks.all.begin(), locks.all.end(), this), locks.all.end());
+}
+
+void ProgramLock::release()
+{
+    if (file != -1)
+        closeFile(std::exchange(file, -1));
 }
 
 bool ProgramLock::take()
@@ -484,6 +489,13 @@ bool ProgramLock::holdBank(const QString &bankFile)
         lock->takeOver(*own);
     locks.held = std::move(lock);
     return true;
+}
+
+void ProgramLock::letBankGo()
+{
+    BankLocks &locks = bankLocks();
+    const QMutexLocker locker(&locks.mutex);
+    locks.held.reset();
 }
 
 std::unique_ptr<ProgramLock> ProgramLock::guardBank(const QString &bankFile)

@@ -41,6 +41,8 @@ public:
     // system without locks) does not stop the start, which then runs as it
     // always did.
     bool take();
+    // Lets the folder go before the lock goes: the program is done with it.
+    void release();
     // After a refused take(): refused because the name is not a regular file.
     bool isNotAFile() const { return notAFile; }
     QString filePath() const;
@@ -62,6 +64,8 @@ public:
     // would drop that lock) until SQLite lets its lock on a bank go or
     // closes one (sqliteLockEnded).
     static bool holdBank(const QString &bankFile);
+    // Lets the bank held go: the program is done with it.
+    static void letBankGo();
     // Keeps other programs off a bank file while this one reads it or puts
     // a new bank in its place (a subject fetched again): a lock of its own
     // until it goes, or one that takes nothing when a lock of this program
