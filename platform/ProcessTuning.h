@@ -1,6 +1,7 @@
 #pragma once
 
-// Settings of the C library for this process, where the C library is glibc.
+// Settings of the C library and the scheduler for this process, where the C
+// library is glibc.
 class ProcessTuning
 {
 public:
@@ -17,4 +18,12 @@ public:
     // exam, say) do not find them, and the process would keep the size of
     // its longest list for the rest of its life.
     static void returnFreedMemory();
+
+    // Puts the calling thread behind the program's other threads for the
+    // rest of its life, for long work in the background that must not slow
+    // the window: they come first whenever they want the processor, yet it
+    // keeps a share of it on a machine whose every core is busy, so it still
+    // ends, and notices a stop, there. Not the idle class, which such a
+    // machine never lets run.
+    static void putThreadBehind();
 };

@@ -1,7 +1,5 @@
 #include "ProgramLock.h"
 
-#include "CipherCodec.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -335,17 +333,9 @@ struct BankLocks
     std::vector<qintptr> stillOpen;
 };
 
-// Run by SQLite's file layer whenever a connection let its lock on a file go
-// or closed it, on any thread: a descriptor kept for that lock is closed
-// then, not left open for as long as no bank lock is asked for.
-void lockEnded();
-
 BankLocks &bankLocks()
 {
-    static auto *locks = [] {
-        cipherOnLockEnd(lockEnded);
-        return new BankLocks;
-    }();
+    static auto *locks = new BankLocks;
     return *locks;
 }
 
@@ -364,14 +354,14 @@ void closeLetGo()
     open.erase(std::remove_if(open.begin(), open.end(), closeIfFree), open.end());
 }
 
-void lockEnded()
+} // namespace
+
+void ProgramLock::sqliteLockEnded()
 {
     BankLocks &locks = bankLocks();
     const QMutexLocker locker(&locks.mutex);
     closeLetGo();
 }
-
-} // namespace
 
 ProgramLock::ProgramLock(const QString &folder, const QString &name)
     : path(QDir(folder).filePath(name))
@@ -391,8 +381,7 @@ ProgramLock::~ProgramLock()
     // The file stays: deleting it would let a start that opened it just
     // before lock a file that no longer has the name, beside a third one.
     if (!ofBank) {
-        if (file != -1)
-            closeFile(file);
+        release();
         return;
     }
     BankLocks &locks = bankLocks();
@@ -400,6 +389,12 @@ ProgramLock::~ProgramLock()
     if (file != -1)
         releaseBankFile(file);
     locks.all.erase(std::remove(locks.all.begin(), locks.all.end(), this), locks.all.end());
+}
+
+void ProgramLock::release()
+{
+    if (file != -1)
+        closeFile(std::exchange(file, -1));
 }
 
 bool ProgramLock::take()
@@ -494,6 +489,13 @@ bool ProgramLock::holdBank(const QString &bankFile)
         lock->takeOver(*own);
     locks.held = std::move(lock);
     return true;
+}
+
+void ProgramLock::letBankGo()
+{
+    BankLocks &locks = bankLocks();
+    const QMutexLocker locker(&locks.mutex);
+    locks.held.reset();
 }
 
 std::unique_ptr<ProgramLock> ProgramLock::guardBank(const QString &bankFile)

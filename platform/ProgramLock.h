@@ -41,6 +41,8 @@ public:
     // system without locks) does not stop the start, which then runs as it
     // always did.
     bool take();
+    // Lets the folder go before the lock goes: the program is done with it.
+    void release();
     // After a refused take(): refused because the name is not a regular file.
     bool isNotAFile() const { return notAFile; }
     QString filePath() const;
@@ -60,8 +62,10 @@ public:
     // whatever became of the file held before. A file let go while SQLite
     // holds a lock on it in this program keeps its descriptor (closing it
     // would drop that lock) until SQLite lets its lock on a bank go or
-    // closes one, as the codec's file layer tells (cipherOnLockEnd).
+    // closes one (sqliteLockEnded).
     static bool holdBank(const QString &bankFile);
+    // Lets the bank held go: the program is done with it.
+    static void letBankGo();
     // Keeps other programs off a bank file while this one reads it or puts
     // a new bank in its place (a subject fetched again): a lock of its own
     // until it goes, or one that takes nothing when a lock of this program
@@ -78,6 +82,11 @@ public:
     // The file bankFile leads to, links followed, whether it is there or
     // not: where the engine makes a bank that is missing.
     static QString bankFileTarget(const QString &bankFile);
+    // To be run whenever SQLite lets its lock on a bank file go or closes
+    // one, on any thread (whoever opens banks wires it to the engine's file
+    // layer): a descriptor kept for that lock is closed then, not left open
+    // for as long as no bank lock is asked for. Calls nothing of SQLite.
+    static void sqliteLockEnded();
 
 private:
     // A file whatever its names: device and inode (volume and file index on

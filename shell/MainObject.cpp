@@ -4,6 +4,7 @@
 #include "MainWidget.h"
 #include "MyMessageBox.h"
 #include "NewTalkExamForm.h"
+#include "ProgramLock.h"
 #include "PublicData.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,14 @@ int MainObject::start(int flag)
         return 0;
     mainWidget->initMenu();
     return mainWidget->start();
+}
+
+void MainObject::end(ProgramLock &folderLock)
+{
+    delete mainWidget;
+    mainWidget = nullptr;
+    ProgramLock::letBankGo();
+    folderLock.release();
 }
 
 void MainObject::tellAlreadyRunning()

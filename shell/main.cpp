@@ -55,7 +55,10 @@ int main(int argc, char *argv[])
     SqliteClass::instance()->setLoginClient(new LoginBaseClass);
 
     MainObject mainObject;
-    if (mainObject.start(0) == -1)
-        return 0;
-    return app.exec();
+    // -1: the updater took over.
+    const int result = mainObject.start(0) == -1 ? 0 : app.exec();
+    // The window is off the screen: what is left of this process must not
+    // keep a new start out.
+    mainObject.end(lock);
+    return result;
 }

@@ -2,9 +2,9 @@
 
 #include "BankConnection.h"
 #include "SQLiteCipherDriver.h"
+#include "SqliteClass.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -78,6 +78,7 @@ BankIntegrityCheck::BankIntegrityCheck(const QString &file)
 BankIntegrityCheck::Outcome BankIntegrityCheck::run(QString &findings)
 {
     findings.clear();
+    const ReadStop::Scope underStop(stopper);
     // Damage seen without the lock is the file's own only when nothing
     // wrote to it meanwhile: a connection that takes the lock as ever tells.
     BankConnection still;
@@ -93,12 +94,12 @@ BankIntegrityCheck::Outcome BankIntegrityCheck::run(QString &findings)
         findings = QStringLiteral("打开[%1]失败:%2").arg(file, unlocked.database().lastError().text());
         return Unknown;
     }
-    if (!startReading(unlocked.database().driver()->handle().value<sqlite3 *>()))
+    if (!ReadStop::reading(unlocked.database().driver()->handle().value<sqlite3 *>()))
         return Unknown;
     QStringList damage;
     const Outcome seen = readPages(unlocked.database(), damage, findings);
-    stopReading();
-    if (isStopped()) {
+    ReadStop::readEnded();
+    if (stopper.isStopped()) {
         findings.clear();
         return Unknown;
     }
@@ -134,7 +135,7 @@ BankIntegrityCheck::Outcome BankIntegrityCheck::readPages(const QSqlDatabase &db
     if (readAll(query, QStringLiteral("select name from sqlite_master where type = 'table'"), tables, error,
                 findings)) {
         for (const QString &table : qAsConst(tables)) {
-            if (isStopped())
+            if (stopper.isStopped())
                 break;
             const QString sql = QStringLiteral("PRAGMA integrity_check(%1)").arg(pragmaArgument(table));
             if (!readAll(query, sql, rows, error, findings)) {
@@ -151,31 +152,13 @@ BankIntegrityCheck::Outcome BankIntegrityCheck::readPages(const QSqlDatabase &db
     return Damaged;
 }
 
+int BankIntegrityCheck::checkBackup(QString &subjectName)
+{
+    const ReadStop::Scope underStop(stopper);
+    return SqliteClass::instance()->checkBackup(file, subjectName);
+}
+
 void BankIntegrityCheck::stop()
 {
-    const QMutexLocker locker(&lock);
-    stopped = true;
-    if (reading)
-        sqlite3_interrupt(reading);
-}
-
-bool BankIntegrityCheck::startReading(sqlite3 *connection)
-{
-    const QMutexLocker locker(&lock);
-    if (stopped)
-        return false;
-    reading = connection;
-    return true;
-}
-
-void BankIntegrityCheck::stopReading()
-{
-    const QMutexLocker locker(&lock);
-    reading = nullptr;
-}
-
-bool BankIntegrityCheck::isStopped()
-{
-    const QMutexLocker locker(&lock);
-    return stopped;
+    stopper.stop();
 }

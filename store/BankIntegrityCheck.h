@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QMutex>
+#include "ReadStop.h"
+
 #include <QString>
 
 class QSqlDatabase;
 class QStringList;
-struct sqlite3;
 
 // Checks every page of a bank file: the tables the start does not read
 // (exam records, answer log), whose damage shows only when a page reaches
@@ -28,20 +28,20 @@ public:
     // findings says why) or was stopped (no findings). Reads on read-only
     // connections of its own, for the calling thread.
     Outcome run(QString &findings);
-    // From any thread: the run ends at once. A stop that comes just as the
-    // run starts a statement can be missed: ask again until the run ended.
+    // The backup beside the file, as SqliteClass::checkBackup tells of it
+    // (subjectName, the result and the error text), read under the same stop:
+    // -1 once stopped.
+    int checkBackup(QString &subjectName);
+    // From any thread: the run and the backup's check end at once. A stop
+    // that comes just as they start a statement can be missed: ask again
+    // until they ended.
     void stop();
 
 private:
     // Reads every page of the file on db; damage names the tables it is in,
     // or else the pages of no table (free pages, page accounting).
     Outcome readPages(const QSqlDatabase &db, QStringList &damage, QString &findings);
-    bool startReading(sqlite3 *connection);
-    void stopReading();
-    bool isStopped();
 
     const QString file;
-    QMutex lock;
-    sqlite3 *reading = nullptr;
-    bool stopped = false;
+    ReadStop stopper;
 };

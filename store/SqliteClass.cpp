@@ -1,6 +1,7 @@
 #include "SqliteClass.h"
 
 #include "BuiltinPassphrase.h"
+#include "CipherCodec.h"
 #include "ExamOutlineData.h"
 #include "MainQuestion.h"
 #include "OfflineReportClient.h"
@@ -56,6 +57,10 @@ SqliteClass::SqliteClass(QObject *parent)
     qRegisterMetaType<QList<SqliteData *>>("QList<SqliteData*>");
     qRegisterMetaType<ExamOutlineData *>("ExamOutlineData*");
 
+    // The bank lock keeps a descriptor open while SQLite holds a lock on a
+    // bank it let go (closing it would drop that lock): the engine's file
+    // layer tells it when such a lock ends.
+    cipherOnLockEnd(ProgramLock::sqliteLockEnded);
     driver = new SQLiteCipherDriver;
     connection = QSqlDatabase::addDatabase(driver);
 }

@@ -3,6 +3,7 @@
 #include "BankFileSteps.h"
 #include "BuiltinPassphrase.h"
 #include "ProgramLock.h"
+#include "ReadStop.h"
 #include "SQLiteCipherDriver.h"
 
 #include <QAtomicInt>
@@ -166,8 +167,9 @@ QString journalOf(const QString &file)
 }
 
 // Runs read on a read-only connection of its own to the bank file, keyed
-// with the built-in phrase; the store's connection is not touched. The
-// failure's text, or empty.
+// with the built-in phrase; the store's connection is not touched. Under the
+// thread's ReadStop: a stop ends the read at once. The failure's text, or
+// empty.
 template<typename Read>
 QString readOnItsOwn(const QString &file, Read read)
 {
@@ -180,9 +182,14 @@ QString readOnItsOwn(const QString &file, Read read)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
             failure = QStringLiteral("打开[%1]数据库失败:%2").arg(file, db.lastError().text());
+        } else if (!ReadStop::reading(db.driver()->handle().value<sqlite3 *>())) {
+            failure = QStringLiteral("[%1]的读取已停止.").arg(file);
         } else {
-            QSqlQuery query(db);
-            failure = read(query);
+            {
+                QSqlQuery query(db);
+                failure = read(query);
+            }
+            ReadStop::readEnded();
         }
         db.close();
     }

@@ -4,6 +4,7 @@
 #include "BankIntegrityCheck.h"
 #include "ChoiceDialog.h"
 #include "MyMessageBox.h"
+#include "ProcessTuning.h"
 #include "SqliteClass.h"
 
 #include <QDebug>
@@ -73,10 +74,9 @@ struct DamagedBankOffer::Look
         outcome = knownDamaged ? BankIntegrityCheck::Damaged : check.run(findings);
         if (outcome != BankIntegrityCheck::Damaged)
             return;
-        // A large backup takes its time to check as well.
-        SqliteClass *store = SqliteClass::instance();
+        // A large backup takes its time to check as well: under the same stop.
         QString subjectName;
-        const int subject = store->checkBackup(bankFile, subjectName);
+        const int subject = check.checkBackup(subjectName);
         backupSound = subject == 0 || subject == 2;
         if (subject == 2)
             backupSubject = subjectName;
@@ -158,11 +158,15 @@ void DamagedBankOffer::startLook(bool knownDamaged)
     if (looking)
         return;
     look = std::make_unique<Look>(openBankFile(), knownDamaged);
-    looking.reset(QThread::create([this] { look->run(); }));
+    looking.reset(QThread::create([this] {
+        // Behind the program's other threads, its disk reads too where the
+        // system ranks them so: the pages come first. Never starved, though:
+        // on a busy machine it must still end, and end at once when stopped.
+        ProcessTuning::putThreadBehind();
+        look->run();
+    }));
     connect(looking.get(), &QThread::finished, this, &DamagedBankOffer::lookEnded);
-    // Behind every other thread of the program, its disk reads too where the
-    // system ranks them by the thread's priority: the pages come first.
-    looking->start(QThread::IdlePriority);
+    looking->start();
 }
 
 void DamagedBankOffer::lookEnded()

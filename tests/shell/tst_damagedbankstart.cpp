@@ -44,6 +44,7 @@
 #include "WelcomeWidget.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -51,6 +52,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTextEdit>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -66,8 +68,11 @@
 #include <memory>
 #include <optional>
 
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +84,8 @@ const QString unopened = QStringLiteral("题库无法打开,请重新下载科�
 const QString busy = QStringLiteral("题库正被其他程序使用,请关闭该程序后重新启动本程序.");
 // The second program holds a bank as a program of another folder does.
 const char holdBankArgument[] = "--hold-bank";
+// The second program takes a program folder's lock as a start does.
+const char takeFolderArgument[] = "--take-folder";
 // The subject fetched again when its bank cannot be opened, and where it lives.
 const QString subjectDir = QStringLiteral("data/installnew_blx");
 const QString subjectBank = subjectDir + QStringLiteral("/MedicalDB.db");
@@ -166,6 +173,23 @@ int holdBank(const QString &bankFile)
     SecondProgram::report(ProgramLock::holdBank(bankFile) ? QStringLiteral("held") : QStringLiteral("refused"));
     SecondProgram::waitForEnd();
     return 0;
+}
+
+int takeFolder(const QString &folder)
+{
+    ProgramLock lock(folder);
+    SecondProgram::report(lock.take() ? QStringLiteral("taken") : QStringLiteral("refused"));
+    SecondProgram::waitForEnd();
+    return 0;
+}
+
+// Waits, on the thread that closes the window, until the whole-bank check
+// made a page read more than reads, or closed its files: ended.
+void waitForReadOrEnd(int reads)
+{
+    QDeadlineTimer deadline(20000);
+    while (SlowDisk::readOnlyReads() == reads && SlowDisk::readOnlyFilesOpen() > 0 && !deadline.hasExpired())
+        QThread::msleep(1);
 }
 
 // A second name of the bank file in a folder of its own, as another program
@@ -421,6 +445,10 @@ private slots:
     void damageFoundAfterTheStart();
     void checkLooksAgainAfterABusyBank();
     void saveAndCloseWhileTheCheckReads();
+    void closeEndsTheBackupsCheckAtOnce();
+    void checkRunsBehindThePages();
+    void secondStartOnceTheWindowIsGone_data();
+    void secondStartOnceTheWindowIsGone();
     void writeOnADamagedPageToldOnce();
     void writeOnABusyBankToldAsBusy();
     void unkeptWorkToldAfterAKeptWrite_data();
@@ -1003,13 +1031,105 @@ void TestDamagedBankStart::saveAndCloseWhileTheCheckReads()
 
     // Let go, to read on slowly, only once the close is under way: the
     // window's pages go after it asked the check to stop. Held till then,
-    // the check can read nothing however the threads are scheduled.
+    // the check can read nothing however the threads are scheduled. The
+    // close then waits until the check either reads a further page or ends:
+    // a stop that came only after the pages would come too late, every time.
     SlowDisk::slowDown(20000, SlowDisk::Files::ReadOnly);
-    connect(shown<MainWidget>()->findChild<HomePageWidget *>(), &QObject::destroyed, [&held] { held.letGo(); });
     const int readsAtClose = SlowDisk::readOnlyReads();
+    connect(shown<MainWidget>()->findChild<HomePageWidget *>(), &QObject::destroyed, [&held, readsAtClose] {
+        held.letGo();
+        waitForReadOrEnd(readsAtClose);
+    });
     object.reset();
     QVERIFY(held.heldUntilLetGo());
     QCOMPARE(SlowDisk::readOnlyReads(), readsAtClose);
+}
+
+// A damaged bank with a large backup beside it: the check goes on to read
+// the backup. Closing the window stops that read at once as well: held
+// inside a page of the backup until the close is under way, the check reads
+// no page after it.
+void TestDamagedBankStart::closeEndsTheBackupsCheckAtOnce()
+{
+    installDamagedBank(QStringLiteral("records"));
+    FixtureBank backup;
+    backup.addSql(FixtureBank::answerLogSql(30000));
+    QVERIFY2(backup.open(), qPrintable(backup.error()));
+    installBackup(backup);
+    // Inside the backup's pages, the bank's check over.
+    HeldCheck held(20, QFile::encodeName(QFileInfo(backupPath).fileName()));
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(held.isHeld(), 20000);
+    const int readsAtClose = SlowDisk::readOnlyReads();
+    connect(shown<MainWidget>()->findChild<HomePageWidget *>(), &QObject::destroyed, [&held, readsAtClose] {
+        held.letGo();
+        waitForReadOrEnd(readsAtClose);
+    });
+    object.reset();
+    QVERIFY(held.heldUntilLetGo());
+    QCOMPARE(SlowDisk::readOnlyReads(), readsAtClose);
+}
+
+// The check runs behind the pages, yet not in the idle class, which a
+// machine whose every core is busy never lets run: there it must still end,
+// and notice a stop.
+void TestDamagedBankStart::checkRunsBehindThePages()
+{
+    installDamagedBank(QStringLiteral("log"));
+    std::atomic<int> policy{-1};
+    std::atomic<int> nice{0};
+    SlowDisk::watchReadOnly([&policy, &nice](const char *) {
+        if (policy >= 0)
+            return;
+        errno = 0;
+        nice = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+        policy = errno == 0 ? ::sched_getscheduler(0) : -2;
+    });
+    const auto stopWatching = qScopeGuard([] { SlowDisk::watchReadOnly({}); });
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(policy != -1, 20000);
+    QCOMPARE(policy.load(), SCHED_OTHER);
+    QCOMPARE(nice.load(), qMin(::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))) + 10, 19));
+}
+
+void TestDamagedBankStart::secondStartOnceTheWindowIsGone_data()
+{
+    QTest::addColumn<bool>("checkingBackup"); // closed while the check reads the backup
+    QTest::newRow("the window on a sound bank") << false;
+    QTest::newRow("closed while the check reads a large backup") << true;
+}
+
+// Once its window is gone the program has a while more to end (the
+// application object, the store, the heap): a start meanwhile is not
+// refused, neither the folder nor the bank.
+void TestDamagedBankStart::secondStartOnceTheWindowIsGone()
+{
+    QFETCH(bool, checkingBackup);
+    ProgramLock folderLock(QDir::currentPath());
+    QVERIFY(folderLock.take());
+    std::unique_ptr<HeldCheck> held;
+    if (checkingBackup) {
+        installDamagedBank(QStringLiteral("records"));
+        FixtureBank backup;
+        backup.addSql(FixtureBank::answerLogSql(30000));
+        QVERIFY2(backup.open(), qPrintable(backup.error()));
+        installBackup(backup);
+        held = std::make_unique<HeldCheck>(20, QFile::encodeName(QFileInfo(backupPath).fileName()));
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(held->isHeld(), 20000);
+        connect(shown<MainWidget>()->findChild<HomePageWidget *>(), &QObject::destroyed, [&held] { held->letGo(); });
+    } else {
+        startOnASoundBank();
+    }
+
+    object->end(folderLock);
+    QVERIFY(!shown<MainWidget>());
+    SecondProgram second({QLatin1String(takeFolderArgument), QDir::currentPath()});
+    QCOMPARE(second.nextLine(), QStringLiteral("taken"));
+    QCOMPARE(heldBySecond(bankPath), QStringLiteral("held"));
+    QCOMPARE(second.end(), 0);
 }
 
 // A note on a damaged page of the questions: the user hears that it was not
@@ -1773,6 +1893,10 @@ int main(int argc, char *argv[])
     if (argc > 2 && qstrcmp(argv[1], holdBankArgument) == 0) {
         QCoreApplication app(argc, argv);
         return holdBank(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc > 2 && qstrcmp(argv[1], takeFolderArgument) == 0) {
+        QCoreApplication app(argc, argv);
+        return takeFolder(QString::fromLocal8Bit(argv[2]));
     }
     if (BankLockHolder::isHolder(argc, argv))
         return BankLockHolder::run(argc, argv);

@@ -3,6 +3,7 @@
 #include "CipherCodec.h"
 #include "ProgramLock.h"
 #include "SecondProgram.h"
+#include "SqliteClass.h"
 #include "WithoutOpenFileLocks.h"
 
 #include <QCoreApplication>
@@ -175,6 +176,41 @@ bool runSql(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// A database file opened through SQLite's file layer (the codec's, the
+// process default) and locked for a read, as SQLite's pager has it; closed
+// when it goes, still locked, as SQLite may close a file.
+class LockedFile
+{
+public:
+    explicit LockedFile(const QString &path)
+        : vfs(sqlite3_vfs_find(nullptr))
+        , name(sqlite3_create_filename(QFile::encodeName(path).constData(), "", "", 0, nullptr))
+        , file(static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile)))
+    {
+        int flags = 0;
+        opened = vfs->xOpen(vfs, name, file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE, &flags) == SQLITE_OK;
+        locked = opened && file->pMethods->xLock(file, SQLITE_LOCK_SHARED) == SQLITE_OK;
+    }
+    ~LockedFile()
+    {
+        if (opened)
+            file->pMethods->xClose(file);
+        sqlite3_free(file);
+        sqlite3_free_filename(name);
+    }
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+
+    bool isLocked() const { return locked; }
+
+private:
+    sqlite3_vfs *const vfs;
+    sqlite3_filename const name;
+    sqlite3_file *const file;
+    bool opened = false;
+    bool locked = false;
+};
+
 // What QLockFile writes: process id, program name and host name.
 QByteArray lockText(qint64 pid, const QString &host)
 {
@@ -198,6 +234,7 @@ class TestProgramLock : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -238,8 +275,14 @@ private:
 void TestProgramLock::initTestCase()
 {
     // The program's connections go through the codec's file layer, as this
-    // test's do then.
+    // test's do then; the store tells the lock what SQLite's locks do there.
     QCOMPARE(cipherRegisterVfs(), SQLITE_OK);
+    SqliteClass::instance();
+}
+
+void TestProgramLock::cleanupTestCase()
+{
+    delete SqliteClass::instance();
 }
 
 void TestProgramLock::init()
@@ -735,13 +778,17 @@ void TestProgramLock::lockKindFollowsWhatTheProgramWillDo()
 void TestProgramLock::readOnABankKeepsItsLocks_data()
 {
     QTest::addColumn<QString>("how"); // how the program lets the bank it reads go
-    QTest::addColumn<bool>("closed"); // the read ends with its connection, else with its transaction
-    QTest::newRow("its hold moved to another bank") << "moved" << false;
-    QTest::newRow("a guard of it let go") << "guarded" << false;
-    QTest::newRow("refused it while another program held it") << "refused" << false;
-    QTest::newRow("a new bank put in its place") << "replaced" << false;
-    QTest::newRow("its hold moved, the connection closed") << "moved" << true;
-    QTest::newRow("a new bank put in its place, the connection closed") << "replaced" << true;
+    QTest::addColumn<QString>("end"); // how the read ends
+    QTest::newRow("its hold moved to another bank") << "moved" << "transaction";
+    QTest::newRow("a guard of it let go") << "guarded" << "transaction";
+    QTest::newRow("refused it while another program held it") << "refused" << "transaction";
+    QTest::newRow("a new bank put in its place") << "replaced" << "transaction";
+    QTest::newRow("its hold moved, the connection closed") << "moved" << "connection";
+    QTest::newRow("a new bank put in its place, the connection closed") << "replaced" << "connection";
+    // SQLite may close a file that it still holds a lock on: the close lets
+    // the lock go, with no unlock before.
+    QTest::newRow("its hold moved, the file closed locked") << "moved" << "file";
+    QTest::newRow("a new bank put in its place, the file closed locked") << "replaced" << "file";
 }
 
 // Closing any descriptor of a file drops every record lock the process has
@@ -752,7 +799,7 @@ void TestProgramLock::readOnABankKeepsItsLocks_data()
 void TestProgramLock::readOnABankKeepsItsLocks()
 {
     QFETCH(QString, how);
-    QFETCH(bool, closed);
+    QFETCH(QString, end);
     const QString bank = folder->filePath(QStringLiteral("MedicalDB.db"));
     // The file read, whatever comes to the bank's name.
     const QString read = folder->filePath(QStringLiteral("read.db"));
@@ -761,6 +808,12 @@ void TestProgramLock::readOnABankKeepsItsLocks()
     QCOMPARE(sqlite3_open(QFile::encodeName(bank).constData(), &db), SQLITE_OK);
     QVERIFY(runSql(db, "CREATE TABLE t (x); INSERT INTO t VALUES (1)"));
     QCOMPARE(::link(QFile::encodeName(bank).constData(), QFile::encodeName(read).constData()), 0);
+    // The file as SQLite's file layer has it: opened and locked for a read.
+    std::unique_ptr<LockedFile> locked;
+    if (end == QLatin1String("file")) {
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        db = nullptr;
+    }
     std::unique_ptr<ProgramLock> guard;
     std::unique_ptr<SecondProgram> holder;
     if (how == QLatin1String("guarded")) {
@@ -773,7 +826,12 @@ void TestProgramLock::readOnABankKeepsItsLocks()
         QVERIFY(ProgramLock::holdBank(bank));
     }
 
-    QVERIFY(runSql(db, "BEGIN; SELECT count(*) FROM t"));
+    if (end == QLatin1String("file")) {
+        locked = std::make_unique<LockedFile>(read);
+        QVERIFY(locked->isLocked());
+    } else {
+        QVERIFY(runSql(db, "BEGIN; SELECT count(*) FROM t"));
+    }
     if (how == QLatin1String("moved")) {
         QTemporaryDir otherFolder;
         QVERIFY(ProgramLock::holdBank(otherFolder.filePath(QStringLiteral("MedicalDB.db"))));
@@ -794,13 +852,15 @@ void TestProgramLock::readOnABankKeepsItsLocks()
     }
     QCOMPARE(writerSays(read), QStringLiteral("busy"));
     QCOMPARE(descriptorsOn(read), 2);
-    if (closed) {
+    if (end == QLatin1String("file")) {
+        locked.reset();
+    } else if (end == QLatin1String("connection")) {
         QCOMPARE(sqlite3_close(db), SQLITE_OK);
         db = nullptr;
     } else {
         QVERIFY(runSql(db, "COMMIT"));
     }
-    QCOMPARE(descriptorsOn(read), closed ? 0 : 1);
+    QCOMPARE(descriptorsOn(read), end == QLatin1String("transaction") ? 1 : 0);
     QCOMPARE(writerSays(read), QStringLiteral("written"));
 }
 

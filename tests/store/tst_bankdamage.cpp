@@ -11,6 +11,8 @@
 #include "SqliteData.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -124,6 +126,7 @@ private slots:
     void wholeBankCheck();
     void checkThatCannotLookTellsNoDamage();
     void stoppedCheckTellsNoDamage();
+    void stoppedCheckEndsAtOnce_data();
     void stoppedCheckEndsAtOnce();
     void unkeptWriteIsSignalled_data();
     void unkeptWriteIsSignalled();
@@ -200,23 +203,48 @@ void TestBankDamage::stoppedCheckTellsNoDamage()
     QVERIFY(findings.isEmpty());
 }
 
-// Stopped in the middle of a table, the check reads no further page of it.
+void TestBankDamage::stoppedCheckEndsAtOnce_data()
+{
+    QTest::addColumn<bool>("backup"); // the check of the backup beside the bank, else of the bank
+    QTest::addColumn<int>("stopAt");  // the page read of that file the stop comes at, 0 before the first
+    QTest::newRow("the bank, inside a table") << false << 20;
+    // A large backup, as the check goes on to when the bank is damaged.
+    QTest::newRow("the backup, inside a table") << true << 20;
+    QTest::newRow("the backup, before it is read") << true << 0;
+}
+
+// Stopped in the middle of a table, the check reads no further page of the
+// file; stopped before the backup's check, it reads nothing of the backup.
 void TestBankDamage::stoppedCheckEndsAtOnce()
 {
+    QFETCH(bool, backup);
+    QFETCH(int, stopAt);
     const std::unique_ptr<FixtureBank> bank = damagedBank(QStringLiteral("tQueLog last"));
     QVERIFY(bank);
+    FixtureBank large;
+    large.addSql(FixtureBank::answerLogSql(30000));
+    QVERIFY2(large.open(), qPrintable(large.error()));
+    const QString backupFile = SqliteClass::backupFile(bank->filePath());
+    QVERIFY(QFile::copy(large.filePath(), backupFile));
     BankIntegrityCheck check(bank->filePath());
-    const int stopAt = 20;
-    const int before = SlowDisk::readOnlyReads();
-    SlowDisk::watchReadOnly([&] {
-        if (SlowDisk::readOnlyReads() - before == stopAt)
+    const QByteArray fileEnd = '/' + QFile::encodeName(QFileInfo(backup ? backupFile : bank->filePath()).fileName());
+    int reads = 0;
+    SlowDisk::watchReadOnly([&](const char *file) {
+        if (QByteArray(file).endsWith(fileEnd) && ++reads == stopAt)
             check.stop();
     });
     const auto stopWatching = qScopeGuard([] { SlowDisk::watchReadOnly({}); });
-    QString findings;
-    QCOMPARE(check.run(findings), BankIntegrityCheck::Unknown);
-    QVERIFY(findings.isEmpty());
-    QCOMPARE(SlowDisk::readOnlyReads() - before, stopAt);
+    if (stopAt == 0)
+        check.stop();
+    if (backup) {
+        QString subject;
+        QCOMPARE(check.checkBackup(subject), -1);
+    } else {
+        QString findings;
+        QCOMPARE(check.run(findings), BankIntegrityCheck::Unknown);
+        QVERIFY(findings.isEmpty());
+    }
+    QCOMPARE(reads, stopAt);
 }
 
 void TestBankDamage::unkeptWriteIsSignalled_data()

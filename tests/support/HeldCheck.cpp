@@ -14,18 +14,19 @@ const int holdMs = 20000;
 
 struct HeldCheck::Hold
 {
+    std::atomic<int> reads{0};
     QSemaphore holding;
     QSemaphore go;
     std::atomic<bool> held{false};
     std::atomic<bool> timedOut{false};
 };
 
-HeldCheck::HeldCheck(int holdAt)
+HeldCheck::HeldCheck(int holdAt, const QByteArray &fileName)
     : hold(std::make_shared<Hold>())
 {
-    const int from = SlowDisk::readOnlyReads();
-    SlowDisk::watchReadOnly([hold = hold, from, holdAt] {
-        if (SlowDisk::readOnlyReads() - from != holdAt)
+    const QByteArray nameEnd = fileName.isEmpty() ? QByteArray() : '/' + fileName;
+    SlowDisk::watchReadOnly([hold = hold, nameEnd, holdAt](const char *file) {
+        if (!QByteArray(file).endsWith(nameEnd) || ++hold->reads != holdAt)
             return;
         hold->held = true;
         hold->holding.release();

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <memory>
 
 // Holds the whole-bank check in the middle of its reading: before its page
-// read number holdAt, counted from now, of a file opened read-only, until
-// the test lets it go or for 20 s. Needs SlowDisk installed.
+// read number holdAt, counted from now, of a file opened read-only (of the
+// file named fileName, in whatever folder, when one is given), until the
+// test lets it go or for 20 s. Needs SlowDisk installed.
 class HeldCheck
 {
 public:
-    explicit HeldCheck(int holdAt);
+    explicit HeldCheck(int holdAt, const QByteArray &fileName = QByteArray());
     // Lets it go.
     ~HeldCheck();
     HeldCheck(const HeldCheck &) = delete;

@@ -29,8 +29,9 @@ sqlite3_vfs *base = nullptr;
 QAtomicInt waitMicroseconds;
 QAtomicInt onlyReadOnly;
 QAtomicInt readOnlyPageReads;
+QAtomicInt readOnlyOpen;
 QMutex watchLock;
-std::function<void()> watch;
+std::function<void(const char *)> watch;
 // The read to fail: of which file, how many reads from now.
 QMutex failLock;
 QByteArray failFileEnd;
@@ -51,10 +52,19 @@ sqlite3_file *realOf(sqlite3_file *file)
     return reinterpret_cast<SlowFile *>(file)->real;
 }
 
+// Read-only database files are counted open from their open to their close.
+bool countedOpen(const SlowFile *slow)
+{
+    return slow->pages && slow->readOnly;
+}
+
 int slowClose(sqlite3_file *file)
 {
     sqlite3_file *real = realOf(file);
-    return real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+    const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+    if (countedOpen(reinterpret_cast<SlowFile *>(file)))
+        readOnlyOpen.deref();
+    return rc;
 }
 
 int slowRead(sqlite3_file *file, void *out, int amount, sqlite3_int64 offset)
@@ -69,13 +79,13 @@ int slowRead(sqlite3_file *file, void *out, int amount, sqlite3_int64 offset)
             QThread::usleep(ulong(wait));
         if (slow->readOnly) {
             readOnlyPageReads.ref();
-            std::function<void()> watching;
+            std::function<void(const char *)> watching;
             {
                 const QMutexLocker locker(&watchLock);
                 watching = watch;
             }
             if (watching)
-                watching();
+                watching(slow->name);
         }
     }
     return slow->real->pMethods->xRead(slow->real, out, amount, offset);
@@ -163,8 +173,11 @@ int slowOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags
     slow->readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     slow->name = name ? name : "";
     const int rc = base->xOpen(base, name, slow->real, flags, outFlags);
-    if (slow->real->pMethods)
+    if (slow->real->pMethods) {
         slow->file.pMethods = &slowMethods;
+        if (countedOpen(slow))
+            readOnlyOpen.ref();
+    }
     return rc;
 }
 
@@ -263,7 +276,7 @@ void SlowDisk::slowDown(int microseconds, Files files)
     waitMicroseconds.storeRelaxed(microseconds);
 }
 
-void SlowDisk::watchReadOnly(const std::function<void()> &watching)
+void SlowDisk::watchReadOnly(const std::function<void(const char *file)> &watching)
 {
     const QMutexLocker locker(&watchLock);
     watch = watching;
@@ -272,6 +285,11 @@ void SlowDisk::watchReadOnly(const std::function<void()> &watching)
 int SlowDisk::readOnlyReads()
 {
     return readOnlyPageReads.loadRelaxed();
+}
+
+int SlowDisk::readOnlyFilesOpen()
+{
+    return readOnlyOpen.loadRelaxed();
 }
 
 void SlowDisk::failRead(const QByteArray &fileEnd, int nth)

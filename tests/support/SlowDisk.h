@@ -24,10 +24,12 @@ public:
     // From now on each page read of the files named waits that long first.
     static void slowDown(int microseconds, Files files);
     // Called on the reading thread before each page read of a file opened
-    // read-only, after the wait; an empty one for none.
-    static void watchReadOnly(const std::function<void()> &watch);
+    // read-only, after the wait, with the file's name; an empty one for none.
+    static void watchReadOnly(const std::function<void(const char *file)> &watch);
     // The page reads of files opened read-only since the layer was installed.
     static int readOnlyReads();
+    // The database files opened read-only that are open now.
+    static int readOnlyFilesOpen();
     // The nth read from now (1 the next one) of a database file whose path
     // ends in fileEnd fails with the engine's read error, once.
     static void failRead(const QByteArray &fileEnd, int nth);
