@@ -413,8 +413,7 @@ ExamCellForm *openQuestionBank(MainWidget *window)
     if (!QTest::qWaitFor([&sliding] { return !sliding(); }, 20000))
         return nullptr;
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_ExamQuestions")), Qt::LeftButton);
-    QTest::qWaitFor([window] { return firstSetRow(window) != nullptr; }, 20000);
-    return firstSetRow(window);
+    return QTest::qWaitFor([window] { return firstSetRow(window) != nullptr; }, 20000) ? firstSetRow(window) : nullptr;
 }
 
 } // namespace
@@ -496,6 +495,11 @@ private:
     static QString textOf(QWidget *dialog, const char *name);
     // The catalogue with the notice above it, and no window.
     void catalogueShown();
+    // Closes the window, letting the held check go once the close is under
+    // way (its pages go after it asked the check to stop) and waiting then
+    // until the check either reads a further page or ends; the pages it
+    // read after the close, -1 where it was not held till then.
+    int readsAfterClosing(HeldCheck &held);
 
     // The text of the shown message box, empty without one.
     static QString noticeShown();
@@ -642,6 +646,17 @@ ConfigDialog *TestDamagedBankStart::restoreInTheBackupDialog(MainWidget *window)
         return nullptr;
     QTest::mouseClick(offer()->findChild<QPushButton *>(QStringLiteral("pushButton_save")), Qt::LeftButton);
     return dialog;
+}
+
+int TestDamagedBankStart::readsAfterClosing(HeldCheck &held)
+{
+    const int readsAtClose = SlowDisk::readOnlyReads();
+    connect(shown<MainWidget>()->findChild<HomePageWidget *>(), &QObject::destroyed, [&held, readsAtClose] {
+        held.letGo();
+        waitForReadOrEnd(readsAtClose);
+    });
+    object.reset();
+    return held.heldUntilLetGo() ? SlowDisk::readOnlyReads() - readsAtClose : -1;
 }
 
 QString TestDamagedBankStart::textOf(QWidget *dialog, const char *name)
@@ -1029,20 +1044,11 @@ void TestDamagedBankStart::saveAndCloseWhileTheCheckReads()
     QCOMPARE(store->InsertExamTable(&record), 0);
     QVERIFY(held.heldUntilLetGo());
 
-    // Let go, to read on slowly, only once the close is under way: the
-    // window's pages go after it asked the check to stop. Held till then,
-    // the check can read nothing however the threads are scheduled. The
-    // close then waits until the check either reads a further page or ends:
-    // a stop that came only after the pages would come too late, every time.
+    // Held till the close is under way, the check can read nothing however
+    // the threads are scheduled; let go then, it reads on slowly, so a stop
+    // that came only after the pages would come too late, every time.
     SlowDisk::slowDown(20000, SlowDisk::Files::ReadOnly);
-    const int readsAtClose = SlowDisk::readOnlyReads();
-    connect(shown<MainWidget>()->findChild<HomePageWidget *>(), &QObject::destroyed, [&held, readsAtClose] {
-        held.letGo();
-        waitForReadOrEnd(readsAtClose);
-    });
-    object.reset();
-    QVERIFY(held.heldUntilLetGo());
-    QCOMPARE(SlowDisk::readOnlyReads(), readsAtClose);
+    QCOMPARE(readsAfterClosing(held), 0);
 }
 
 // A damaged bank with a large backup beside it: the check goes on to read
@@ -1061,14 +1067,7 @@ void TestDamagedBankStart::closeEndsTheBackupsCheckAtOnce()
 
     start();
     QTRY_VERIFY_WITH_TIMEOUT(held.isHeld(), 20000);
-    const int readsAtClose = SlowDisk::readOnlyReads();
-    connect(shown<MainWidget>()->findChild<HomePageWidget *>(), &QObject::destroyed, [&held, readsAtClose] {
-        held.letGo();
-        waitForReadOrEnd(readsAtClose);
-    });
-    object.reset();
-    QVERIFY(held.heldUntilLetGo());
-    QCOMPARE(SlowDisk::readOnlyReads(), readsAtClose);
+    QCOMPARE(readsAfterClosing(held), 0);
 }
 
 // The check runs behind the pages, yet not in the idle class, which a
