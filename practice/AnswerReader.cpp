@@ -13,6 +13,10 @@ using PieceKind = TypedAnswer::Kind;
 using ReadingRole = TypedAnswer::Role;
 namespace Sign = AnswerSign;
 
+// The double prime as two primes, which "″" folds to, and what the
+// keyboard's double quote may be typed for.
+const QString doublePrime = QStringLiteral("''");
+
 // Signs typed for one another (step 3): the first reads as the second, and
 // as nothing where the second is empty. Full-width forms are folded before.
 struct SignForm {
@@ -983,8 +987,8 @@ void settleLonePairs(QVector<AnswerPiece> &pieces, int pairs, const QVector<bool
 }
 
 // The Either pieces of a stored answer as it is written with care: title
-// marks (of the pairs titlePairs names) and quotes are not there, an x
-// with a letter is the letter, other signs are signs.
+// marks (of the pairs titlePairs names) and the keyboard's double quote
+// are not there, an x with a letter is the letter, other signs are signs.
 void settleStored(QVector<AnswerPiece> &pieces, const QVector<bool> &titlePairs)
 {
     QVector<bool> leftOut;
@@ -992,11 +996,11 @@ void settleStored(QVector<AnswerPiece> &pieces, const QVector<bool> &titlePairs)
         AnswerPiece &piece = pieces[i];
         if (piece.kind != PieceKind::Either)
             continue;
-        const bool title = piece.partner > 0 && titlePairs.at(piece.partner);
+        const bool notThere = (piece.partner > 0 && titlePairs.at(piece.partner)) || piece.text == doublePrime;
         piece.partner = -1;
         if (!piece.letter.isNull()) {
             piece = makePiece(PieceKind::Word, piece.letter);
-        } else if (!title && !piece.text.isEmpty()) {
+        } else if (!notThere && !piece.text.isEmpty()) {
             piece.kind = PieceKind::Mark;
         } else {
             if (leftOut.isEmpty())
@@ -1622,13 +1626,13 @@ void AnswerReader::readQuote()
     pushEither(QStringLiteral("'"), openQuote);
 }
 
-// The keyboard's double quote just read: after a letter or a digit of a
-// typed answer it may be a double prime ("1'30\""), which the key tells;
-// else, and in a stored answer, it is a quote, which is not there.
+// The keyboard's double quote just read: after a letter or a digit it may
+// be a double prime ("1'30\""), which the key tells (a stored answer's is a
+// quote); else it is a quote, which is not there.
 void AnswerReader::readDoubleQuote()
 {
     if (afterLetterOrDigit())
-        pushEither(role == TypedAnswer::Role::Typed ? QStringLiteral("''") : QString());
+        pushEither(doublePrime);
 }
 
 // A less or greater than sign, or a bracket, as the sign typed for it

@@ -116,8 +116,9 @@ bool sameLetter(const AnswerPiece &stored, QChar letter, QChar typed)
 }
 
 // Step 17: a numeral as the other side writes it: by its number against a
-// number, by its letters against letters (with the case of the stored
-// answer's allele notation).
+// number, by its letters against letters, a word's or the parts of one
+// (with the case of the stored answer's allele notation, "xIx" for the
+// allele notation "xIx"), an abbreviation's points passed.
 bool spelled(const AnswerPiece &numeral, PieceCursor &other, bool otherStored)
 {
     if (other.atEnd())
@@ -129,18 +130,14 @@ bool spelled(const AnswerPiece &numeral, PieceCursor &other, bool otherStored)
         other.skip();
         return true;
     }
-    if (!TypedAnswer::isLetters(piece.kind))
-        return false;
-    int word = other.piece;
+    const int first = other.piece;
     for (QChar letter : numeral.text) {
         // An abbreviation's point between its letters ("I.V." for "Ⅳ").
-        if (other.piece != word && other.at(PieceKind::Gap) && other.current().text == QLatin1String(".")) {
+        if (other.piece != first && other.at(PieceKind::Gap) && other.current().text == QLatin1String("."))
             other.skip();
-            word = other.piece;
-        }
-        if (other.piece != word || !TypedAnswer::isLetters(other.current().kind))
+        if (other.atEnd() || !TypedAnswer::isLetters(other.current().kind))
             return false;
-        const bool same = otherStored ? sameLetter(piece, other.character(), letter)
+        const bool same = otherStored ? sameLetter(other.current(), other.character(), letter)
                                       : sameLetter(numeral, letter, other.character());
         if (!same)
             return false;
