@@ -606,6 +606,12 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("a lone angle bracket before a name") << "〈执业医师法" << "执业医师法" << true;
     QTest::newRow("a lone title mark before a number") << "《60" << "60" << false;
     QTest::newRow("a lone greater than between names") << "IgG》IgA》IgM" << "IgG>IgA>IgM" << true;
+    QTest::newRow("a lone greater than where the key has a blank before it") << "IgG》IgA" << "IgG >IgA" << true;
+    QTest::newRow("title marks around a comparison opening with its sign") << "《<60》" << "<60" << true;
+    QTest::newRow("neighbour: title marks around a comparison") << "《PaO2<60mmHg》" << "PaO₂<60mmHg" << true;
+    QTest::newRow("title marks around nothing are signs") << "a《》b" << "ab" << false;
+    QTest::newRow("neighbour: a lone title mark before a separator and the key's sign")
+        << "执业医师法》, >60岁" << "执业医师法, >60岁" << true;
     QTest::newRow("the input method's at most opening the answer") << "《=-2.5" << "≤-2.5" << true;
     QTest::newRow("the input method's less than twice") << "[S]《《Km" << "[S]<<Km" << true;
     QTest::newRow("a stored title in angle brackets") << "执业医师法" << "〈执业医师法〉" << true;
