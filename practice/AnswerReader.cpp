@@ -1212,6 +1212,16 @@ void AnswerReader::push(PieceKind kind, const QString &text)
     pieces.append(makePiece(kind, text));
 }
 
+// The text of a sign of one character, made once for a reading: a paste
+// of a megabyte of signs shares them.
+QString AnswerReader::oneSign(QChar sign)
+{
+    auto text = signTexts.constFind(sign.unicode());
+    if (text == signTexts.cend())
+        text = signTexts.insert(sign.unicode(), QString(sign));
+    return *text;
+}
+
 // Numeral signs in a row are one numeral where they write one ("ⅩⅢ" 13).
 void AnswerReader::readNumerals()
 {
@@ -1521,7 +1531,7 @@ void AnswerReader::readSign()
         names += c.isLetter();
         break;
     }
-    push(PieceKind::Mark, QString(c));
+    push(PieceKind::Mark, oneSign(c));
 }
 
 void AnswerReader::openBracket(QChar bracket)
@@ -1531,14 +1541,14 @@ void AnswerReader::openBracket(QChar bracket)
     Bracket bracketOpen;
     bracketOpen.opens = pieces.size();
     openBrackets.append(bracketOpen);
-    push(PieceKind::Mark, bracket);
+    push(PieceKind::Mark, oneSign(bracket));
 }
 
 // A closing bracket. Square or curly brackets holding brackets are the
 // outer ones of a formula, as round ones ("[(a+b)(c+d)]").
 void AnswerReader::closeBracket(QChar bracket)
 {
-    push(PieceKind::Mark, bracket);
+    push(PieceKind::Mark, oneSign(bracket));
     if (openBrackets.isEmpty())
         return;
     closedBracket = openBrackets.takeLast();
@@ -1641,9 +1651,9 @@ QString AnswerReader::angleReading(QChar sign)
 {
     const bool angle = sign == QLatin1Char('<') || sign == QLatin1Char('>');
     if (!angle || at(next) != QLatin1Char('=')) 
-        return QString(sign);
+        return oneSign(sign);
     ++next;
-    return QString(QChar(sign == QLatin1Char('<') ? Sign::atMost : Sign::atLeast));
+    return oneSign(QChar(sign == QLatin1Char('<') ? Sign::atMost : Sign::atLeast));
 }
 
 // A sign that may open a title: "《", "〈", "<" or "【". Closed by a sign

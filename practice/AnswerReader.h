@@ -2,6 +2,8 @@
 
 #include "TypedAnswer.h"
 
+#include <QHash>
+
 // The signs the judge knows by name, in the one form step 3 leaves them in
 // (the signs typed for them are in signForms, AnswerReader.cpp).
 namespace AnswerSign {
@@ -65,6 +67,7 @@ private:
     bool opensPiece() const;
     void dropBlanksBefore();
     void push(Kind kind, const QString &text);
+    QString oneSign(QChar sign);
 
     void readNumerals();
     void readSeparators();
@@ -125,5 +128,6 @@ private:
     QVector<OpenTitle> openTitles;
     int names = 0;
     int openQuote = 0;         // the pair of the quote open; -1 a quote, 0 none
+    QHash<ushort, QString> signTexts;   // oneSign's
     QVector<Piece> pieces;
 };
