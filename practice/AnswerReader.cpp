@@ -1515,7 +1515,7 @@ void AnswerReader::readSign()
         // "+/-" is typed for "±".
         if (at(next) == QLatin1Char('/') && isDash(at(next + 1))) {
             next += 2;
-            push(PieceKind::Mark, QString(QChar(Sign::plusMinus)));
+            push(PieceKind::Mark, oneSign(Sign::plusMinus));
         } else if (!plusOfNumber()) {
             push(PieceKind::Mark, QStringLiteral("+"));
         }
@@ -1599,11 +1599,11 @@ void AnswerReader::pushEither(const QString &sign, int pair, QChar letter)
 
 // A single quote just read, or a run of them. A run after a letter or a
 // digit is as many primes ("Fab''", "1'30''"). One alone is a quote where
-// nothing is before it, or it closes a quote so opened ("‘4’字"); after a
-// letter or a digit it is a prime ("F(ab')₂", "5'端"), but where a quote
-// may close after it or it may close one, it may be a quote too, which the
-// key tells (step 6), it and the one it pairs with alike
-// ("Charcot'三联征'").
+// no letter or digit is before it, or where it closes a quote so opened
+// ("‘4’字"); after a letter or a digit it is a prime ("F(ab')₂", "5'端"),
+// but where a quote may close after it, or it may close one, it may be a
+// quote too, which the key tells (step 6), it and the one it pairs with
+// alike ("Charcot'三联征'").
 void AnswerReader::readQuote()
 {
     int run = 1;
@@ -1650,7 +1650,7 @@ void AnswerReader::readDoubleQuote()
 QString AnswerReader::angleReading(QChar sign)
 {
     const bool angle = sign == QLatin1Char('<') || sign == QLatin1Char('>');
-    if (!angle || at(next) != QLatin1Char('=')) 
+    if (!angle || at(next) != QLatin1Char('='))
         return oneSign(sign);
     ++next;
     return oneSign(QChar(sign == QLatin1Char('<') ? Sign::atMost : Sign::atLeast));

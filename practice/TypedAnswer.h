@@ -160,8 +160,8 @@ class AnswerReader;
 // 14. The stored answer is parted into its blanks where its answer line
 //     parts it (blanks()); they come in order, each ended by a gap in the
 //     typed answer ("a,b" for "a||b", not "ab"). A typed Either is read
-//     where it stands (step 6), a gap of the stored answer before it
-//     passed first.
+//     where it stands (step 6), a gap of the stored answer there passed
+//     first, unless the typed answer has a gap right after it.
 // 15. A gap meets a gap; a gap that only sets pieces apart, or a thousands
 //     comma, may meet nothing, and so may a typed gap between numerals
 //     read as letters ("i i" for "ii"); the stored answer's product dot
