@@ -1328,9 +1328,10 @@ void AnswerReader::readWord()
         while (isLatinLetter(at(next)) && !raisedAt(next))
             letters += at(next++);
         const bool single = next - start == 1;
-        if (at(next) != QLatin1Char('.') || raisedAt(next + 1))
+        if (at(next) != QLatin1Char('.'))
             break;
-        const QChar after = at(next + 1);
+        // What follows the point on the line; raised text is read apart.
+        const QChar after = raisedAt(next + 1) ? QChar() : at(next + 1);
         if (isLatinLetter(after) || (!single && isDigit(after))) {
             ++next;
             if (single)
