@@ -1522,12 +1522,16 @@ void AnswerReader::readSign()
         }
         return;
     case '.':
-    case Sign::ideographicFullStop:
-        // A full stop ending a piece, and the point after the number of an
-        // abbreviation ("q.12.h").
-        if (next == glyphs.size() || separatorAt(next) || pointOfAbbreviation())
+    case Sign::ideographicFullStop: {
+        // A full stop ending a piece, quotes after it or not, and the point
+        // after the number of an abbreviation ("q.12.h").
+        int after = next;
+        while (at(after) == QLatin1Char('"'))
+            ++after;
+        if (after == glyphs.size() || separatorAt(after) || pointOfAbbreviation())
             return;
         break;
+    }
     default:
         names += c.isLetter();
         break;

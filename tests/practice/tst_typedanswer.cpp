@@ -591,6 +591,7 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("neighbour: one quote for a double prime") << "Fab'" << "Fab″" << false;
     QTest::newRow("the keyboard's double quote for a double prime") << "1'30\"" << "1′30″" << true;
     QTest::newRow("neighbour: the keyboard's double quotes around a term") << "DNA\"指纹\"" << "DNA指纹" << true;
+    QTest::newRow("neighbour: a final full stop before the keyboard's double quote") << "呼气。\"" << "呼气" << true;
     QTest::newRow("quotes around a number") << "‘4’字试验" << "“4”字试验" << true;
 
     // Title marks or the signs typed for them; alone, beside a name.
