@@ -58,15 +58,19 @@ bool sameSign(QChar stored, QChar typed)
     return stored == typed || (productSign(stored) && productSign(typed));
 }
 
+// A gap of blanks alone.
+bool onlyBlanks(const AnswerPiece &gap)
+{
+    return TypedAnswer::isGap(gap.kind) && gap.text.count(QLatin1Char(' ')) == gap.text.size();
+}
+
 // Passes what reads as nothing beside a sign: blanks, and Either pieces
 // left no reading.
 void passBlanks(PieceCursor &cursor)
 {
     const auto nothing = [&cursor]() {
         const AnswerPiece &piece = cursor.current();
-        return piece.kind == PieceKind::Gap ? piece.text.trimmed().isEmpty()
-                                            : piece.kind == PieceKind::Either && piece.text.isEmpty()
-                                                  && piece.letter.isNull();
+        return onlyBlanks(piece) || (piece.kind == PieceKind::Either && piece.text.isEmpty() && piece.letter.isNull());
     };
     while (cursor.offset == 0 && !cursor.atEnd() && nothing())
         cursor.skip();
@@ -224,8 +228,9 @@ bool gapForSign(const PieceCursor &stored, const AnswerPiece &gap)
 }
 
 // Step 15 for gaps: a gap meets a gap; one that only sets pieces apart, or
-// a thousands comma, may meet nothing, and so may one between numerals
-// read as letters ("i i" for "ii"). False where they cannot meet.
+// a thousands comma, may meet nothing, and so may typed blanks between
+// numerals read as letters ("i i" for "ii"; not "i,i"). False where they
+// cannot meet.
 bool passGap(PieceCursor &stored, PieceCursor &typed)
 {
     if (stored.atGap() && typed.atGap()) {
@@ -239,7 +244,8 @@ bool passGap(PieceCursor &stored, PieceCursor &typed)
         return true;
     }
     PieceCursor &gap = stored.atGap() ? stored : typed;
-    if (gap.current().kind == PieceKind::Apart && !(&gap == &typed && stored.insideLetters()))
+    const bool blanksInWord = &gap == &typed && stored.insideLetters() && onlyBlanks(gap.current());
+    if (gap.current().kind == PieceKind::Apart && !blanksInWord)
         return false;
     gap.skip();
     return true;

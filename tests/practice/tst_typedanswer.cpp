@@ -671,6 +671,7 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("neighbour: a value and its deviation in brackets alone") << "(22±2)" << "22±2" << false;
     QTest::newRow("interleukins parted by blanks") << "IL-4 IL-5 IL-13" << "IL-4、IL-5、IL-13" << true;
     QTest::newRow("a blood-group genotype with a blank inside") << "i i" << "ii" << true;
+    QTest::newRow("neighbour: a blood-group genotype parted by a comma") << "i,i" << "ii" << false;
     QTest::newRow("neighbour: two numerals apart for a number") << "Ⅰ Ⅰ" << "11" << false;
     QTest::newRow("neighbour: two numerals run together for two in a list") << "IXX" << "Ⅸ、Ⅹ" << false;
     QTest::newRow("types of a name in a list for a slash") << "HPV16、18" << "HPV16/18" << true;
