@@ -611,6 +611,8 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("title marks around a comparison opening with its sign") << "《<60》" << "<60" << true;
     QTest::newRow("neighbour: title marks around a comparison") << "《PaO2<60mmHg》" << "PaO₂<60mmHg" << true;
     QTest::newRow("title marks around nothing are signs") << "a《》b" << "ab" << false;
+    QTest::newRow("neighbour: angle signs parted by a separator are signs")
+        << "IgG<IgM、IgA>IgE" << "IgGIgM、IgAIgE" << false;
     QTest::newRow("neighbour: a lone title mark before a separator and the key's sign")
         << "执业医师法》, >60岁" << "执业医师法, >60岁" << true;
     QTest::newRow("the input method's at most opening the answer") << "《=-2.5" << "≤-2.5" << true;
