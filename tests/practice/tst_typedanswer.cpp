@@ -698,6 +698,7 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("neighbour: a variable's minus after a Chinese name left out") << "自由度n1" << "自由度n-1" << false;
     QTest::newRow("a prime's hyphen before letters left out") << "3'UTR" << "3′-UTR" << true;
     QTest::newRow("neighbour: a prime's dash before a number left out") << "5'3'" << "5′-3′" << false;
+    QTest::newRow("neighbour: a range's negative end for a positive one") << "-5~-5mmol/L" << "-5～+5mmol/L" << false;
     QTest::newRow("a hyphen after a charge before a number and a name left out")
         << "Na+K+2Cl-同向转运体" << "Na⁺-K⁺-2Cl⁻同向转运体" << true;
     QTest::newRow("a hyphen after a name before a range the key has not") << "CA-19-9" << "CA19-9" << true;
