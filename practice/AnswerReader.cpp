@@ -1667,18 +1667,20 @@ QString AnswerReader::angleReading(QChar sign)
 // (step 6); a stored answer's are title marks where "《" or "〈" opens
 // them, else signs. Not closed, it is the sign ("《60" as <60). Inside a
 // title, such a sign opens one only doubling the sign that opened it
-// ("〈〈执业医师法〉〉"). Blanks inside title marks are not there.
+// ("〈〈执业医师法〉〉"); else it is a sign once the title closes, and alone
+// where it never does. Blanks inside title marks are not there.
 void AnswerReader::openTitle(QChar sign, bool titleMark)
 {
     const QChar opener = at(next - 1);
-    const bool doubling = !openTitles.isEmpty() && openTitles.back().opener == opener
-                          && pieces.back().kind == PieceKind::Either && pieces.back().partner == openTitles.back().pair;
-    if (!openTitles.isEmpty() && !doubling) {
-        push(PieceKind::Mark, angleReading(sign));
+    const bool inside = !openTitles.isEmpty();
+    const bool doubling = inside && openTitles.back().opener == opener && pieces.back().kind == PieceKind::Either
+                          && pieces.back().partner == openTitles.back().pair;
+    pushEither(angleReading(sign), newPair(titleMark));
+    if (inside && !doubling) {
+        openTitles.back().signs.append(pieces.size() - 1);
         return;
     }
-    pushEither(angleReading(sign), newPair(titleMark));
-    openTitles.append({pairs, names, opener});
+    openTitles.append({pairs, names, opener, {}});
     next = pastBlanks(next);
 }
 
@@ -1688,8 +1690,13 @@ void AnswerReader::closeTitle(QChar sign, bool titleMark)
 {
     const QString reading = angleReading(sign);
     if (!openTitles.isEmpty() && names > openTitles.back().namesBefore) {
+        const OpenTitle title = openTitles.takeLast();
+        for (const int inside : title.signs) {
+            pieces[inside].kind = PieceKind::Mark;
+            pieces[inside].partner = -1;
+        }
         dropBlanksBefore();
-        pushEither(reading, openTitles.takeLast().pair);
+        pushEither(reading, title.pair);
         return;
     }
     if (!openTitles.isEmpty())

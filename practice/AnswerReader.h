@@ -119,11 +119,13 @@ private:
     QVector<bool> titlePairs;  // by pair: whether "《" or "〈" opens it
     // Title marks not yet closed, innermost last: the pair, how many names
     // (words, numbers, numerals, letters of other scripts) were read before
-    // it, and the sign that opened it.
+    // it, the sign that opened it, and the pieces of signs inside it that
+    // would open a title, signs if it closes.
     struct OpenTitle {
         int pair;
         int namesBefore;
         QChar opener;
+        QVector<int> signs;
     };
     QVector<OpenTitle> openTitles;
     int names = 0;

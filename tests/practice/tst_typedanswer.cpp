@@ -605,6 +605,7 @@ void TestTypedAnswer::isRight_data()
         << "PaO2《60mmHg PaCO2》50mmHg" << "PaO₂<60mmHg||PaCO₂>50mmHg" << true;
     QTest::newRow("neighbour: a lone title mark before a name") << "《执业医师法" << "执业医师法" << true;
     QTest::newRow("a lone angle bracket before a name") << "〈执业医师法" << "执业医师法" << true;
+    QTest::newRow("neighbour: two lone title marks before names") << "《执业医师法《献血法" << "执业医师法献血法" << true;
     QTest::newRow("a lone title mark before a number") << "《60" << "60" << false;
     QTest::newRow("a lone greater than between names") << "IgG》IgA》IgM" << "IgG>IgA>IgM" << true;
     QTest::newRow("a lone greater than where the key has a blank before it") << "IgG》IgA" << "IgG >IgA" << true;
