@@ -1101,7 +1101,9 @@ QVector<TypedAnswer::Piece> AnswerReader::read()
             readSign();
     }
     finish();
-    return pieces;
+    // Handed over, not shared: the comparison writes the readings it
+    // chooses into them.
+    return std::move(pieces);
 }
 
 // Steps 9 to 13.

@@ -38,6 +38,7 @@ class AnswerReader
 public:
     AnswerReader(const QString &text, TypedAnswer::Role role);
 
+    // The pieces, read once.
     QVector<TypedAnswer::Piece> read();
     // The characters steps 1 to 3 leave, blanks not counted: how long an
     // answer reads, whatever blanks and invisible signs it holds.
