@@ -1652,15 +1652,17 @@ void AnswerReader::readDoubleQuote()
         pushEither(doublePrime);
 }
 
-// A less or greater than sign, or a bracket, as the sign typed for it
-// reads: at most or at least with "=" after it.
-QString AnswerReader::angleReading(QChar sign)
+// A less or greater than sign with "=" after it, read as at most or at
+// least: a comparison, never a title mark ("《=8分", "IgG》=IgA"), so that
+// the "=" is never read away with a title mark.
+bool AnswerReader::readComparison(QChar sign)
 {
     const bool angle = sign == QLatin1Char('<') || sign == QLatin1Char('>');
     if (!angle || at(next) != QLatin1Char('='))
-        return oneSign(sign);
+        return false;
     ++next;
-    return oneSign(QChar(sign == QLatin1Char('<') ? Sign::atMost : Sign::atLeast));
+    push(PieceKind::Mark, QString(QChar(sign == QLatin1Char('<') ? Sign::atMost : Sign::atLeast)));
+    return true;
 }
 
 // A sign that may open a title: "《", "〈", "<" or "【". Closed by a sign
@@ -1674,10 +1676,12 @@ QString AnswerReader::angleReading(QChar sign)
 void AnswerReader::openTitle(QChar sign, bool titleMark)
 {
     const QChar opener = at(next - 1);
+    if (readComparison(sign))
+        return;
     const bool inside = !openTitles.isEmpty();
     const bool doubling = inside && openTitles.back().opener == opener && pieces.back().kind == PieceKind::Either
                           && pieces.back().partner == openTitles.back().pair;
-    pushEither(angleReading(sign), newPair(titleMark));
+    pushEither(oneSign(sign), newPair(titleMark));
     if (inside && !doubling) {
         openTitles.back().signs.append(pieces.size() - 1);
         return;
@@ -1690,7 +1694,9 @@ void AnswerReader::openTitle(QChar sign, bool titleMark)
 // nothing, nor is the one it would close closed.
 void AnswerReader::closeTitle(QChar sign, bool titleMark)
 {
-    const QString reading = angleReading(sign);
+    if (readComparison(sign))
+        return;
+    const QString reading = oneSign(sign);
     if (!openTitles.isEmpty() && names > openTitles.back().namesBefore) {
         const OpenTitle title = openTitles.takeLast();
         for (const int inside : title.signs) {

@@ -88,7 +88,7 @@ private:
     void pushEither(const QString &sign, int pair = -1, QChar letter = QChar());
     void readQuote();
     void readDoubleQuote();
-    QString angleReading(QChar sign);
+    bool readComparison(QChar sign);
     void openTitle(QChar sign, bool titleMark);
     void closeTitle(QChar sign, bool titleMark);
     void openBracket(QChar bracket);

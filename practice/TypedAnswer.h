@@ -55,16 +55,17 @@ class AnswerReader;
 //     The digits of a charge after blanks go on with a formula's number
 //     ("SO4 2-" as SO4²⁻).
 //  6. Signs as typed for them: "*" as "×"; "+/-" as "±"; "<=" as ≤, ">="
-//     as ≥, "->" as →; x between numbers as "×" ("4x10^9"). Square or
-//     curly brackets holding brackets are round ones ("[(a+b)(c+d)]"). A
-//     tilde opening a piece says "about" ("~2.5"). A plus before a number
-//     that opens the answer, a piece, a bracket or a range's end (after a
-//     tilde or a dash), or follows a comparison, is not there ("+3" as 3,
-//     "BE>+3" as BE>3, "-3-+3"; not "Na+", "3 +4", "HCO₃⁻+8", "47,XX,+21").
-//     A run of long dashes ("——") is one dash. A run of single quotes
-//     after a letter or a digit is as many primes ("Fab''", "1'30''"). The
-//     signs of more than one reading (an Either, a stored answer's reading
-//     after the colon):
+//     as ≥ ("《=" and "》=" too, never title marks), "->" as →; x between
+//     numbers as "×" ("4x10^9"). Square or curly brackets holding brackets
+//     are round ones ("[(a+b)(c+d)]"). A tilde opening a piece says
+//     "about" ("~2.5"). A plus before a number that opens the answer, a
+//     piece, a bracket or a range's end (after a tilde or a dash), or
+//     follows a comparison, is not there ("+3" as 3, "BE>+3" as BE>3,
+//     "-3-+3"; not "Na+", "3 +4", "HCO₃⁻+8", "47,XX,+21"). A run of long
+//     dashes ("——") is one dash. A run of single quotes after a letter or
+//     a digit is as many primes ("Fab''", "1'30''"). The signs of more
+//     than one reading (an Either, a stored answer's reading after the
+//     colon):
 //     - a single quote after a letter or a digit where it may open a
 //       quote that another closes, or close one: a prime or a quote
 //       ("Charcot'三联征'", "5'->3'"): a prime. Else a single quote after
@@ -75,7 +76,7 @@ class AnswerReader;
 //       prime or a quote ("1'30\""): a quote.
 //     - a sign that may open a title ("《", "〈", "<", "【") and one that
 //       may close it ("》", "〉", ">", "】") around a name, no separator
-//       but blanks between: the signs (<, >, [, ], "《=" as ≤) or title
+//       but blanks between: the signs (<, >, [, ]) or title
 //       marks, which are not there, blanks inside them neither: title
 //       marks where "《" or "〈" opens them, else the signs. Inside a
 //       title only the sign that opened it, doubled, opens another

@@ -617,6 +617,12 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("neighbour: a lone title mark before a separator and the key's sign")
         << "执业医师法》, >60岁" << "执业医师法, >60岁" << true;
     QTest::newRow("the input method's at most opening the answer") << "《=-2.5" << "≤-2.5" << true;
+    QTest::newRow("the input method's at least after a name where the key has none")
+        << "IgG》=IgA" << "IgGIgA" << false;
+    QTest::newRow("the input method's at most before a title where the key has none")
+        << "《=执业医师法》" << "执业医师法" << false;
+    QTest::newRow("at most in angle signs before a name where the key has none") << "<=abc>" << "abc" << false;
+    QTest::newRow("neighbour: the input method's at least between names") << "IgG》=IgA" << "IgG≥IgA" << true;
     QTest::newRow("the input method's less than twice") << "[S]《《Km" << "[S]<<Km" << true;
     QTest::newRow("a stored title in angle brackets") << "执业医师法" << "〈执业医师法〉" << true;
     QTest::newRow("neighbour: a stored answer's angle signs are signs") << "执业医师法" << "<执业医师法>" << false;
