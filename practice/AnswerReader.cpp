@@ -1831,7 +1831,7 @@ bool AnswerReader::rangeDashBefore() const
 // ("HCO₃⁻+8") nor a karyotype's gain ("47,XX,+21").
 bool AnswerReader::plusOfNumber() const
 {
-    if (!isDigit(at(next)) && !isPoint(at(next)))
+    if (!isDigit(at(next)) && !decimalPointAt(next))
         return false;
     const AnswerPiece *before = lastNonBlank();
     if (!before || before->text == QLatin1String("~") || isMark(*before, QLatin1Char('(')) || isComparison(*before)

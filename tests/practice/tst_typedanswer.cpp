@@ -658,6 +658,9 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("much less than for two less than signs") << "[S]≪Km" << "[S]<<Km" << true;
     QTest::newRow("the angle bracket of mathematics for less than") << "P ⟨ 0.05" << "P<0.05" << true;
     QTest::newRow("a plus after a comparison left out") << "BE>3mmol/L" << "BE>+3mmol/L" << true;
+    QTest::newRow("a plus after a comparison before a point and letters") << "a>.b" << "a>+.b" << false;
+    QTest::newRow("a plus opening the answer before a point and letters") << ".b" << "+.b" << false;
+    QTest::newRow("neighbour: a plus after a comparison before a decimal point") << "a>.5" << "a>+.5" << true;
     QTest::newRow("neighbour: a plus of a range's end after a dash left out") << "-3-+3mmol/L" << "-3～+3mmol/L" << true;
     QTest::newRow("a plus after a charge left out") << "PaCO2=1.5×HCO3-8±2" << "PaCO₂=1.5×HCO₃⁻+8±2" << false;
     QTest::newRow("neighbour: a plus after a charge on the line") << "HCO3-+8" << "HCO₃⁻+8" << true;
