@@ -317,6 +317,8 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("neighbour: stage in small letters") << "iiib期" << "ⅢB期" << true;
     QTest::newRow("neighbour: another stage number for letters") << "3C期" << "IIIB期" << false;
     QTest::newRow("neighbour: another subtype for letters") << "2b型" << "IIa型" << false;
+    QTest::newRow("a numeral with a stage letter across allele notation, typed as stored")
+        << "xIxA甲" << "xIxA甲" << true;
     // Blanks beside a hyphen that does not count.
     QTest::newRow("blank after a hyphen after a Greek letter") << "β- 内酰胺酶" << "β-内酰胺酶" << true;
     QTest::newRow("blank before a hyphen after a Greek letter") << "β -内酰胺酶" << "β-内酰胺酶" << true;
@@ -592,6 +594,7 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("the keyboard's double quote for a double prime") << "1'30\"" << "1′30″" << true;
     QTest::newRow("neighbour: the keyboard's double quotes around a term") << "DNA\"指纹\"" << "DNA指纹" << true;
     QTest::newRow("neighbour: a final full stop before the keyboard's double quote") << "呼气。\"" << "呼气" << true;
+    QTest::newRow("the keyboard's double quote before a range, typed as stored") << "1/2\"~1/2" << "1/2\"~1/2" << true;
     QTest::newRow("quotes around a number") << "‘4’字试验" << "“4”字试验" << true;
 
     // Title marks or the signs typed for them; alone, beside a name.
@@ -647,6 +650,7 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("a blank for a product dot") << "mg/(kg d)" << "mg/(kg·d)" << true;
     QTest::newRow("a point of an abbreviation between letters") << "iv.gtt" << "i.v.gtt" << true;
     QTest::newRow("points around the number of an abbreviation") << "q.12.h." << "q12h" << true;
+    QTest::newRow("a point after a single letter before raised letters") << "qa" << "q.ᵃ" << true;
     QTest::newRow("neighbour: a numeral in capitals for an abbreviation with points") << "IV" << "i.v." << true;
 
     // Signs as a keyboard types them; charges, results, brackets and lists.
