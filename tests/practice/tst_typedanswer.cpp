@@ -594,7 +594,8 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("the keyboard's double quote for a double prime") << "1'30\"" << "1′30″" << true;
     QTest::newRow("neighbour: the keyboard's double quotes around a term") << "DNA\"指纹\"" << "DNA指纹" << true;
     QTest::newRow("neighbour: a final full stop before the keyboard's double quote") << "呼气。\"" << "呼气" << true;
-    QTest::newRow("the keyboard's double quote before a range, typed as stored") << "1/2\"~1/2" << "1/2\"~1/2" << true;
+    QTest::newRow("neighbour: the keyboard's double quote before a range, typed as stored")
+        << "1/2\"~1/2" << "1/2\"~1/2" << true;
     QTest::newRow("quotes around a number") << "‘4’字试验" << "“4”字试验" << true;
 
     // Title marks or the signs typed for them; alone, beside a name.
@@ -612,7 +613,7 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("a lone title mark before a number") << "《60" << "60" << false;
     QTest::newRow("a lone greater than between names") << "IgG》IgA》IgM" << "IgG>IgA>IgM" << true;
     QTest::newRow("a lone greater than where the key has a blank before it") << "IgG》IgA" << "IgG >IgA" << true;
-    QTest::newRow("title marks around a comparison opening with its sign") << "《<60》" << "<60" << true;
+    QTest::newRow("neighbour: title marks around a comparison opening with its sign") << "《<60》" << "<60" << true;
     QTest::newRow("neighbour: title marks around a comparison") << "《PaO2<60mmHg》" << "PaO₂<60mmHg" << true;
     QTest::newRow("title marks around nothing are signs") << "a《》b" << "ab" << false;
     QTest::newRow("neighbour: angle signs parted by a separator are signs")
@@ -620,12 +621,13 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("neighbour: a lone title mark before a separator and the key's sign")
         << "执业医师法》, >60岁" << "执业医师法, >60岁" << true;
     QTest::newRow("the input method's at most opening the answer") << "《=-2.5" << "≤-2.5" << true;
-    QTest::newRow("the input method's at least after a name where the key has none")
+    QTest::newRow("neighbour: the input method's at least after a name where the key has none")
         << "IgG》=IgA" << "IgGIgA" << false;
-    QTest::newRow("the input method's at most before a title where the key has none")
+    QTest::newRow("neighbour: the input method's at most before a title where the key has none")
         << "《=执业医师法》" << "执业医师法" << false;
-    QTest::newRow("at most in angle signs before a name where the key has none") << "<=abc>" << "abc" << false;
-    QTest::newRow("neighbour: the input method's at least between names") << "IgG》=IgA" << "IgG≥IgA" << true;
+    QTest::newRow("neighbour: at most in angle signs before a name where the key has none")
+        << "<=abc>" << "abc" << false;
+    QTest::newRow("the input method's at least between names") << "IgG》=IgA" << "IgG≥IgA" << true;
     QTest::newRow("the input method's less than twice") << "[S]《《Km" << "[S]<<Km" << true;
     QTest::newRow("a stored title in angle brackets") << "执业医师法" << "〈执业医师法〉" << true;
     QTest::newRow("neighbour: a stored answer's angle signs are signs") << "执业医师法" << "<执业医师法>" << false;
@@ -650,7 +652,7 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("a blank for a product dot") << "mg/(kg d)" << "mg/(kg·d)" << true;
     QTest::newRow("a point of an abbreviation between letters") << "iv.gtt" << "i.v.gtt" << true;
     QTest::newRow("points around the number of an abbreviation") << "q.12.h." << "q12h" << true;
-    QTest::newRow("a point after a single letter before raised letters") << "qa" << "q.ᵃ" << true;
+    QTest::newRow("neighbour: a point after a single letter before raised letters") << "qa" << "q.ᵃ" << true;
     QTest::newRow("neighbour: a numeral in capitals for an abbreviation with points") << "IV" << "i.v." << true;
 
     // Signs as a keyboard types them; charges, results, brackets and lists.
@@ -662,9 +664,9 @@ void TestTypedAnswer::isRight_data()
     QTest::newRow("much less than for two less than signs") << "[S]≪Km" << "[S]<<Km" << true;
     QTest::newRow("the angle bracket of mathematics for less than") << "P ⟨ 0.05" << "P<0.05" << true;
     QTest::newRow("a plus after a comparison left out") << "BE>3mmol/L" << "BE>+3mmol/L" << true;
-    QTest::newRow("a plus after a comparison before a point and letters") << "a>.b" << "a>+.b" << false;
+    QTest::newRow("neighbour: a plus after a comparison before a point and letters") << "a>.b" << "a>+.b" << false;
     QTest::newRow("a plus opening the answer before a point and letters") << ".b" << "+.b" << false;
-    QTest::newRow("neighbour: a plus after a comparison before a decimal point") << "a>.5" << "a>+.5" << true;
+    QTest::newRow("a plus after a comparison before a decimal point") << "a>.5" << "a>+.5" << true;
     QTest::newRow("neighbour: a plus of a range's end after a dash left out") << "-3-+3mmol/L" << "-3～+3mmol/L" << true;
     QTest::newRow("a plus after a charge left out") << "PaCO2=1.5×HCO3-8±2" << "PaCO₂=1.5×HCO₃⁻+8±2" << false;
     QTest::newRow("neighbour: a plus after a charge on the line") << "HCO3-+8" << "HCO₃⁻+8" << true;
