@@ -109,6 +109,12 @@ const PasteShape pasteShapes[] = {
     {"raised", QString(), QStringLiteral("10^9²⁺⁻ᵃᴬ")},
     {"numeral_letters", QString(), QStringLiteral("XVIIIXIV")},
     {"trailing_blanks", QStringLiteral("Ⅲ"), QStringLiteral(" "), true},
+    // Signs whose reading the key chooses: title marks and the signs typed
+    // for them, quotes and primes, product signs; and charges after blanks.
+    {"title_marks", QString(), QStringLiteral("《甲》<乙>【丙】〈丁")},
+    {"quotes", QString(), QStringLiteral("a'b'c''1\"")},
+    {"products", QString(), QStringLiteral("(a)×(b)x2·n ")},
+    {"charges", QString(), QStringLiteral("SO4 2- ")},
 };
 
 QString pasted(const PasteShape &shape)

@@ -13,26 +13,35 @@ using PieceKind = TypedAnswer::Kind;
 using ReadingRole = TypedAnswer::Role;
 namespace Sign = AnswerSign;
 
+// The double prime as two primes, which "″" folds to, and what the
+// keyboard's double quote may be typed for.
+const QString doublePrime = QStringLiteral("''");
+
 // Signs typed for one another (step 3): the first reads as the second, and
-// as nothing where the second is 0. Full-width forms are folded before.
+// as nothing where the second is empty. Full-width forms are folded before.
 struct SignForm {
     char16_t typed;
-    char16_t reads;
+    const char16_t *reads;
 };
 const SignForm signForms[] = {
-    // Quotes and corner brackets around a term.
-    {u'"', 0}, {u'\u201C', 0}, {u'\u201D', 0}, {u'\u300C', 0}, {u'\u300D', 0}, {u'\u300E', 0}, {u'\u300F', 0},
+    // Quotes and corner brackets around a term; the keyboard's double quote
+    // is read on its own (step 6).
+    {u'\u201C', u""}, {u'\u201D', u""}, {u'\u300C', u""}, {u'\u300D', u""}, {u'\u300E', u""}, {u'\u300F', u""},
     // Hyphens and dashes; the long dashes stay long, as a run of them is
     // one dash, and the minus sign stays what it is.
-    {u'\u2010', u'-'}, {u'\u2011', u'-'}, {u'\u2012', u'-'}, {u'\u2013', u'-'}, {u'\uFE58', u'-'},
-    {u'\u2015', Sign::emDash},
+    {u'\u2010', u"-"}, {u'\u2011', u"-"}, {u'\u2012', u"-"}, {u'\u2013', u"-"}, {u'\uFE58', u"-"},
+    {u'\u2015', u"\u2014"},
     // Tildes of typesetting and of Japanese input.
-    {u'\u223C', u'~'}, {u'\u301C', u'~'},
+    {u'\u223C', u"~"}, {u'\u301C', u"~"},
     // Single quotes: a prime after a digit or a letter, else a quote.
-    {u'\u2018', u'\''}, {u'\u2019', u'\''},
-    {u'\u2236', u':'}, {u'\u2044', u'/'}, {u'\u2266', Sign::atMost}, {u'\u2267', Sign::atLeast},
-    // The input method's square brackets.
-    {u'\u3010', u'['}, {u'\u3011', u']'},
+    {u'\u2018', u"'"}, {u'\u2019', u"'"},
+    {u'\u2236', u":"}, {u'\u2044', u"/"}, {u'\u2266', u"\u2264"}, {u'\u2267', u"\u2265"},
+    // Look-alikes: the sum and increment of a symbol font, the times signs
+    // of a dingbat font, the division sign, much less or greater than, and
+    // the angle brackets of mathematics.
+    {u'\u2211', u"\u03A3"}, {u'\u2206', u"\u0394"}, {u'\u25B3', u"\u0394"}, {u'\u2715', u"\u00D7"},
+    {u'\u2716', u"\u00D7"}, {u'\u00F7', u"/"}, {u'\u226A', u"<<"}, {u'\u226B', u">>"},
+    {u'\u27E8', u"\u3008"}, {u'\u27E9', u"\u3009"},
 };
 
 bool isDigit(QChar c)
@@ -116,8 +125,8 @@ QChar canonicalBase(QChar c)
 // characters of its own, so each compatibility form is folded once.
 QVector<AnswerGlyph> foldedGlyphs(const QString &text)
 {
-    static const QHash<ushort, ushort> signs = [] {
-        QHash<ushort, ushort> table;
+    static const QHash<ushort, const char16_t *> signs = [] {
+        QHash<ushort, const char16_t *> table;
         for (const SignForm &form : signForms)
             table.insert(form.typed, form.reads);
         return table;
@@ -127,12 +136,12 @@ QVector<AnswerGlyph> foldedGlyphs(const QString &text)
     glyphs.reserve(text.size());
     const auto add = [&glyphs](QChar c, bool raised) {
         const auto sign = signs.constFind(c.unicode());
-        if (sign != signs.cend()) {
-            if (*sign == 0)
-                return;
-            c = QChar(*sign);
+        if (sign == signs.cend()) {
+            glyphs.append({c, raised, 0});
+            return;
         }
-        glyphs.append({c, raised, 0});
+        for (const char16_t *reads = *sign; *reads; ++reads)
+            glyphs.append({QChar(*reads), raised, 0});
     };
     const auto fold = [&folds](uint code, const QString &written) -> const QString & {
         auto folded = folds.find(code);
@@ -174,7 +183,11 @@ QVector<AnswerGlyph> foldedGlyphs(const QString &text)
 
 AnswerPiece makePiece(PieceKind kind, const QString &text, int numeral = 0)
 {
-    return {kind, text, numeral};
+    AnswerPiece piece;
+    piece.kind = kind;
+    piece.text = text;
+    piece.numeral = numeral;
+    return piece;
 }
 
 // A number by its value: "0.70", "0.7" and ".70" alike, "1.0" as 1; "07"
@@ -223,10 +236,18 @@ bool isGreekMark(const AnswerPiece &piece)
            && piece.text.at(0).script() == QChar::Script_Greek;
 }
 
+// A prime, or a typed quote that may be one.
+bool isPrime(const AnswerPiece &piece)
+{
+    return (piece.kind == PieceKind::Mark || piece.kind == PieceKind::Either) && piece.text == QLatin1String("'");
+}
+
+// A comparison sign, or a sign that may be one as a title mark may.
 bool isComparison(const AnswerPiece &piece)
 {
     static const QString signs = QStringLiteral("<>=") + QChar(Sign::atMost) + QChar(Sign::atLeast);
-    return piece.kind == PieceKind::Mark && signs.contains(piece.text);
+    return (piece.kind == PieceKind::Mark || piece.kind == PieceKind::Either) && piece.text.size() == 1
+           && signs.contains(piece.text);
 }
 
 bool isBracket(const AnswerPiece &piece)
@@ -517,13 +538,39 @@ void readWordNumerals(QVector<AnswerPiece> &pieces, ReadingRole role)
     pieces = read;
 }
 
+// No gaps at the start and end of an answer.
+void trimGaps(QVector<AnswerPiece> &pieces)
+{
+    while (!pieces.isEmpty() && pieces.back().kind == PieceKind::Gap)
+        pieces.removeLast();
+    while (!pieces.isEmpty() && pieces.front().kind == PieceKind::Gap)
+        pieces.removeFirst();
+}
+
+// The pieces, those marked left out gone.
+void removeLeftOut(QVector<AnswerPiece> &pieces, const QVector<bool> &leftOut)
+{
+    int kept = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (leftOut.at(i))
+            continue;
+        if (kept != i)
+            pieces[kept] = std::move(pieces[i]);
+        ++kept;
+    }
+    pieces.resize(kept);
+}
+
 // Whether the number at i may open a range: not a formula's ("H2O",
-// "m2"), nor a unit's ("/24h"), nor a factor ("×10^9").
+// "m2"), nor a unit's ("/24h"), nor a factor ("×10^9"), nor a name's after
+// its dash ("IL-4 IL-5": no range of the unit IL).
 bool opensRange(const QVector<AnswerPiece> &pieces, int i)
 {
     if (pieces.at(i).kind != PieceKind::Number || i == 0)
         return pieces.at(i).kind == PieceKind::Number;
     const AnswerPiece &before = pieces.at(i - 1);
+    if (isDashPiece(before) && i > 1 && TypedAnswer::isLetters(pieces.at(i - 2).kind))
+        return false;
     return !TypedAnswer::isLetters(before.kind) && !numberLike(before) && !isMark(before, QLatin1Char('/'))
            && !isMark(before, Sign::times) && !isMark(before, Sign::middleDot);
 }
@@ -593,7 +640,8 @@ void makeSign(AnswerPiece &dash)
     dash = makePiece(PieceKind::Mark, QStringLiteral("-"));
 }
 
-// Brackets around a range before a factor: "(4~10)×10^9" as 4~10×10^9.
+// Brackets around a range, or a value and its deviation, before a factor
+// or a unit: "(4~10)×10^9" as 4~10×10^9, "(22±2)℃" as 22±2℃.
 void markRangeBrackets(const QVector<AnswerPiece> &pieces, QVector<bool> &leftOut)
 {
     for (int open = 0; open < pieces.size(); ++open) {
@@ -610,14 +658,26 @@ void markRangeBrackets(const QVector<AnswerPiece> &pieces, QVector<bool> &leftOu
                 piece = next();
             return piece && piece->kind == PieceKind::Number;
         };
-        const auto sign = [&next](QChar c) {
+        const auto sign = [&next](QChar c, QChar other) {
             const AnswerPiece *piece = next();
-            return piece && isMark(*piece, c);
+            return piece && (isMark(*piece, c) || isMark(*piece, other));
         };
-        if (!number() || !sign(QLatin1Char('-')) || !number() || !sign(QLatin1Char(')')))
+        // "+-" typed for "±" too.
+        const auto middle = [&]() {
+            const int at = i;
+            if (sign(QLatin1Char('-'), Sign::plusMinus))
+                return true;
+            i = at;
+            const AnswerPiece *minus = sign(QLatin1Char('+'), QChar()) ? next() : nullptr;
+            return minus && isDashPiece(*minus);
+        };
+        if (!number() || !middle() || !number() || !sign(QLatin1Char(')'), QChar()))
             continue;
         const int close = i;
-        if (sign(Sign::times))
+        const AnswerPiece *after = next();
+        const bool unit = after && (TypedAnswer::isLetters(after->kind) || isMark(*after, QLatin1Char('%'))
+                                    || isMark(*after, Sign::degree));
+        if (unit || (after && isMark(*after, Sign::times)))
             leftOut[open] = leftOut[close] = true;
     }
 }
@@ -635,15 +695,7 @@ void readRanges(QVector<AnswerPiece> &pieces)
             segment = i + 1;
     }
     markRangeBrackets(pieces, leftOut);
-    int kept = 0;
-    for (int i = 0; i < pieces.size(); ++i) {
-        if (leftOut.at(i))
-            continue;
-        if (kept != i)
-            pieces[kept] = std::move(pieces[i]);
-        ++kept;
-    }
-    pieces.resize(kept);
+    removeLeftOut(pieces, leftOut);
 }
 
 // Whether the word at i is the single letter of a sign after it: the Gram
@@ -698,6 +750,53 @@ bool middleOfChain(const QVector<AnswerPiece> &pieces, int i)
            && lettersOfTerm(pieces.at(i + 2));
 }
 
+// Whether the piece at i may be a locant in the chain of a name: a number,
+// a comma between numbers, a Greek letter, a single letter, a prime.
+bool locantAt(const QVector<AnswerPiece> &pieces, int i)
+{
+    const AnswerPiece &piece = pieces.at(i);
+    const bool comma = piece.kind == PieceKind::Gap && piece.text == QLatin1String(",") && i > 0
+                       && i + 1 < pieces.size() && pieces.at(i - 1).kind == PieceKind::Number
+                       && pieces.at(i + 1).kind == PieceKind::Number;
+    return piece.kind == PieceKind::Number || comma || isGreekMark(piece) || isVariable(piece) || isPrime(piece);
+}
+
+// Whether the dash at dash is one of the two around a locant in the chain
+// of a name, a term beyond each: "葡萄糖-6-磷酸酶", "果糖-1,6-二磷酸",
+// "胆固醇-7α-羟化酶", "1-α-羟化酶", "HLA-B-27".
+bool inChain(const QVector<AnswerPiece> &pieces, int dash)
+{
+    const auto inside = [&pieces](int i) { return i >= 0 && i < pieces.size(); };
+    const auto term = [&](int i) { return inside(i) && (lettersOfTerm(pieces.at(i)) || numberLike(pieces.at(i))); };
+    // The other dash: a hyphen, or one not yet told; not a sign.
+    const auto joint = [&](int i) {
+        return inside(i)
+               && (pieces.at(i).kind == PieceKind::Hyphen
+                   || (pieces.at(i).kind == PieceKind::Dash && pieces.at(i).text == QLatin1String("-")));
+    };
+    // A locant is short: a few pieces at most.
+    const int longest = 4;
+    for (const int step : {1, -1}) {
+        int i = dash + step;
+        int locant = 0;
+        for (; locant < longest && inside(i) && locantAt(pieces, i); ++locant)
+            i += step;
+        if (locant > 0 && joint(i) && term(i + step) && term(dash - step))
+            return true;
+    }
+    return false;
+}
+
+// Whether a capital before a dash and a number after it, at before and
+// after, are a name beside a Chinese one: "维生素B-12", "H-1受体"; not
+// the variable of "自由度n-1".
+bool nameBesideChinese(const QVector<AnswerPiece> &pieces, int before, int after)
+{
+    const bool beside = (before > 0 && isHanMark(pieces.at(before - 1)))
+                        || (after + 1 < pieces.size() && isHanMark(pieces.at(after + 1)));
+    return beside && pieces.at(before).text.at(0).isUpper();
+}
+
 // Whether the dash at dash, between the pieces at before and after (blanks
 // passed over), can be a minus, which keeps its meaning (step 12): before
 // a number after a blank, a separator, a Chinese character, a bracket or
@@ -706,21 +805,29 @@ bool middleOfChain(const QVector<AnswerPiece> &pieces, int i)
 // "2n-1"; between two numbers it is a range sign already), a variable or
 // a number and a lone Greek letter, a number and a lone letter ("1-β",
 // "1-p"), two variables ("N-k"); but not in the chain of a name
-// ("G-6-PD") nor between letters of a name ("R-S细胞").
-bool canBeMinus(const QVector<AnswerPiece> &pieces, int dash, int before, int after)
+// ("G-6-PD", "葡萄糖-6-磷酸酶"), between letters of a name ("R-S细胞"),
+// nor between a letter and a number beside a Chinese name ("H-1受体"). In
+// a typed answer, one after a name of letters before a range may be its
+// hyphen ("CA-19-9"), which meets the key's minus too.
+bool canBeMinus(const QVector<AnswerPiece> &pieces, int dash, int before, int after, ReadingRole role)
 {
     const AnswerPiece &left = pieces.at(before);
     const AnswerPiece &right = pieces.at(after);
     if (right.kind == PieceKind::Number) {
+        if (inChain(pieces, dash))
+            return false;
         const bool signBefore = isBlanks(pieces.at(dash - 1)) || TypedAnswer::isGap(left.kind) || isHanMark(left)
                                 || isBracket(left) || isComparison(left);
-        if (signBefore || opensRangeAt(pieces, after))
+        if (signBefore)
             return true;
-        return isVariable(left) && !middleOfChain(pieces, after);
+        if (opensRangeAt(pieces, after))
+            return role == ReadingRole::Stored || !TypedAnswer::isLetters(left.kind) || isVariable(left);
+        return isVariable(left) && !middleOfChain(pieces, after) && !nameBesideChinese(pieces, before, after);
     }
     if ((isGreekMark(right) || isVariable(right)) && isVariable(left))
         return loneLetter(pieces, after);
-    return left.kind == PieceKind::Number && loneLetter(pieces, after) && !middleOfChain(pieces, before);
+    return left.kind == PieceKind::Number && loneLetter(pieces, after) && !middleOfChain(pieces, before)
+           && !inChain(pieces, dash);
 }
 
 // Whether the piece at i opens a name in brackets ("1,25-(OH)₂D₃").
@@ -731,29 +838,35 @@ bool nameInBrackets(const QVector<AnswerPiece> &pieces, int i)
 }
 
 // Whether the piece at i is the charge of an ion, a plus or minus sign
-// after its letters or digits ("Na⁺", "Ca²⁺").
+// after its letters or the digits after them ("Na⁺", "Ca²⁺").
 bool chargeAt(const QVector<AnswerPiece> &pieces, int i)
 {
     const AnswerPiece &sign = pieces.at(i);
     const bool charge = isMark(sign, QLatin1Char('+')) || isMark(sign, QLatin1Char('-'));
-    return charge && i > 0
-           && (TypedAnswer::isLetters(pieces.at(i - 1).kind) || pieces.at(i - 1).kind == PieceKind::Number);
+    const auto letters = [&pieces](int at) { return at >= 0 && TypedAnswer::isLetters(pieces.at(at).kind); };
+    return charge && (letters(i - 1) || (i > 0 && pieces.at(i - 1).kind == PieceKind::Number && letters(i - 2)));
 }
 
 // Whether a dash that can be no minus, between the pieces at before and
 // after (blanks passed over), is a hyphen joining the parts of one name
 // (step 12): before a Chinese name, but after a separator or a letter of a
-// sign; after a charge before a name ("Na⁺-K⁺-ATP酶"); before a name in
-// brackets; inside a term of letters, digits, numerals and Chinese, but
-// between two numbers or two terms ending in one ("C3-C5"), a range.
+// sign; after a charge before a name ("Na⁺-K⁺-ATP酶", "K⁺-2Cl⁻"); after a
+// prime before letters ("3′-UTR"); before a name in brackets; inside a term
+// of letters, digits, numerals and Chinese, but between two numbers or two
+// terms ending in one ("C3-C5"), a range.
 bool joinsTerm(const QVector<AnswerPiece> &pieces, int before, int after)
 {
     const AnswerPiece &left = pieces.at(before);
     const AnswerPiece &right = pieces.at(after);
     if (isHanMark(right))
         return !TypedAnswer::isGap(left.kind) && !letterOfASign(pieces, before);
+    const bool nameAfter = TypedAnswer::isLetters(right.kind)
+                           || (right.kind == PieceKind::Number && after + 1 < pieces.size()
+                               && TypedAnswer::isLetters(pieces.at(after + 1).kind));
     if (chargeAt(pieces, before))
-        return TypedAnswer::isLetters(right.kind);
+        return nameAfter;
+    if (isPrime(left))
+        return TypedAnswer::isLetters(right.kind) || isGreekMark(right);
     const auto inTerm = [](const AnswerPiece &piece) { return lettersOfTerm(piece) || numberLike(piece); };
     if (nameInBrackets(pieces, after))
         return inTerm(left);
@@ -770,15 +883,16 @@ bool joinsTerm(const QVector<AnswerPiece> &pieces, int before, int after)
 // a tilde nor the minus sign is ever typed for a hyphen, and a dash that
 // opens or ends a piece is a sign. From the last, so that no dash before
 // the one told is a sign yet, which would read as a charge.
-void readDashes(QVector<AnswerPiece> &pieces)
+void readDashes(QVector<AnswerPiece> &pieces, ReadingRole role, bool formula)
 {
     for (int i = pieces.size() - 1; i >= 0; --i) {
         if (pieces.at(i).kind != PieceKind::Dash)
             continue;
         const int before = nonBlankBefore(pieces, i);
         const int after = nonBlankAfter(pieces, i);
-        const bool hyphen = pieces.at(i).text == QLatin1String("-") && before >= 0 && after < pieces.size()
-                            && !canBeMinus(pieces, i, before, after) && joinsTerm(pieces, before, after);
+        const bool hyphen = pieces.at(i).text == QLatin1String("-") && !formula && before >= 0
+                            && after < pieces.size() && !canBeMinus(pieces, i, before, after, role)
+                            && joinsTerm(pieces, before, after);
         if (hyphen)
             pieces[i].kind = PieceKind::Hyphen;
         else
@@ -811,14 +925,149 @@ void readGaps(QVector<AnswerPiece> &pieces)
     }
 }
 
+// Whether a number, or a sign and a number, follows the piece at i.
+bool numberAfter(const QVector<AnswerPiece> &pieces, int i)
+{
+    i = nonBlankAfter(pieces, i);
+    if (i < pieces.size() && (isDashPiece(pieces.at(i)) || isMark(pieces.at(i), QLatin1Char('+'))))
+        ++i;
+    return i < pieces.size() && pieces.at(i).kind == PieceKind::Number;
+}
+
+// Whether the piece at i is a name, or a part of one: letters, a numeral,
+// a letter of another script; or a number, where numbers count.
+bool nameAt(const QVector<AnswerPiece> &pieces, int i, bool numbers)
+{
+    if (i < 0 || i >= pieces.size())
+        return false;
+    const AnswerPiece &piece = pieces.at(i);
+    return lettersOfTerm(piece) || piece.kind == PieceKind::Numeral || (numbers && piece.kind == PieceKind::Number);
+}
+
+// Whether the title mark at i, alone, may be one: one opening before a name
+// ("《执业医师法"), or closing after a name and before no number
+// ("执业医师法》"; not "〈60", "尿蛋白》3.5").
+bool loneTitleMark(const QVector<AnswerPiece> &pieces, int i)
+{
+    const QChar sign = pieces.at(i).text.at(0);
+    if (sign == QLatin1Char('<') || sign == Sign::atMost)
+        return nameAt(pieces, i + 1, false);
+    return nameAt(pieces, i - 1, true) && !numberAfter(pieces, i);
+}
+
+// Either pieces of a pair whose other never came: a title mark alone may
+// still be one, as the key tells (a stored answer's is); others are the
+// sign. Those that can read as nothing but nothing, quotes, are not there.
+void settleLonePairs(QVector<AnswerPiece> &pieces, int pairs, const QVector<bool> &titlePairs)
+{
+    QVector<quint8> seen(pairs + 1, 0);
+    for (const AnswerPiece &piece : pieces) {
+        if (piece.kind == PieceKind::Either && piece.partner > 0)
+            ++seen[piece.partner];
+    }
+    QVector<bool> leftOut;
+    for (int i = 0; i < pieces.size(); ++i) {
+        AnswerPiece &piece = pieces[i];
+        if (piece.kind != PieceKind::Either)
+            continue;
+        if (!piece.text.isEmpty() || !piece.letter.isNull()) {
+            const bool lone = piece.partner > 0 && seen.at(piece.partner) < 2;
+            if (lone && !(titlePairs.at(piece.partner) && loneTitleMark(pieces, i))) {
+                piece.kind = PieceKind::Mark;
+                piece.partner = -1;
+            }
+            continue;
+        }
+        if (leftOut.isEmpty())
+            leftOut.resize(pieces.size());
+        leftOut[i] = true;
+    }
+    if (!leftOut.isEmpty())
+        removeLeftOut(pieces, leftOut);
+}
+
+// The Either pieces of a stored answer as it is written with care: title
+// marks (of the pairs titlePairs names) and the keyboard's double quote
+// are not there, an x with a letter is the letter, other signs are signs.
+void settleStored(QVector<AnswerPiece> &pieces, const QVector<bool> &titlePairs)
+{
+    QVector<bool> leftOut;
+    for (int i = 0; i < pieces.size(); ++i) {
+        AnswerPiece &piece = pieces[i];
+        if (piece.kind != PieceKind::Either)
+            continue;
+        const bool notThere = (piece.partner > 0 && titlePairs.at(piece.partner)) || piece.text == doublePrime;
+        piece.partner = -1;
+        if (!piece.letter.isNull()) {
+            piece = makePiece(PieceKind::Word, piece.letter);
+        } else if (!notThere && !piece.text.isEmpty()) {
+            piece.kind = PieceKind::Mark;
+        } else {
+            if (leftOut.isEmpty())
+                leftOut.resize(pieces.size());
+            leftOut[i] = true;
+        }
+    }
+    if (!leftOut.isEmpty())
+        removeLeftOut(pieces, leftOut);
+}
+
+// The pairs of a typed answer by place: the first of each names the other,
+// whose reading follows its own.
+void linkPairs(QVector<AnswerPiece> &pieces, int pairs)
+{
+    QVector<int> first(pairs + 1, -1);
+    for (int i = 0; i < pieces.size(); ++i) {
+        AnswerPiece &piece = pieces[i];
+        const int pair = piece.kind == PieceKind::Either ? piece.partner : -1;
+        piece.partner = -1;
+        if (pair <= 0)
+            continue;
+        if (first.at(pair) < 0)
+            first[pair] = i;
+        else
+            pieces[first.at(pair)].partner = i;
+    }
+}
+
+// Whether the answer holds the sign of a formula, "=".
+bool hasFormulaSign(const QVector<AnswerPiece> &pieces)
+{
+    const auto equals = [](const AnswerPiece &piece) { return isMark(piece, QLatin1Char('=')); };
+    return std::any_of(pieces.cbegin(), pieces.cend(), equals);
+}
+
+// Brackets around the signs of a result alone are not there: "(+)" as +,
+// "(++)", "(-)".
+void dropResultBrackets(QVector<AnswerPiece> &pieces)
+{
+    const auto resultSign = [](const AnswerPiece &piece) {
+        return isMark(piece, QLatin1Char('+')) || isMark(piece, QLatin1Char('-')) || isMark(piece, Sign::plusMinus)
+               || isBlanks(piece);
+    };
+    QVector<bool> leftOut;
+    for (int open = 0; open < pieces.size(); ++open) {
+        if (!isMark(pieces.at(open), QLatin1Char('(')))
+            continue;
+        int close = open + 1;
+        while (close < pieces.size() && resultSign(pieces.at(close)))
+            ++close;
+        if (nonBlankAfter(pieces, open) == close || close == pieces.size()
+            || !isMark(pieces.at(close), QLatin1Char(')')))
+            continue;
+        if (leftOut.isEmpty())
+            leftOut.resize(pieces.size());
+        leftOut[open] = leftOut[close] = true;
+        open = close;
+    }
+    if (!leftOut.isEmpty())
+        removeLeftOut(pieces, leftOut);
+}
+
 } // namespace
 
 AnswerReader::AnswerReader(const QString &text, TypedAnswer::Role role) : role(role), glyphs(foldedGlyphs(text))
 {
-    for (int i = glyphs.size() - 2; i >= 0 && lastCloser < 0; --i) {
-        if (at(i) == QLatin1Char('>') && at(i + 1) == QLatin1Char('>'))
-            lastCloser = i;
-    }
 }
 
 int AnswerReader::characters() const
@@ -832,7 +1081,9 @@ QVector<TypedAnswer::Piece> AnswerReader::read()
     pieces.reserve(glyphs.size());
     while (next < glyphs.size()) {
         const AnswerGlyph &glyph = glyphs.at(next);
-        if (glyph.numeral)
+        if (next == skipped)
+            ++next;
+        else if (glyph.numeral)
             readNumerals();
         else if (raisedAt(next) || glyph.c == QLatin1Char('^'))
             readRaised();
@@ -840,7 +1091,7 @@ QVector<TypedAnswer::Piece> AnswerReader::read()
             readSeparators();
         else if (isDigit(glyph.c) || (decimalPointAt(next) && pointOpensNumber()))
             readNumber();
-        else if (readTimes())
+        else if (readProduct())
             continue;
         else if (isDash(glyph.c) || (glyph.c == QLatin1Char('~') && !opensPiece()))
             readDash();
@@ -850,26 +1101,34 @@ QVector<TypedAnswer::Piece> AnswerReader::read()
             readSign();
     }
     finish();
-    return pieces;
+    // Handed over, not shared: the comparison writes the readings it
+    // chooses into them.
+    return std::move(pieces);
 }
 
 // Steps 9 to 13.
 void AnswerReader::finish()
 {
-    while (!pieces.isEmpty() && pieces.back().kind == PieceKind::Gap)
-        pieces.removeLast();
-    if (!pieces.isEmpty() && pieces.front().kind == PieceKind::Gap)
-        pieces.removeFirst();
+    settleLonePairs(pieces, pairs, titlePairs);
+    trimGaps(pieces);
     if (role == TypedAnswer::Role::Stored)
         readAlleles(pieces);
     readWordNumerals(pieces, role);
     readRanges(pieces);
-    readDashes(pieces);
+    readDashes(pieces, role, formula || hasFormulaSign(pieces));
+    dropResultBrackets(pieces);
     readGaps(pieces);
     for (AnswerPiece &piece : pieces) {
         if (piece.kind == PieceKind::Abbreviation)
             piece.kind = PieceKind::Word;
     }
+    if (role == TypedAnswer::Role::Typed) {
+        if (pairs > 0)
+            linkPairs(pieces, pairs);
+        return;
+    }
+    settleStored(pieces, titlePairs);
+    trimGaps(pieces);
 }
 
 int AnswerReader::pastBlanks(int i) const
@@ -884,6 +1143,28 @@ int AnswerReader::beforeBlanks(int i) const
     while (isBlank(at(i)))
         --i;
     return i;
+}
+
+// Whether the blanks at next part a formula's number from the digits and
+// sign of its charge, which go on with it ("SO4 2-" as SO4²⁻).
+bool AnswerReader::chargeAfterBlanks() const
+{
+    const int size = pieces.size();
+    if (!isBlank(at(next)) || size < 2 || pieces.back().kind != PieceKind::Number || hasExponent(pieces.back())
+        || !TypedAnswer::isLetters(pieces.at(size - 2).kind))
+        return false;
+    int i = pastBlanks(next);
+    const int digits = i;
+    while (isDigit(at(i)))
+        ++i;
+    if (i == digits)
+        return false;
+    i = pastBlanks(i);
+    if (at(i) != QLatin1Char('+') && !isDash(at(i)))
+        return false;
+    // The sign ends the charge.
+    const QChar after = at(i + 1);
+    return !(after.isLetterOrNumber() || isDash(after) || after == QLatin1Char('+'));
 }
 
 bool AnswerReader::separatorAt(int i) const
@@ -933,9 +1214,20 @@ void AnswerReader::push(PieceKind kind, const QString &text)
     pieces.append(makePiece(kind, text));
 }
 
+// The text of a sign of one character, made once for a reading: a paste
+// of a megabyte of signs shares them.
+QString AnswerReader::oneSign(QChar sign)
+{
+    auto text = signTexts.constFind(sign.unicode());
+    if (text == signTexts.cend())
+        text = signTexts.insert(sign.unicode(), QString(sign));
+    return *text;
+}
+
 // Numeral signs in a row are one numeral where they write one ("ⅩⅢ" 13).
 void AnswerReader::readNumerals()
 {
+    ++names;
     const int start = next;
     while (next < glyphs.size() && glyphs.at(next).numeral)
         ++next;
@@ -954,6 +1246,11 @@ void AnswerReader::readNumerals()
 
 void AnswerReader::readSeparators()
 {
+    if (chargeAfterBlanks()) {
+        next = pastBlanks(next);
+        chargeGoesOn = true;
+        return;
+    }
     QString text;
     while (next < glyphs.size() && separatorAt(next)) {
         const QChar c = at(next);
@@ -965,6 +1262,9 @@ void AnswerReader::readSeparators()
             ++next;
         }
     }
+    // A title is not parted: its marks, where one is parted, are signs.
+    if (!isBlanks(makePiece(PieceKind::Gap, text)))
+        openTitles.clear();
     if (!pieces.isEmpty() && pieces.back().kind == PieceKind::Gap)
         pieces.back().text += text;
     else
@@ -973,9 +1273,11 @@ void AnswerReader::readSeparators()
 
 // Digits with points between digits; a number by its value where one point
 // makes it a decimal, the numbers as they stand in a run of points. Raised
-// digits read on the line go on with the number before them ("SO4²⁻").
+// digits read on the line go on with the number before them ("SO4²⁻"), as
+// do the digits of a charge after blanks ("SO4 2-").
 void AnswerReader::readNumber()
 {
+    ++names;
     const bool raised = glyphs.at(next).raised;
     QString digits;
     int points = 0;
@@ -991,8 +1293,9 @@ void AnswerReader::readNumber()
         }
         ++next;
     }
-    const bool goesOn = raised && points == 0 && !pieces.isEmpty() && pieces.back().kind == PieceKind::Number
-                        && !hasExponent(pieces.back());
+    const bool goesOn = (raised || chargeGoesOn) && points == 0 && !pieces.isEmpty()
+                        && pieces.back().kind == PieceKind::Number && !hasExponent(pieces.back());
+    chargeGoesOn = false;
     if (goesOn) {
         pieces.back().text += digits;
         return;
@@ -1010,41 +1313,69 @@ void AnswerReader::readNumber()
     }
 }
 
-// Latin letters; a point after a single letter is the point of an
-// abbreviation ("q.d.", "i.v.", "q.8h"). Letters read on the line after
-// raised ones ("XᴬXᵃ") go on with the word before them.
+// Latin letters. A point between letters and letters, or a name and
+// digits, is a gap: an abbreviation's ("b.i.d.", "iv.gtt") or a product's
+// ("kg.d", "min.1.73"), which the key's product dot meets (step 15). Other
+// points after a single letter are an abbreviation's, not there ("q.8h",
+// "q.12.h", "q."). The letters of an abbreviation are no numeral. Letters
+// read on the line after raised ones ("XᴬXᵃ") go on with the word before
+// them.
 void AnswerReader::readWord()
 {
+    ++names;
     QString letters;
-    bool abbreviation = false;
+    Kind kind = PieceKind::Word;
     for (;;) {
         const int start = next;
         while (isLatinLetter(at(next)) && !raisedAt(next))
             letters += at(next++);
-        if (next - start != 1 || at(next) != QLatin1Char('.') || !abbreviationGoesOn(next + 1))
+        const bool single = next - start == 1;
+        if (at(next) != QLatin1Char('.'))
             break;
-        abbreviation = true;
-        ++next;
-        if (!isLatinLetter(at(next)))
-            break;
+        // What follows the point on the line; raised text is read apart.
+        const QChar after = raisedAt(next + 1) ? QChar() : at(next + 1);
+        if (isLatinLetter(after) || (!single && isDigit(after))) {
+            ++next;
+            if (single)
+                kind = PieceKind::Abbreviation;
+            pushLetters(letters, kind);
+            letters.clear();
+            push(PieceKind::Gap, QStringLiteral("."));
+            if (isLatinLetter(after))
+                continue;
+            return;
+        }
+        if (single && (!isDigit(after) || abbreviationGoesOn(next + 1))) {
+            ++next;
+            kind = PieceKind::Abbreviation;
+        }
+        break;
     }
-    const Kind kind = abbreviation ? PieceKind::Abbreviation : PieceKind::Word;
+    pushLetters(letters, kind);
+}
+
+// Letters of a word, which go on with a word just before them.
+void AnswerReader::pushLetters(const QString &letters, Kind kind)
+{
     if (!pieces.isEmpty() && (pieces.back().kind == PieceKind::Word || pieces.back().kind == PieceKind::Abbreviation)) {
         pieces.back().text += letters;
-        if (abbreviation)
+        if (kind == PieceKind::Abbreviation)
             pieces.back().kind = kind;
         return;
     }
     push(kind, letters);
 }
 
-// Whether what follows a point after a single letter goes on with the
-// abbreviation: letters, or digits and a letter ("q.8h"; not "B.12").
+// Whether digits after a point after a single letter go on with the
+// abbreviation: a letter follows them, or a point and a letter ("q.8h",
+// "q.12.h"; not "B.12").
 bool AnswerReader::abbreviationGoesOn(int i) const
 {
     while (isDigit(at(i)))
         ++i;
-    return !isDigit(at(i - 1)) || isLatinLetter(at(i));
+    if (at(i) == QLatin1Char('.'))
+        ++i;
+    return isLatinLetter(at(i));
 }
 
 // Raised text, or a caret: the exponent of a number standing alone, else
@@ -1059,6 +1390,20 @@ void AnswerReader::readRaised()
     const bool base = exponentBase();
     if (base && readExponent(caret))
         return;
+    // A bracket raised to a power ("(ad-bc)²") is a formula's. Brackets
+    // holding brackets before a power may group what the key writes
+    // without them ("[身高(m)]²"), which the key tells; a stored answer's
+    // are brackets.
+    const bool bracketRaised = closedBracket.closes >= 0 && closedBracket.closes == pieces.size() - 1;
+    formula = formula || bracketRaised;
+    if (bracketRaised && closedBracket.holds) {
+        const int pair = newPair(false);
+        for (const int bracket : {closedBracket.opens, closedBracket.closes}) {
+            pieces[bracket].kind = PieceKind::Either;
+            pieces[bracket].partner = pair;
+        }
+        closedBracket = Bracket();
+    }
     if (!caret) {
         lineFrom = next;
         while (lineFrom < glyphs.size() && glyphs.at(lineFrom).raised)
@@ -1068,6 +1413,23 @@ void AnswerReader::readRaised()
     // A caret after a number that no exponent follows stays ("10^n").
     if (base)
         push(PieceKind::Mark, QStringLiteral("^"));
+    else
+        skipRaisedBrackets();
+}
+
+// After a caret that raises text on the line, brackets around digits and
+// signs are not there: "Ca^(2+)" as Ca2+, "lg^(-1)" as lg-1.
+void AnswerReader::skipRaisedBrackets()
+{
+    if (at(next) != QLatin1Char('('))
+        return;
+    int close = next + 1;
+    while (isDigit(at(close)) || at(close) == QLatin1Char('+') || isDash(at(close)))
+        ++close;
+    if (close > next + 1 && at(close) == QLatin1Char(')')) {
+        ++next;
+        skipped = close;
+    }
 }
 
 // Whether the last piece is a number standing alone, the base of an
@@ -1079,8 +1441,8 @@ bool AnswerReader::exponentBase() const
     if (pieces.size() == 1)
         return true;
     const AnswerPiece &before = pieces.at(pieces.size() - 2);
-    const QChar last = before.text.back();
-    return !TypedAnswer::isLetters(before.kind) && !(before.kind == PieceKind::Mark && last.isLetter() && !isHan(last));
+    const bool letter = before.kind == PieceKind::Mark && before.text.back().isLetter() && !isHan(before.text.back());
+    return !TypedAnswer::isLetters(before.kind) && !letter;
 }
 
 // A sign and digits after the base: its exponent, in brackets after a
@@ -1116,110 +1478,241 @@ void AnswerReader::readSign()
     case '\'':
         readQuote();
         return;
+    case '"':
+        readDoubleQuote();
+        return;
     case Sign::prime:
         push(PieceKind::Mark, QStringLiteral("'"));
         return;
     case Sign::leftTitleMark:
-        // The input method's less than, else a title mark.
-        if (!titleEndsAfter(next) && angleBetweenNameAndNumber())
-            readAngle(QLatin1Char('<'));
-        else
-            titleOpen = true;
-        return;
-    case Sign::rightTitleMark:
-        if (!titleOpen && angleBetweenNameAndNumber())
-            readAngle(QLatin1Char('>'));
-        else
-            titleOpen = false;
-        return;
     case Sign::leftAngleBracket:
-    case Sign::rightAngleBracket:
-        // Angle brackets, or less or greater than as the input method types them.
-        if (angleBetweenNameAndNumber())
-            readAngle(QLatin1Char(c == Sign::leftAngleBracket ? '<' : '>'));
-        else
-            push(PieceKind::Mark, QString(c));
+        openTitle(QLatin1Char('<'), true);
         return;
     case '<':
+        openTitle(c, false);
+        return;
+    case Sign::leftBlackBracket:
+        openTitle(QLatin1Char('['), false);
+        return;
+    case Sign::rightTitleMark:
+    case Sign::rightAngleBracket:
+        closeTitle(QLatin1Char('>'), true);
+        return;
     case '>':
-        if (at(next) == c && (c == QLatin1Char('<') ? lastCloser > next : titleMarksOpen)) {
-            titleMarksOpen = c == QLatin1Char('<');
-            ++next;
-            return;
-        }
-        readAngle(c);
+        closeTitle(c, false);
+        return;
+    case Sign::rightBlackBracket:
+        closeTitle(QLatin1Char(']'), false);
+        return;
+    case '(':
+    case '[':
+    case '{':
+        openBracket(c);
+        return;
+    case ')':
+    case ']':
+    case '}':
+        closeBracket(c);
         return;
     case '+':
-        if (!plusOfNumber())
+        // "+/-" is typed for "±".
+        if (at(next) == QLatin1Char('/') && isDash(at(next + 1))) {
+            next += 2;
+            push(PieceKind::Mark, oneSign(Sign::plusMinus));
+        } else if (!plusOfNumber()) {
             push(PieceKind::Mark, QStringLiteral("+"));
+        }
         return;
     case '.':
-    case Sign::ideographicFullStop:
-        // A full stop ending a piece.
-        if (next == glyphs.size() || separatorAt(next))
+    case Sign::ideographicFullStop: {
+        // A full stop ending a piece, quotes after it or not, and the point
+        // after the number of an abbreviation ("q.12.h").
+        int after = next;
+        while (at(after) == QLatin1Char('"'))
+            ++after;
+        if (after == glyphs.size() || separatorAt(after) || pointOfAbbreviation())
             return;
         break;
+    }
     default:
+        names += c.isLetter();
         break;
     }
-    push(PieceKind::Mark, QString(c));
+    push(PieceKind::Mark, oneSign(c));
 }
 
-// A single quote just read: a prime after a digit ("5'端"), or after a
-// letter where it closes no quote ("F(ab')₂", but "‘Apgar’"); else a
-// quote, which is not there.
+void AnswerReader::openBracket(QChar bracket)
+{
+    if (!openBrackets.isEmpty())
+        openBrackets.back().holds = true;
+    Bracket bracketOpen;
+    bracketOpen.opens = pieces.size();
+    openBrackets.append(bracketOpen);
+    push(PieceKind::Mark, oneSign(bracket));
+}
+
+// A closing bracket. Square or curly brackets holding brackets are the
+// outer ones of a formula, as round ones ("[(a+b)(c+d)]").
+void AnswerReader::closeBracket(QChar bracket)
+{
+    push(PieceKind::Mark, oneSign(bracket));
+    if (openBrackets.isEmpty())
+        return;
+    closedBracket = openBrackets.takeLast();
+    closedBracket.closes = pieces.size() - 1;
+    if (closedBracket.holds && bracket != QLatin1Char(')')) {
+        pieces[closedBracket.opens].text = QStringLiteral("(");
+        pieces.back().text = QStringLiteral(")");
+    }
+}
+
+// Whether the point just read follows the number of an abbreviation before
+// its letter ("q.12.h").
+bool AnswerReader::pointOfAbbreviation() const
+{
+    const int size = pieces.size();
+    return isLatinLetter(at(next)) && size >= 2 && pieces.at(size - 1).kind == PieceKind::Number
+           && pieces.at(size - 2).kind == PieceKind::Abbreviation;
+}
+
+// Whether the last piece is a letter, a Greek letter or a number, which a
+// prime may follow.
+bool AnswerReader::afterLetterOrDigit() const
+{
+    if (pieces.isEmpty())
+        return false;
+    const AnswerPiece &before = pieces.back();
+    return TypedAnswer::isLetters(before.kind) || isGreekMark(before) || before.kind == PieceKind::Number;
+}
+
+// A new pair of Either pieces; whether title marks may be what it is.
+int AnswerReader::newPair(bool titleMarks)
+{
+    if (titlePairs.isEmpty())
+        titlePairs.append(false);
+    titlePairs.append(titleMarks);
+    return ++pairs;
+}
+
+// A typed sign of two readings (step 6): as the sign, or as the letter, or
+// nothing where there is none; one of a pair reads as the other does.
+void AnswerReader::pushEither(const QString &sign, int pair, QChar letter)
+{
+    AnswerPiece either = makePiece(PieceKind::Either, sign);
+    either.letter = letter;
+    either.partner = pair;
+    pieces.append(either);
+}
+
+// A single quote just read, or a run of them. A run after a letter or a
+// digit is as many primes ("Fab''", "1'30''"). One alone is a quote where
+// no letter or digit is before it, or where it closes a quote so opened
+// ("‘4’字"); after a letter or a digit it is a prime ("F(ab')₂", "5'端"),
+// but where a quote may close after it, or it may close one, it may be a
+// quote too, which the key tells (step 6), it and the one it pairs with
+// alike ("Charcot'三联征'").
 void AnswerReader::readQuote()
 {
-    const AnswerPiece *before = pieces.isEmpty() ? nullptr : &pieces.back();
-    const bool afterLetter = before && (TypedAnswer::isLetters(before->kind) || isGreekMark(*before));
-    if ((before && before->kind == PieceKind::Number) || (afterLetter && !quoteOpen))
-        push(PieceKind::Mark, QStringLiteral("'"));
-    else
-        quoteOpen = !quoteOpen;
-}
-
-// A less or greater than sign just read, or at most or at least with "=".
-void AnswerReader::readAngle(QChar sign)
-{
-    if (at(next) != QLatin1Char('=')) {
-        push(PieceKind::Mark, QString(sign));
+    int run = 1;
+    while (at(next) == QLatin1Char('\'') && !raisedAt(next)) {
+        ++run;
+        ++next;
+    }
+    const bool primed = afterLetterOrDigit();
+    if (primed && run > 1) {
+        for (; run > 0; --run)
+            push(PieceKind::Mark, QStringLiteral("'"));
         return;
     }
+    if (!primed && openQuote > 0) {
+        // Closing a quote whose opening one may be a prime: a quote.
+        pushEither(QString(), openQuote);
+        openQuote = 0;
+        return;
+    }
+    if (!primed || openQuote < 0) {
+        openQuote = openQuote == 0 ? -1 : 0;
+        return;
+    }
+    if (openQuote > 0) {
+        pushEither(QStringLiteral("'"), openQuote);
+        openQuote = 0;
+        return;
+    }
+    openQuote = newPair(false);
+    pushEither(QStringLiteral("'"), openQuote);
+}
+
+// The keyboard's double quote just read: after a letter or a digit it may
+// be a double prime ("1'30\""), which the key tells (a stored answer's is a
+// quote); else it is a quote, which is not there.
+void AnswerReader::readDoubleQuote()
+{
+    if (afterLetterOrDigit())
+        pushEither(doublePrime);
+}
+
+// A less or greater than sign with "=" after it, read as at most or at
+// least: a comparison, never a title mark ("《=8分", "IgG》=IgA"), so that
+// the "=" is never read away with a title mark.
+bool AnswerReader::readComparison(QChar sign)
+{
+    const bool angle = sign == QLatin1Char('<') || sign == QLatin1Char('>');
+    if (!angle || at(next) != QLatin1Char('='))
+        return false;
     ++next;
     push(PieceKind::Mark, QString(QChar(sign == QLatin1Char('<') ? Sign::atMost : Sign::atLeast)));
+    return true;
 }
 
-// Whether a "》" comes from i on before any separator, so that a "《"
-// before i opens a title. Where one looked before reaches, it has looked.
-bool AnswerReader::titleEndsAfter(int i)
+// A sign that may open a title: "《", "〈", "<" or "【". Closed by a sign
+// that may close one ("》", "〉", ">", "】") before a separator parts them,
+// the pair of a typed answer are title marks or signs, as the key tells
+// (step 6); a stored answer's are title marks where "《" or "〈" opens
+// them, else signs. Not closed, it is the sign ("《60" as <60). Inside a
+// title, such a sign opens one only doubling the sign that opened it
+// ("〈〈执业医师法〉〉"); else it is a sign once the title closes, and alone
+// where it never does. Blanks inside title marks are not there.
+void AnswerReader::openTitle(QChar sign, bool titleMark)
 {
-    if (i > titleStop) {
-        titleStop = i;
-        while (titleStop < glyphs.size() && at(titleStop) != Sign::rightTitleMark && !separatorAt(titleStop))
-            ++titleStop;
+    const QChar opener = at(next - 1);
+    if (readComparison(sign))
+        return;
+    const bool inside = !openTitles.isEmpty();
+    const bool doubling = inside && openTitles.back().opener == opener && pieces.back().kind == PieceKind::Either
+                          && pieces.back().partner == openTitles.back().pair;
+    pushEither(oneSign(sign), newPair(titleMark));
+    if (inside && !doubling) {
+        openTitles.back().signs.append(pieces.size() - 1);
+        return;
     }
-    return at(titleStop) == Sign::rightTitleMark;
+    openTitles.append({pairs, names, opener, {}});
+    next = pastBlanks(next);
 }
 
-// Whether the title mark or angle bracket just read stands between a name
-// or a number and a number, its sign read with it, or between a number and
-// a name ("PaO2《60", "尿蛋白 》3.5", "PaO2〈60", "BE《-3", "E/e′》14",
-// "-2.5《T值"), where it is typed for < or >.
-bool AnswerReader::angleBetweenNameAndNumber() const
+// A title holds a name: a sign that would close one holding none closes
+// nothing, nor is the one it would close closed.
+void AnswerReader::closeTitle(QChar sign, bool titleMark)
 {
-    int before = beforeBlanks(next - 2);
-    while (at(before) == Sign::prime || at(before) == QLatin1Char('\''))
-        --before;
-    int after = pastBlanks(next);
-    if (at(after) == QLatin1Char('='))
-        after = pastBlanks(after + 1);
-    const bool name = at(before).isLetter();
-    const bool number = isDigit(at(before));
-    if (number && at(after).isLetter())
-        return true;
-    if (isDash(at(after)) || at(after) == QLatin1Char('+'))
-        ++after;
-    return (name || number) && isDigit(at(after));
+    if (readComparison(sign))
+        return;
+    const QString reading = oneSign(sign);
+    if (!openTitles.isEmpty() && names > openTitles.back().namesBefore) {
+        const OpenTitle title = openTitles.takeLast();
+        for (const int inside : title.signs) {
+            pieces[inside].kind = PieceKind::Mark;
+            pieces[inside].partner = -1;
+        }
+        dropBlanksBefore();
+        pushEither(reading, title.pair);
+        return;
+    }
+    if (!openTitles.isEmpty())
+        openTitles.removeLast();
+    if (titleMark)
+        pushEither(reading, newPair(true));
+    else
+        push(PieceKind::Mark, reading);
 }
 
 // A dash or a tilde inside the text. A raised one is a sign, a charge; a
@@ -1254,40 +1747,95 @@ void AnswerReader::readDash()
     }
 }
 
-// The times sign as typed for it, blanks around it not counted: an
-// asterisk, or the letter x alone between a number (or a bracket closing
-// one) and a digit ("4x10^9"), or apart between two words ("AaBb x aabb").
-bool AnswerReader::readTimes()
+// A product sign as typed for it, blanks around it not counted. An
+// asterisk is "×". "×", an asterisk or "·" after a bracket (or its power)
+// before a bracket or a letter may be typed where the key writes none
+// ("(R-1)×(C-1)"); which the key tells (step 6), a stored answer's being a
+// sign. The letter x alone is "×" between a number (or a bracket closing
+// one) and a digit ("4x10^9"); where else a times sign may stand, as
+// between two words apart ("AaBb x aabb"), or after a number before
+// letters ("1.5xHCO3"), it is "×" or the letter, which the key tells; a
+// stored answer's is "×" between two words apart, else the letter.
+bool AnswerReader::readProduct()
 {
     const QChar c = at(next);
-    const bool letterX =
-        c.toLower() == QLatin1Char('x') && !isLatinLetter(at(next - 1)) && !isLatinLetter(at(next + 1));
-    if (c != QLatin1Char('*') && !letterX)
+    const bool x = c.toLower() == QLatin1Char('x') && !isLatinLetter(at(next - 1));
+    const bool letterX = x && (!isLatinLetter(at(next + 1)) || isDigit(at(next - 1)));
+    const bool sign = c == QLatin1Char('*') || c == Sign::times || c == Sign::middleDot;
+    if (!sign && !letterX)
         return false;
     const int after = pastBlanks(next + 1);
     const AnswerPiece *before = lastNonBlank();
+    if (sign) {
+        const bool afterBracket = before
+                                  && (isMark(*before, QLatin1Char(')'))
+                                      || (before->kind == PieceKind::Number && lastNonBlank(1)
+                                          && isMark(*lastNonBlank(1), QLatin1Char(')'))));
+        const bool implied = afterBracket && (at(after) == QLatin1Char('(') || isLatinLetter(at(after)));
+        if (!implied && c != QLatin1Char('*'))
+            return false;
+        dropBlanksBefore();
+        const QString reading(QChar(c == Sign::middleDot ? Sign::middleDot : Sign::times));
+        if (implied)
+            pushEither(reading);
+        else
+            push(PieceKind::Mark, reading);
+        next = after;
+        return true;
+    }
     const bool betweenNumbers = before && (before->kind == PieceKind::Number || isMark(*before, QLatin1Char(')')))
                                 && isDigit(at(after));
     const bool betweenWords = before && TypedAnswer::isLetters(before->kind) && isBlank(at(next - 1))
                               && isBlank(at(next + 1)) && isLatinLetter(at(after));
-    if (letterX && !betweenNumbers && !betweenWords)
+    if (!betweenNumbers && !betweenWords && !timesAfter(after))
         return false;
     dropBlanksBefore();
-    push(PieceKind::Mark, QString(QChar(Sign::times)));
+    if (betweenNumbers)
+        push(PieceKind::Mark, QString(QChar(Sign::times)));
+    else
+        pushEither(QString(QChar(Sign::times)), -1, betweenWords && role == TypedAnswer::Role::Stored ? QChar() : c);
     next = after;
     return true;
 }
 
+// Whether a times sign may stand before the glyph at after, where an x
+// was typed: before a digit, a letter, a Chinese character or a bracket,
+// after something (a number, a name, a bracket), or first before a digit
+// ("x10^9").
+bool AnswerReader::timesAfter(int after) const
+{
+    const QChar c = at(after);
+    const AnswerPiece *before = lastNonBlank();
+    if (!before)
+        return isDigit(c);
+    const bool factorBefore = before->kind == PieceKind::Number || TypedAnswer::isLetters(before->kind)
+                              || isMark(*before, QLatin1Char(')')) || isHanMark(*before) || isGreekMark(*before);
+    return factorBefore && (isDigit(c) || isLatinLetter(c) || isHan(c) || c == QLatin1Char('('));
+}
+
+// Whether a dash on the line between a number standing alone and the
+// plus just read is a range's ("-3-+3"; not the charge of "HCO3-+8").
+bool AnswerReader::rangeDashBefore() const
+{
+    const int size = pieces.size();
+    if (size < 2 || pieces.back().kind != PieceKind::Dash || at(next - 2) != QLatin1Char('-')
+        || pieces.at(size - 2).kind != PieceKind::Number)
+        return false;
+    return size == 2 || !TypedAnswer::isLetters(pieces.at(size - 3).kind);
+}
+
 // Whether the plus just read is a number's sign that may be left out: it
-// opens the answer, a range's end or a bracket, or follows a separator
-// after a number ("-3,+3"); not the charge of "Na+", the sum of "3 +4" nor
-// a karyotype's gain ("47,XX,+21").
+// opens the answer, a range's end after a tilde or a dash, a bracket or a
+// comparison ("BE>+3"), or follows a separator after a number ("-3,+3");
+// not the charge of "Na+", the sum of "3 +4", a sum after a charge
+// ("HCO₃⁻+8") nor a karyotype's gain ("47,XX,+21").
 bool AnswerReader::plusOfNumber() const
 {
-    if (!isDigit(at(next)) && !isPoint(at(next)))
+    if (!isDigit(at(next)) && !decimalPointAt(next))
         return false;
     const AnswerPiece *before = lastNonBlank();
-    if (!before || isDashPiece(*before) || isMark(*before, QLatin1Char('~')) || isMark(*before, QLatin1Char('(')))
+    if (!before || before->text == QLatin1String("~") || isMark(*before, QLatin1Char('(')) || isComparison(*before)
+        || rangeDashBefore())
         return true;
     if (before->kind != PieceKind::Gap)
         return false;

@@ -2,6 +2,8 @@
 
 #include "AnswerReader.h"
 
+#include <algorithm>
+
 namespace {
 
 using AnswerPiece = TypedAnswer::Piece;
@@ -19,10 +21,17 @@ struct PieceCursor {
     const AnswerPiece &current() const { return pieces.at(piece); }
     bool at(PieceKind kind) const { return !atEnd() && current().kind == kind; }
     bool atGap() const { return !atEnd() && TypedAnswer::isGap(current().kind); }
+    bool atSign(QChar sign) const
+    {
+        return offset == 0 && at(PieceKind::Mark) && current().text.size() == 1 && current().text.at(0) == sign;
+    }
+    // A dash, or a middle dot between names ("格林·巴利").
     bool atDash() const
     {
-        return offset == 0 && (at(PieceKind::Hyphen) || (at(PieceKind::Mark) && current().text == QLatin1String("-")));
+        return offset == 0 && (at(PieceKind::Hyphen) || atSign(QLatin1Char('-')) || atSign(AnswerSign::middleDot));
     }
+    // In a word of letters, past its first.
+    bool insideLetters() const { return offset > 0 && TypedAnswer::isLetters(current().kind); }
     QChar character() const { return current().text.at(offset); }
     void step()
     {
@@ -36,6 +45,74 @@ struct PieceCursor {
     }
 };
 
+// A product sign: "×" or "·".
+bool productSign(QChar c)
+{
+    return c == AnswerSign::times || c == AnswerSign::middleDot;
+}
+
+// Step 15: a sign of the stored answer against a typed one: the same, or
+// two product signs.
+bool sameSign(QChar stored, QChar typed)
+{
+    return stored == typed || (productSign(stored) && productSign(typed));
+}
+
+// A gap of blanks alone.
+bool onlyBlanks(const AnswerPiece &gap)
+{
+    return TypedAnswer::isGap(gap.kind) && gap.text.count(QLatin1Char(' ')) == gap.text.size();
+}
+
+// Passes what reads as nothing beside a sign: blanks, and Either pieces
+// left no reading.
+void passBlanks(PieceCursor &cursor)
+{
+    const auto nothing = [&cursor]() {
+        const AnswerPiece &piece = cursor.current();
+        return onlyBlanks(piece) || (piece.kind == PieceKind::Either && piece.text.isEmpty() && piece.letter.isNull());
+    };
+    while (cursor.offset == 0 && !cursor.atEnd() && nothing())
+        cursor.skip();
+}
+
+// How many times in a row, blanks between passed over, the answer reads
+// the sign from the cursor on, or, in a typed answer, may read it; up to a
+// few, more than a sign is written in a row.
+int timesRead(PieceCursor cursor, const QString &sign)
+{
+    const int most = 8;
+    int times = 0;
+    for (; times < most; ++times, passBlanks(cursor)) {
+        for (QChar c : sign) {
+            const bool mark = cursor.at(PieceKind::Mark) || cursor.at(PieceKind::Either);
+            if (cursor.offset != 0 || !mark || cursor.current().text.isEmpty() || !sameSign(cursor.character(), c))
+                return times;
+            cursor.step();
+        }
+    }
+    return times;
+}
+
+// Whether a gap follows the piece at the cursor.
+bool gapAfter(PieceCursor cursor)
+{
+    cursor.skip();
+    return cursor.atGap();
+}
+
+// Step 6: whether the Either piece at the typed cursor reads as its sign:
+// the stored answer has it there more times in a row than the typed
+// answer has (or may have) it right after, blanks passed over, which meet
+// it first ("<<").
+bool readAsSign(const PieceCursor &stored, PieceCursor typed)
+{
+    const QString sign = typed.current().text;
+    typed.skip();
+    passBlanks(typed);
+    return !sign.isEmpty() && timesRead(stored, sign) > timesRead(typed, sign);
+}
+
 // Step 16: a letter of the stored answer's piece against a typed one.
 bool sameLetter(const AnswerPiece &stored, QChar letter, QChar typed)
 {
@@ -43,8 +120,9 @@ bool sameLetter(const AnswerPiece &stored, QChar letter, QChar typed)
 }
 
 // Step 17: a numeral as the other side writes it: by its number against a
-// number, by its letters against letters (with the case of the stored
-// answer's allele notation).
+// number, by its letters against letters, a word's or the parts of one
+// (with the case of the stored answer's allele notation, "xIx" for the
+// allele notation "xIx"), an abbreviation's points passed.
 bool spelled(const AnswerPiece &numeral, PieceCursor &other, bool otherStored)
 {
     if (other.atEnd())
@@ -56,13 +134,14 @@ bool spelled(const AnswerPiece &numeral, PieceCursor &other, bool otherStored)
         other.skip();
         return true;
     }
-    if (!TypedAnswer::isLetters(piece.kind))
-        return false;
-    const int word = other.piece;
+    const int first = other.piece;
     for (QChar letter : numeral.text) {
-        if (other.piece != word)
+        // An abbreviation's point between its letters ("I.V." for "Ⅳ").
+        if (other.piece != first && other.at(PieceKind::Gap) && other.current().text == QLatin1String("."))
+            other.skip();
+        if (other.atEnd() || !TypedAnswer::isLetters(other.current().kind))
             return false;
-        const bool same = otherStored ? sameLetter(piece, other.character(), letter)
+        const bool same = otherStored ? sameLetter(other.current(), other.character(), letter)
                                       : sameLetter(numeral, letter, other.character());
         if (!same)
             return false;
@@ -124,15 +203,34 @@ bool sameStep(PieceCursor &stored, PieceCursor &typed)
         return false;
     const QChar a = stored.character();
     const QChar b = typed.character();
-    if (letters ? !sameLetter(key, a, b) : a != b)
+    if (letters ? !sameLetter(key, a, b) : !sameSign(a, b))
         return false;
     stored.step();
     typed.step();
     return true;
 }
 
+// Whether the stored answer's sign at the cursor may be typed as the gap: a
+// product dot between units as blanks or a point ("kg d", "kg.d" for
+// "kg·d"), a slash between the numbers of a name's types as a separator
+// ("HPV16、18" for "HPV16/18").
+bool gapForSign(const PieceCursor &stored, const AnswerPiece &gap)
+{
+    if (stored.atSign(AnswerSign::middleDot)) {
+        const auto dot = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('.'); };
+        return gap.kind == PieceKind::Gap && std::all_of(gap.text.cbegin(), gap.text.cend(), dot);
+    }
+    const int slash = stored.piece;
+    const auto kind = [&stored](int piece) { return stored.pieces.at(piece).kind; };
+    return stored.atSign(QLatin1Char('/')) && slash >= 2 && slash + 1 < stored.end
+           && kind(slash - 1) == PieceKind::Number && TypedAnswer::isLetters(kind(slash - 2))
+           && kind(slash + 1) == PieceKind::Number;
+}
+
 // Step 15 for gaps: a gap meets a gap; one that only sets pieces apart, or
-// a thousands comma, may meet nothing. False where they cannot meet.
+// a thousands comma, may meet nothing, and so may typed blanks between
+// numerals read as letters ("i i" for "ii"; not "i,i"). False where they
+// cannot meet.
 bool passGap(PieceCursor &stored, PieceCursor &typed)
 {
     if (stored.atGap() && typed.atGap()) {
@@ -140,8 +238,14 @@ bool passGap(PieceCursor &stored, PieceCursor &typed)
         typed.skip();
         return true;
     }
+    if (typed.atGap() && gapForSign(stored, typed.current())) {
+        stored.skip();
+        typed.skip();
+        return true;
+    }
     PieceCursor &gap = stored.atGap() ? stored : typed;
-    if (gap.current().kind == PieceKind::Apart)
+    const bool blanksInWord = &gap == &typed && stored.insideLetters() && onlyBlanks(gap.current());
+    if (gap.current().kind == PieceKind::Apart && !blanksInWord)
         return false;
     gap.skip();
     return true;
@@ -187,7 +291,7 @@ bool TypedAnswer::isRight(const QString &typed, const QString &stored)
     // A longer answer is not read further than its characters.
     if (typedReader.characters() > longestTyping(storedReader.characters()))
         return false;
-    const TypedAnswer given(typedReader);
+    TypedAnswer given(typedReader);
     const TypedAnswer key(storedReader);
     // The blanks part where the answer line parts them (blanks()).
     const QString parting = blankParting(stored);
@@ -214,11 +318,18 @@ QStringList TypedAnswer::blanks(const QString &stored)
 // The typed pieces from next on against one blank of the stored answer,
 // its pieces from to end (steps 14 to 17); the blank ends where the typed
 // answer has a gap, or ends. next moves past the blank.
-bool TypedAnswer::matchesBlank(const TypedAnswer &stored, int from, int end, int &next) const
+bool TypedAnswer::matchesBlank(const TypedAnswer &stored, int from, int end, int &next)
 {
     PieceCursor key{stored.pieces, from, end};
     PieceCursor typed{pieces, next, pieces.size()};
     for (;;) {
+        // An Either is read where it stands: the stored answer's gap passed
+        // first, but not where the typed answer has one after it too.
+        if (typed.offset == 0 && typed.at(Kind::Either) && !(key.atGap() && !gapAfter(typed))) {
+            if (!readAs(typed.piece, readAsSign(key, typed)))
+                typed.skip();
+            continue;
+        }
         if (key.atEnd()) {
             if (typed.offset != 0 || !(typed.atEnd() || typed.atGap()))
                 return false;
@@ -234,4 +345,31 @@ bool TypedAnswer::matchesBlank(const TypedAnswer &stored, int from, int end, int
             return false;
         }
     }
+}
+
+// Step 6: an Either piece read as the stored answer reads at its place:
+// as its sign where the stored answer has it there, else as its letter,
+// else as nothing; the piece paired with it reads alike. Whether it reads
+// as something.
+bool TypedAnswer::readAs(int at, bool sign)
+{
+    Piece &piece = pieces[at];
+    if (piece.partner >= 0) {
+        Piece &other = pieces[piece.partner];
+        if (sign && !other.text.isEmpty()) {
+            other.kind = Kind::Mark;
+        } else {
+            other.text.clear();
+            other.letter = QChar();
+        }
+    }
+    if (sign) {
+        piece.kind = Kind::Mark;
+        return true;
+    }
+    if (piece.letter.isNull())
+        return false;
+    piece.kind = Kind::Word;
+    piece.text = piece.letter;
+    return true;
 }

@@ -2,9 +2,10 @@
 # judge-diff.sh OLDREV [NEWREV]: the fill-in judge of two revisions side by
 # side. Builds judgepairs against each revision's judge (NEWREV by default
 # the work tree), judges the same pairs with both (the corpus of real keys,
-# their typings and changes, the keys crossed, generated pairs) and prints
-# every pair whose verdict changed, as "old -> new", then a count for each
-# direction. Needs g++ and pkg-config's Qt5Core.
+# their typings and changes, the keys crossed, generated pairs, the rows of
+# the examiners' verdicts) and prints every pair whose verdict changed, as
+# "old -> new", then a count for each direction. Needs g++ and pkg-config's
+# Qt5Core.
 set -eu
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -41,7 +42,7 @@ build() {
     } >"$dir/judge.cpp"
     # shellcheck disable=SC2046
     g++ -std=c++17 -fPIC -O2 -I"$dir" -I"$here" $(pkg-config --cflags Qt5Core) \
-        "$dir/judge.cpp" "$here/judgepairs.cpp" "$here/JudgingCorpus.cpp" \
+        "$dir/judge.cpp" "$here/judgepairs.cpp" "$here/JudgingCorpus.cpp" "$here/ExaminerVerdicts.cpp" \
         $(pkg-config --libs Qt5Core) -o "$dir/judgepairs"
 }
 
@@ -50,7 +51,8 @@ judge_sources "${2:-}" "$work/new"
 build "$work/old"
 build "$work/new"
 
-"$work/new/judgepairs" --pairs "$root/tests/practice/data/judging-keys.tsv" >"$work/pairs"
+data="$root/tests/practice/data"
+"$work/new/judgepairs" --pairs "$data/judging-keys.tsv" "$data/examiner-verdicts.tsv" >"$work/pairs"
 "$work/old/judgepairs" <"$work/pairs" >"$work/old.out"
 "$work/new/judgepairs" <"$work/pairs" >"$work/new.out"
 

@@ -3,14 +3,19 @@
 //
 //   judgepairs                 reads "typed<TAB>stored[<TAB>what]" lines on stdin
 //                              and prints "verdict<TAB>typed<TAB>stored[<TAB>what]",
-//                              the verdict 1 (right) or 0
-//   judgepairs --pairs CORPUS  prints such lines to judge: every key of the
+//                              the verdict 1 (right) or 0; in the answers "\t",
+//                              "\n" and "\\" are a tab, a line feed and a
+//                              backslash
+//   judgepairs --pairs CORPUS [VERDICTS]
+//                              prints such lines to judge: every key of the
 //                              corpus file as stored, with its typings and
 //                              its changes, each key against every other,
-//                              and generated pairs, the same on every run
+//                              generated pairs, the same on every run, and
+//                              the rows of the examiners' verdicts file
 //
-// Exit status 0; 1 when the corpus cannot be read, 2 for a usage error.
+// Exit status 0; 1 when a file cannot be read, 2 for a usage error.
 
+#include "ExaminerVerdicts.h"
 #include "JudgingCorpus.h"
 #include "TypedAnswer.h"
 
@@ -56,16 +61,28 @@ QString mutated(const QString &text, QRandomGenerator &random)
     }
 }
 
-void printPair(QTextStream &out, const QString &typed, const QString &stored, const QString &what)
+// An answer on one line: its tabs, line feeds and backslashes escaped.
+QString escaped(QString answer)
 {
-    out << typed << '\t' << stored << '\t' << what << '\n';
+    return answer.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('\t'), QLatin1String("\\t"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
 }
 
-int printPairs(const QString &path)
+void printPair(QTextStream &out, const QString &typed, const QString &stored, const QString &what)
+{
+    out << escaped(typed) << '\t' << escaped(stored) << '\t' << what << '\n';
+}
+
+int printPairs(const QString &path, const QString &verdictsPath)
 {
     const JudgingCorpus corpus(path);
-    if (!corpus.error().isEmpty()) {
-        std::fprintf(stderr, "judgepairs: %s\n", qPrintable(corpus.error()));
+    const ExaminerVerdicts verdicts(verdictsPath);
+    QString error = corpus.error();
+    if (error.isEmpty() && !verdictsPath.isEmpty())
+        error = verdicts.error();
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "judgepairs: %s\n", qPrintable(error));
         return 1;
     }
     QTextStream out(stdout);
@@ -87,6 +104,11 @@ int printPairs(const QString &path)
         for (int change = 0; change < 3; ++change)
             printPair(out, mutated(answer, random), answer, QStringLiteral("generated, changed"));
     }
+    if (verdictsPath.isEmpty())
+        return 0;
+    for (const ExaminerVerdicts::Row &row : verdicts.rows())
+        printPair(out, row.typed, row.stored,
+                  QStringLiteral("examiners line %1 %2: %3").arg(row.line).arg(row.right ? "right" : "wrong", row.why));
     return 0;
 }
 
@@ -102,8 +124,9 @@ int judgeLines()
         if (tab < 0)
             continue;
         const int end = line.indexOf(QLatin1Char('\t'), tab + 1);
-        const QString typed = line.left(tab);
-        const QString stored = end < 0 ? line.mid(tab + 1) : line.mid(tab + 1, end - tab - 1);
+        const QString typed = ExaminerVerdicts::unescaped(line.left(tab));
+        const QString stored =
+            ExaminerVerdicts::unescaped(end < 0 ? line.mid(tab + 1) : line.mid(tab + 1, end - tab - 1));
         out << (TypedAnswer::isRight(typed, stored) ? '1' : '0') << '\t' << line << '\n';
     }
     return 0;
@@ -115,8 +138,8 @@ int main(int argc, char **argv)
 {
     if (argc == 1)
         return judgeLines();
-    if (argc == 3 && QByteArray(argv[1]) == "--pairs")
-        return printPairs(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: judgepairs [--pairs CORPUS] < pairs\n");
+    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--pairs")
+        return printPairs(QString::fromLocal8Bit(argv[2]), argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+    std::fprintf(stderr, "usage: judgepairs [--pairs CORPUS [VERDICTS]] < pairs\n");
     return 2;
 }
