@@ -12,8 +12,6 @@ namespace {
 
 // The file's own header, in front of the first page's b-tree header.
 constexpr int fileHeaderBytes = 100;
-constexpr quint8 interiorTablePage = 0x05;
-constexpr quint8 leafTablePage = 0x0d;
 // The engine's limit on the length of a value, and so of a record.
 constexpr qint64 longestRecord = 1000000000;
 // What a page followed as a link holds of the chain from it on.
@@ -193,8 +191,8 @@ bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
     if (type != interiorTablePage && type != leafTablePage)
         return false;
     parsed.leaf = type == leafTablePage;
-    const int cells = pageBig16(data + header + 3);
-    const int pointers = header + (parsed.leaf ? 8 : 12);
+    const int cells = pageBig16(data + header + cellCountAt);
+    const int pointers = header + (parsed.leaf ? leafHeaderBytes : interiorHeaderBytes);
     const int content = pointers + 2 * cells;
     if (content > usable)
         return false;
@@ -209,7 +207,7 @@ bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
         ++parsed.brokenCells;
     }
     if (!parsed.leaf)
-        parsed.children << load32be(data + header + 8);
+        parsed.children << load32be(data + header + rightmostChildAt);
     return true;
 }
 

@@ -20,6 +20,18 @@ struct CipherRecord;
 class BankSalvagePages
 {
 public:
+    // The b-tree page format: a page's header begins with its type and
+    // has the count of its cells at 3; an interior page's header ends with
+    // its rightmost child, so its cell pointers begin later than a leaf's.
+    static constexpr quint8 interiorIndexPage = 0x02;
+    static constexpr quint8 interiorTablePage = 0x05;
+    static constexpr quint8 leafIndexPage = 0x0a;
+    static constexpr quint8 leafTablePage = 0x0d;
+    static constexpr int cellCountAt = 3;
+    static constexpr int rightmostChildAt = 8;
+    static constexpr int leafHeaderBytes = 8;
+    static constexpr int interiorHeaderBytes = 12;
+
     // One row of a table leaf page: its rowid and where its record lies.
     struct Cell
     {

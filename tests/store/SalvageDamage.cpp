@@ -1,25 +1,20 @@
 #include "SalvageDamage.h"
 
+#include "BankSalvagePages.h"
+#include "BtreePages.h"
 #include "FixtureBank.h"
 
 #include <QFile>
 #include <QSet>
 #include <QtEndian>
 
+using BtreePages::big16;
+using BtreePages::big32;
+
 namespace {
 
 // Draws in a kind that found nothing to damage before the kind gives up.
 constexpr int attempts = 50;
-
-quint16 big16(const QByteArray &page, int at)
-{
-    return qFromBigEndian<quint16>(page.constData() + at);
-}
-
-quint32 big32(const QByteArray &page, int at)
-{
-    return qFromBigEndian<quint32>(page.constData() + at);
-}
 
 void put16(QByteArray &page, int at, quint16 value)
 {
@@ -29,21 +24,6 @@ void put16(QByteArray &page, int at, quint16 value)
 void put32(QByteArray &page, int at, quint32 value)
 {
     qToBigEndian(value, page.data() + at);
-}
-
-// The bytes a value of a serial type takes.
-int serialSize(quint64 type)
-{
-    static const int fixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
-    return type < 12 ? fixed[type] : int((type - 12) / 2);
-}
-
-quint64 readVarint(const QByteArray &page, int at, int end)
-{
-    quint64 value = 0;
-    for (int i = at; i < end; ++i)
-        value = value << 7 | (quint8(page.at(i)) & 0x7f);
-    return value;
 }
 
 bool writeFile(FixtureBank &bank, const QByteArray &bytes)
@@ -107,59 +87,6 @@ bool SalvageDamage::survey(FixtureBank &bank, const QByteArray &older, Layout &l
     return writeFile(bank, intact) && read;
 }
 
-QList<SalvageDamage::InteriorCell> SalvageDamage::interiorCells(const QByteArray &page)
-{
-    QList<InteriorCell> cells;
-    const int count = big16(page, 3);
-    for (int i = 0; i < count; ++i) {
-        const int at = big16(page, 12 + 2 * i);
-        const int end = varintEnd(page, at + 4);
-        cells << InteriorCell{big32(page, at), qint64(readVarint(page, at + 4, end)), at + 4, end - at - 4};
-    }
-    return cells;
-}
-
-int SalvageDamage::pointersAt(const QByteArray &page)
-{
-    // An interior page's header has its rightmost child too.
-    const quint8 type = quint8(page.at(0));
-    return type == 0x02 || type == 0x05 ? 12 : 8;
-}
-
-int SalvageDamage::indexRowidAt(const QByteArray &page, int cell, int &size)
-{
-    const int at = big16(page, pointersAt(page) + 2 * cell);
-    if (at < 8 || at >= page.size() - 2)
-        return -1;
-    const int record = varintEnd(page, at);
-    const int headerEnd = record + quint8(page.at(record));
-    int value = headerEnd;
-    quint64 type = 0;
-    for (int i = record + 1; i < headerEnd && headerEnd < page.size(); i = varintEnd(page, i)) {
-        value += serialSize(type);
-        type = readVarint(page, i, varintEnd(page, i));
-    }
-    size = serialSize(type);
-    return type >= 1 && type <= 6 && value + size <= page.size() ? value : -1;
-}
-
-QList<quint32> SalvageDamage::chain(FixtureBank &bank, quint32 first, int limit)
-{
-    QList<quint32> pages;
-    QByteArray plain;
-    for (quint32 page = first; page != 0 && pages.size() < limit && bank.readPage(int(page), plain);
-         page = big32(plain, 0))
-        pages << page;
-    return pages;
-}
-
-int SalvageDamage::varintEnd(const QByteArray &page, int at)
-{
-    for (int i = 0; i < 8 && at < page.size() && (quint8(page.at(at)) & 0x80); ++i)
-        ++at;
-    return at + 1;
-}
-
 SalvageDamage::SalvageDamage(FixtureBank &bank, const Layout &layout, quint32 seed)
     : bank(bank), layout(layout), random(seed), drawn(Kind(seed % KindCount))
 {
@@ -204,10 +131,11 @@ bool SalvageDamage::damage()
     case Noise:
         return noise();
     case StaleCopy:
+        return staleCopy();
     case KindCount:
         break;
     }
-    return staleCopy();
+    return false;
 }
 
 void SalvageDamage::tell(const QString &what)
@@ -284,7 +212,7 @@ bool SalvageDamage::cellPointer()
         const int value = how == 0   ? other.at
                           : how == 1 ? other.at + 1 + random.bounded(qMax(1, otherBytes - 1))
                           : how == 2 ? layout.usable + random.bounded(65536 - layout.usable)
-                                     : random.bounded(8 + 2 * cells.size());
+                                     : random.bounded(BankSalvagePages::leafHeaderBytes + 2 * cells.size());
         put16(plain, cells.at(cell).pointerAt, quint16(value));
         tell(QStringLiteral("%1 page %2: cell %3 points at %4 (another cell's at %5)")
                  .arg(table).arg(page).arg(cell).arg(value).arg(other.at));
@@ -336,8 +264,8 @@ bool SalvageDamage::cellCount()
     const int page = anyLeaf(&table);
     const int change = !layout.indexes.value(table).isEmpty() && random.bounded(2) == 0 ? -1 : 1;
     return edit(page, [&](QByteArray &plain) {
-        const int cells = big16(plain, 3);
-        put16(plain, 3, quint16(cells + change));
+        const int cells = big16(plain, BankSalvagePages::cellCountAt);
+        put16(plain, BankSalvagePages::cellCountAt, quint16(cells + change));
         tell(QStringLiteral("%1 page %2: cell count %3 -> %4").arg(table).arg(page).arg(cells).arg(cells + change));
         return cells > 1;
     });
@@ -354,10 +282,10 @@ bool SalvageDamage::childPointer()
     const QString btree = btrees.at(random.bounded(btrees.size()));
     const int page = anyOf(layout.interior.value(btree));
     return edit(page, [&](QByteArray &plain) {
-        const int cells = big16(plain, 3);
-        QList<int> links{8};
+        const int cells = big16(plain, BankSalvagePages::cellCountAt);
+        QList<int> links{BankSalvagePages::rightmostChildAt};
         for (int i = 0; i < cells; ++i)
-            links << big16(plain, 12 + 2 * i);
+            links << big16(plain, BankSalvagePages::interiorHeaderBytes + 2 * i);
         const int slot = random.bounded(links.size());
         const int how = random.bounded(4);
         const int neighbour = links.at(slot == 0 ? links.size() - 1 : slot - 1);
@@ -378,11 +306,11 @@ bool SalvageDamage::interiorKey()
     const QString table = layout.tables.at(random.bounded(layout.tables.size()));
     const int page = anyOf(layout.interior.value(table));
     return edit(page, [&](QByteArray &plain) {
-        const QList<InteriorCell> cells = interiorCells(plain);
+        const QList<BtreePages::InteriorCell> cells = BtreePages::interiorCells(plain);
         if (cells.size() < 2)
             return false;
         const int index = random.bounded(cells.size());
-        const InteriorCell &cell = cells.at(index);
+        const BtreePages::InteriorCell &cell = cells.at(index);
         const qint64 before = index > 0 ? cells.at(index - 1).key : cell.key - 64;
         const qint64 after = index + 1 < cells.size() ? cells.at(index + 1).key : cell.key + 64;
         const int how = random.bounded(3);
@@ -412,8 +340,9 @@ bool SalvageDamage::indexEntry()
     if (how == 0) {
         const QList<int> leaves = layout.leaves.value(index);
         return leaves.size() > 1 && edit(anyOf(layout.interior.value(index)), [&](QByteArray &plain) {
-                   const int cells = big16(plain, 3);
-                   const int at = big16(plain, 12 + 2 * random.bounded(qMax(1, cells)));
+                   const int cells = big16(plain, BankSalvagePages::cellCountAt);
+                   const int at =
+                       big16(plain, BankSalvagePages::interiorHeaderBytes + 2 * random.bounded(qMax(1, cells)));
                    const int slot = leaves.indexOf(int(big32(plain, at)));
                    if (cells == 0 || slot < 0)
                        return false;
@@ -424,17 +353,17 @@ bool SalvageDamage::indexEntry()
     }
     const int page = anyOf(layout.leaves.value(index));
     return edit(page, [&](QByteArray &plain) {
-        const int cells = big16(plain, 3);
+        const int cells = big16(plain, BankSalvagePages::cellCountAt);
         if (cells < 2)
             return false;
         if (how == 1) {
-            put16(plain, 3, quint16(cells - 1));
+            put16(plain, BankSalvagePages::cellCountAt, quint16(cells - 1));
             tell(QStringLiteral("%1 page %2: cell count %3 -> %4").arg(index).arg(page).arg(cells).arg(cells - 1));
             return true;
         }
         const int cell = random.bounded(cells);
         int size = 0;
-        const int at = indexRowidAt(plain, cell, size);
+        const int at = BtreePages::indexRowidAt(plain, cell, size);
         if (at < 0)
             return false;
         // Where the index is the table's only one, the row's own cell and
@@ -498,8 +427,8 @@ bool SalvageDamage::overflowLink()
     const LongCell &cell = layout.longCells.at(index);
     const LongCell &other = layout.longCells.at((index + 1 + random.bounded(layout.longCells.size() - 1))
                                                 % layout.longCells.size());
-    const QList<quint32> own = chain(bank, cell.first, layout.pageCount);
-    const QList<quint32> others = chain(bank, other.first, layout.pageCount);
+    const QList<quint32> own = BtreePages::chain(bank, cell.first, layout.pageCount);
+    const QList<quint32> others = BtreePages::chain(bank, other.first, layout.pageCount);
     const int how = random.bounded(4);
     const quint32 target = how == 0   ? others.value(random.bounded(qMax(1, others.size())))
                            : how == 1 ? 0
@@ -542,11 +471,11 @@ void SalvageDamage::noteMerged(const LongCell &damaged)
     QByteArray plain;
     if (!bank.readPage(damaged.page, plain))
         return;
-    const QList<quint32> pages = chain(bank, big32(plain, damaged.overflowAt), damaged.needed + 1);
-    if (pages.size() != damaged.needed || pages.toSet().size() != pages.size())
+    const QList<quint32> pages = BtreePages::chain(bank, big32(plain, damaged.overflowAt), damaged.needed + 1);
+    if (pages.size() != damaged.needed || QSet<quint32>(pages.cbegin(), pages.cend()).size() != pages.size())
         return;
     for (const LongCell &other : layout.longCells) {
-        const QList<quint32> theirs = chain(bank, other.first, other.needed + 1);
+        const QList<quint32> theirs = BtreePages::chain(bank, other.first, other.needed + 1);
         if (other.page != damaged.page || other.overflowAt != damaged.overflowAt) {
             if (theirs.size() == other.needed && theirs.last() == pages.last())
                 untold[other.table] << other.rowid;

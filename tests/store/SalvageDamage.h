@@ -18,9 +18,6 @@ class FixtureBank;
 // list, an overflow link, a page of noise or a stale copy of a page. Each
 // keeps the page's cipher whole, so the damage lies in what the page
 // tells; only the page of noise is garbled as a failing disk garbles it.
-//
-// The page helpers read the b-tree pages of the file format as the engine
-// lays them out, for pages other than the first.
 class SalvageDamage
 {
 public:
@@ -74,25 +71,6 @@ public:
     // given; older holds the file of an older state of it.
     static bool survey(FixtureBank &bank, const QByteArray &older, Layout &layout);
 
-    // An interior cell of a table's b-tree (page type 0x05): its child and
-    // key, and where the key lies.
-    struct InteriorCell
-    {
-        quint32 child;
-        qint64 key;
-        int keyAt;
-        int keyBytes;
-    };
-    static QList<InteriorCell> interiorCells(const QByteArray &page);
-    // Where the cell pointers of a b-tree page begin.
-    static int pointersAt(const QByteArray &page);
-    // Where the rowid of the index entry (a record whose last value is
-    // it, all on the page) at cell of an index leaf lies, and its size;
-    // -1 when it is none.
-    static int indexRowidAt(const QByteArray &page, int cell, int &size);
-    // The pages of the overflow chain from first on, at most limit.
-    static QList<quint32> chain(FixtureBank &bank, quint32 first, int limit);
-    static int varintEnd(const QByteArray &page, int at);
 
     SalvageDamage(FixtureBank &bank, const Layout &layout, quint32 seed);
     // Damages the bank; false when the draw found nothing of its kind to

@@ -1,8 +1,9 @@
 #include "BankFile.h"
+#include "BankReader.h"
+#include "BankSalvagePages.h"
 #include "BankSql.h"
 #include "FixtureBank.h"
-#include "SQLiteCipherDriver.h"
-#include "SalvageDamage.h"
+#include "BtreePages.h"
 #include "SqliteClass.h"
 
 #include <QFile>
@@ -65,89 +66,6 @@ const QString newBankChanges = textIdPapers + QStringLiteral(
     "DELETE FROM tQueLog;"
     "DELETE FROM ConfigTable;"
     "INSERT INTO ConfigTable VALUES ('ExamTime', '2030-01-01', '', '', '', '');");
-
-// A connection of the test's own on a bank file.
-class BankReader
-{
-public:
-    explicit BankReader(const QString &file)
-        : name(QStringLiteral("reader-%1").arg(++count))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, name);
-        db.setDatabaseName(file);
-        db.setPassword(phrase);
-        db.open();
-    }
-    ~BankReader()
-    {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-    BankReader(const BankReader &) = delete;
-    BankReader &operator=(const BankReader &) = delete;
-
-    QList<QSqlRecord> records(const QString &sql) const
-    {
-        QSqlQuery query(QSqlDatabase::database(name, false));
-        QList<QSqlRecord> rows;
-        if (!query.exec(sql))
-            qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        while (query.next())
-            rows << query.record();
-        return rows;
-    }
-    QVariant value(const QString &sql) const
-    {
-        const QList<QSqlRecord> rows = records(sql);
-        return rows.isEmpty() ? QVariant() : rows.first().value(0);
-    }
-    // Every row of a table with each value's type, NULLs told apart from ''.
-    QStringList dump(const QString &table) const
-    {
-        QStringList lines;
-        for (const QSqlRecord &row : records(QStringLiteral("select * from %1 order by rowid").arg(table)))
-            lines << line(row);
-        return lines;
-    }
-    // One row as dump() writes it, empty when it cannot be read.
-    QString rowLine(const QString &table, qint64 rowid) const
-    {
-        QSqlQuery query(QSqlDatabase::database(name, false));
-        if (!query.exec(QStringLiteral("select * from %1 where rowid = %2").arg(table).arg(rowid)) || !query.next())
-            return QString();
-        return line(query.record());
-    }
-    static QString line(const QSqlRecord &row)
-    {
-        QStringList values;
-        for (int i = 0; i < row.count(); ++i) {
-            const QVariant value = row.value(i);
-            values << (value.isNull() ? QStringLiteral("NULL")
-                                      : QStringLiteral("%1:%2").arg(value.typeName(), value.toString()));
-        }
-        return values.join(QLatin1Char('|'));
-    }
-    QStringList column(const QString &sql) const
-    {
-        QStringList values;
-        for (const QSqlRecord &row : records(sql))
-            values << row.value(0).toString();
-        return values;
-    }
-    QMap<QString, QSqlRecord> byId(const QString &table) const
-    {
-        QMap<QString, QSqlRecord> rows;
-        for (const QSqlRecord &row : records(QStringLiteral("select * from %1").arg(table)))
-            rows.insert(row.value(0).toString(), row);
-        return rows;
-    }
-
-private:
-    static int count;
-    const QString name;
-};
-
-int BankReader::count = 0;
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -545,20 +463,12 @@ bool editPage(FixtureBank &bank, int page, const std::function<bool(QByteArray &
 }
 
 // Gives a page another b-tree page type in its header.
-bool retype(FixtureBank &bank, int page, char type)
+bool retype(FixtureBank &bank, int page, quint8 type)
 {
     return editPage(bank, page, [type](QByteArray &plain) {
-        plain[0] = type;
+        plain[0] = char(type);
         return true;
     });
-}
-
-// Where the varint at of the page ends.
-int varintEnd(const QByteArray &page, int at)
-{
-    while (quint8(page.at(at)) & 0x80)
-        ++at;
-    return at + 1;
 }
 
 // Two cells of a table's middle leaf made hostile, the rows around them
@@ -572,9 +482,9 @@ bool hostileCells(FixtureBank &bank, const QString &table, bool pointers)
     // The bytes each page keeps back lie at 20 of the file's header.
     const int usable = first.size() - quint8(first.at(20));
     return editPage(bank, middleLeaf(bank, table), [&](QByteArray &page) {
-        // A leaf's cell pointers follow its 8-byte header.
-        const int cells = qFromBigEndian<quint16>(page.constData() + 3);
-        const int pointerAt[] = {8 + 2 * (cells / 4), 8 + 2 * (3 * cells / 4)};
+        const int cells = BtreePages::big16(page, BankSalvagePages::cellCountAt);
+        const int pointersAt = BankSalvagePages::leafHeaderBytes;
+        const int pointerAt[] = {pointersAt + 2 * (cells / 4), pointersAt + 2 * (3 * cells / 4)};
         const int hostilePointers[] = {0xffff, usable + 8};
         const quint64 hostileSizes[] = {quint64(1) << 32, 999999999};
         for (int i = 0; i < 2; ++i) {
@@ -583,9 +493,9 @@ bool hostileCells(FixtureBank &bank, const QString &table, bool pointers)
                 continue;
             }
             const int at = qFromBigEndian<quint16>(page.constData() + pointerAt[i]);
-            const int rowidAt = varintEnd(page, at);
+            const int rowidAt = BtreePages::varintEnd(page, at);
             const QByteArray cell =
-                FixtureBank::varint(hostileSizes[i]) + page.mid(rowidAt, varintEnd(page, rowidAt) - rowidAt);
+                FixtureBank::varint(hostileSizes[i]) + page.mid(rowidAt, BtreePages::varintEnd(page, rowidAt) - rowidAt);
             page.replace(at, cell.size(), cell);
         }
         return cells > 8;
@@ -784,7 +694,7 @@ bool lowerRootKey(FixtureBank &bank, const QString &table)
 {
     const QList<int> interior = bank.btreePages(table, FixtureBank::PageKind::Interior);
     return !interior.isEmpty() && editPage(bank, interior.first(), [](QByteArray &plain) {
-        const QList<SalvageDamage::InteriorCell> cells = SalvageDamage::interiorCells(plain);
+        const QList<BtreePages::InteriorCell> cells = BtreePages::interiorCells(plain);
         const int middle = cells.size() / 2;
         if (middle < 1)
             return false;
@@ -801,7 +711,7 @@ bool indexChildAtItsNeighbour(FixtureBank &bank, const QString &index)
     const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
     return interior.size() == 1 && leaves.size() > 2 && editPage(bank, interior.first(), [&leaves](QByteArray &plain) {
                // An index's interior cell begins with its child page.
-               const int at = qFromBigEndian<quint16>(plain.constData() + 12);
+               const int at = BtreePages::big16(plain, BankSalvagePages::interiorHeaderBytes);
                const bool first = qFromBigEndian<quint32>(plain.constData() + at) == quint32(leaves.at(0));
                qToBigEndian(quint32(leaves.at(1)), plain.data() + at);
                return first;
@@ -813,8 +723,8 @@ bool indexEntryLeftOut(FixtureBank &bank, const QString &index)
 {
     const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
     return leaves.size() > 2 && editPage(bank, leaves.at(leaves.size() / 2), [](QByteArray &plain) {
-               const quint16 cells = qFromBigEndian<quint16>(plain.constData() + 3);
-               qToBigEndian(quint16(cells - 1), plain.data() + 3);
+               const quint16 cells = BtreePages::big16(plain, BankSalvagePages::cellCountAt);
+               qToBigEndian(quint16(cells - 1), plain.data() + BankSalvagePages::cellCountAt);
                return cells > 1;
            });
 }
@@ -825,7 +735,7 @@ bool indexEntryRowidChanged(FixtureBank &bank, const QString &index)
     const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
     return leaves.size() > 2 && editPage(bank, leaves.at(leaves.size() / 2), [](QByteArray &plain) {
                int size = 0;
-               const int at = SalvageDamage::indexRowidAt(plain, 0, size);
+               const int at = BtreePages::indexRowidAt(plain, 0, size);
                if (at >= 0)
                    qToBigEndian(quint16(32000), plain.data() + at);
                return size == 2;
@@ -840,7 +750,7 @@ bool enterAnotherChain(FixtureBank &bank, const QString &table, QList<qint64> &l
     const QList<LongRecord> records = longRecords(bank, table);
     if (records.size() != 2)
         return false;
-    const QList<quint32> other = SalvageDamage::chain(bank, records.at(1).overflow, 1000);
+    const QList<quint32> other = BtreePages::chain(bank, records.at(1).overflow, 1000);
     lost << records.at(0).cell.rowid;
     return other.size() > 1 && editPage(bank, records.at(0).page, [&](QByteArray &plain) {
                qToBigEndian(other.at(1), plain.data() + records.at(0).cell.overflowAt);
@@ -857,7 +767,7 @@ bool freeListNamesALivePage(FixtureBank &bank, const QString &table, bool header
     const QList<int> freePages = bank.freePages();
     if (records.size() != 1 || freePages.size() < 2)
         return false;
-    const QList<quint32> chain = SalvageDamage::chain(bank, records.first().overflow, 1000);
+    const QList<quint32> chain = BtreePages::chain(bank, records.first().overflow, 1000);
     return chain.size() > 1 && editPage(bank, header ? 1 : freePages.first(), [&](QByteArray &plain) {
                qToBigEndian(chain.at(1), plain.data() + (header ? 32 : 8));
                return true;
@@ -887,11 +797,11 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<q
     if (how == QLatin1String("overflow page"))
         return bank.damagePages(bank.btreePages(table, Kind::Overflow).mid(0, 1));
     if (how == QLatin1String("leaf typed interior"))
-        return retype(bank, middleLeaf(bank, table), 0x05);
+        return retype(bank, middleLeaf(bank, table), BankSalvagePages::interiorTablePage);
     if (how == QLatin1String("leaf typed index leaf"))
-        return retype(bank, middleLeaf(bank, table), 0x0a);
+        return retype(bank, middleLeaf(bank, table), BankSalvagePages::leafIndexPage);
     if (how == QLatin1String("interior page typed leaf"))
-        return interior.size() > 2 && retype(bank, interior.at(interior.size() / 2), 0x0d);
+        return interior.size() > 2 && retype(bank, interior.at(interior.size() / 2), BankSalvagePages::leafTablePage);
     if (how == QLatin1String("cell pointers past the page"))
         return hostileCells(bank, table, true);
     if (how == QLatin1String("absurd payload sizes"))

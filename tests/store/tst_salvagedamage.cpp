@@ -1,18 +1,12 @@
+#include "BankReader.h"
 #include "FixtureBank.h"
-#include "SQLiteCipherDriver.h"
 #include "SalvageDamage.h"
 #include "SqliteClass.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
-
-#include <functional>
 
 // The salvage of a bank with the user's work, under damage of every kind a
 // page can take, drawn from seeds: no row it carries differs from the
@@ -28,7 +22,6 @@
 
 namespace {
 
-const QString phrase = QString::fromLatin1(FixtureBank::builtinPhrase());
 const QStringList userTables{QStringLiteral("tQue"), QStringLiteral("ytQue"), QStringLiteral("ConfigTable"),
                              QStringLiteral("tQueLog")};
 constexpr int usualCases = 200;
@@ -83,73 +76,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Runs read on a connection of its own to a keyed bank file.
-void withBank(const QString &file, const std::function<void(QSqlDatabase &)> &read)
-{
-    static int connections = 0;
-    const QString name = QStringLiteral("salvage-damage-%1").arg(++connections);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, name);
-        db.setDatabaseName(file);
-        db.setPassword(phrase);
-        if (db.open())
-            read(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-// The values of a row after its rowid.
-QString line(const QSqlQuery &query)
-{
-    const QSqlRecord row = query.record();
-    QStringList values;
-    for (int i = 1; i < row.count(); ++i) {
-        const QVariant value = row.value(i);
-        values << (value.isNull() ? QStringLiteral("NULL")
-                                  : QStringLiteral("%1:%2").arg(value.typeName(), value.toString()));
-    }
-    return values.join(QLatin1Char('|'));
-}
-
-// Every row of each table that a full scan reads, as far as it reads.
-BankRows scanned(QSqlDatabase &db, const QStringList &tables)
+BankRows readRows(const BankReader &reader, const QStringList &tables)
 {
     BankRows rows;
-    for (const QString &table : tables) {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        Rows &read = rows[table];
-        if (query.exec(QStringLiteral("select rowid, * from %1").arg(table))) {
-            while (query.next())
-                read.insert(query.value(0).toLongLong(), line(query));
-        }
-    }
-    return rows;
-}
-
-// Each of the rows of rowids that the engine finds by its rowid.
-BankRows foundByRowid(QSqlDatabase &db, const BankRows &rowids)
-{
-    BankRows rows;
-    for (auto table = rowids.cbegin(); table != rowids.cend(); ++table) {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("select rowid, * from %1 where rowid = ?").arg(table.key()));
-        for (auto row = table->cbegin(); row != table->cend(); ++row) {
-            query.bindValue(0, row.key());
-            if (query.exec() && query.next())
-                rows[table.key()].insert(row.key(), line(query));
-            query.finish();
-        }
-    }
-    return rows;
-}
-
-BankRows readRows(const QString &file, const QStringList &tables)
-{
-    BankRows rows;
-    withBank(file, [&](QSqlDatabase &db) { rows = scanned(db, tables); });
+    for (const QString &table : tables)
+        rows[table] = reader.rowsByRowid(table);
     return rows;
 }
 
@@ -206,17 +137,16 @@ void TestSalvageDamage::initTestCase()
     QVERIFY(QFile::copy(bank.filePath(), older));
     QVERIFY2(bank.exec(laterWorkSql), qPrintable(bank.error()));
     intact = fileBytes(bank.filePath());
-    withBank(bank.filePath(), [this](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
-        while (query.next())
-            tables << query.value(0).toString();
-        query.exec(QStringLiteral("select tbl_name, name from sqlite_master where type = 'index' and sql is not null"));
-        while (query.next())
-            layout.indexes[query.value(0).toString()] << query.value(1).toString();
-    });
-    intactRows = readRows(bank.filePath(), tables);
-    olderRows = readRows(older, tables);
+    {
+        BankReader reader(bank.filePath());
+        tables = reader.column(
+            QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
+        for (const QSqlRecord &index : reader.records(
+                 QStringLiteral("select tbl_name, name from sqlite_master where type = 'index' and sql is not null")))
+            layout.indexes[index.value(0).toString()] << index.value(1).toString();
+        intactRows = readRows(reader, tables);
+    }
+    olderRows = readRows(BankReader(older), tables);
     layout.tables = userTables;
     for (const QString &table : userTables) {
         layout.rowids[table] = intactRows.value(table).keys();
@@ -256,16 +186,22 @@ void TestSalvageDamage::salvageKeepsWhatItCanTell()
     QVERIFY2(SqliteClass::instance()->salvageDatabase(bank.filePath(), target, unread) == 0,
              qPrintable(damage.description() + QLatin1Char(' ') + SqliteClass::instance()->lastErrorText()));
     QCOMPARE(SqliteClass::instance()->checkBankFile(target), 0);
-    const BankRows salvaged = readRows(target, tables);
+    const BankRows salvaged = readRows(BankReader(target), tables);
     // The rows the engine reads as the intact bank has them, of those the
     // salvage does not carry so.
     BankRows engineRead;
-    withBank(bank.filePath(), [&](QSqlDatabase &db) {
-        engineRead = scanned(db, tables);
-        const BankRows byRowid = foundByRowid(db, notCarriedWhole(salvaged));
-        for (auto table = byRowid.cbegin(); table != byRowid.cend(); ++table)
-            engineRead[table.key()].insert(*table);
-    });
+    {
+        BankReader damaged(bank.filePath());
+        engineRead = readRows(damaged, tables);
+        const BankRows lacking = notCarriedWhole(salvaged);
+        for (auto table = lacking.cbegin(); table != lacking.cend(); ++table) {
+            for (auto row = table->cbegin(); row != table->cend(); ++row) {
+                const QString line = damaged.rowLine(table.key(), row.key());
+                if (!line.isEmpty())
+                    engineRead[table.key()].insert(row.key(), line);
+            }
+        }
+    }
     noteCarried(seed, damage.description(), salvaged, unread);
 
     const QStringList problems = differing(salvaged, damage.kind() == SalvageDamage::StaleCopy)
