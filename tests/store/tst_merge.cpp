@@ -130,6 +130,7 @@ private slots:
     void salvageReadsASchemaTheEngineCannot_data();
     void salvageReadsASchemaTheEngineCannot();
     void salvageTakesNoFreePageForALeaf();
+    void salvageLeavesOutAnOldCopyApartFromTheTree();
     void salvageKeepsPagesAStaleFreeListNames();
     void salvageWithstandsGarbledPages();
     void salvageRefusedWhenNoUserRowCanBeRead();
@@ -948,14 +949,19 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "tQueLog" << log << 0 << "cell pointer into another cell" << true << "exact";
     QTest::newRow("half the cells of a log leaf broken")
         << "tQueLog" << log << 0 << "half the cells broken" << true << "exact";
-    // Two cells beside each other claim one id, and neither the leaf's
-    // order nor the page above tells which is its row: the indexes do,
-    // where the two rows' indexed values differ.
+    // Two cells beside each other claim one id. Where the ids lie next to
+    // each other, the one whose neighbours leave it no other id is its
+    // row; where they lie apart, neither the leaf's order nor the page
+    // above tells: the indexes do, where the two rows' indexed values
+    // differ.
+    const QString answered = QStringLiteral("UPDATE tQue SET userStatus = '1', userAnswer = 'B',"
+                                            " userTime = printf('2024-03-01 10:%02d:00', queId % 60);");
+    QTest::newRow("a log row given the rowid of the next row of its leaf")
+        << "tQueLog" << log << 0 << "rowid of the next row of its leaf" << true << "exact";
     QTest::newRow("a question given the id of the next question of its leaf")
-        << "tQue"
-        << questions
-               + QStringLiteral("UPDATE tQue SET userStatus = '1', userAnswer = 'B',"
-                                " userTime = printf('2024-03-01 10:%02d:00', queId % 60);")
+        << "tQue" << questions + answered << 0 << "rowid of the next row of its leaf" << true << "exact";
+    QTest::newRow("a question given the id of the next question of its leaf, ids apart")
+        << "tQue" << questions + QStringLiteral("UPDATE tQue SET queId = queId * 3 WHERE queId > 20000;") + answered
         << 0 << "rowid of the next row of its leaf" << true << "exact";
     QTest::newRow("the last question given an id no question has")
         << "tQue" << questions << 0 << "rowid of no row" << true << "exact";
@@ -1003,6 +1009,14 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "ConfigTable" << freedThenExam << 0 << "free list names a live page from the header" << false << "exact";
     QTest::newRow("a free page named by the free list's trunk an exam record's")
         << "ConfigTable" << freedThenExam << 0 << "free list names a live page from the trunk" << false << "exact";
+    // A note may end in zeros: its pages are its own, even where a free
+    // list that does not hold together names them as a page it cleared.
+    QTest::newRow("the free list's first page named by the header a page of a note ending in zeros")
+        << "tQue"
+        << FixtureBank::pageFreeingSql()
+               + QStringLiteral("UPDATE tQue SET userNote = '结尾' || replace(hex(zeroblob(3500)), '00', char(0))"
+                                " WHERE queId = 1001;")
+        << 1024 << "free list names a live page from the header" << false << "exact";
 }
 
 // Every row on a whole leaf (or, where rows are lost, every row that can
@@ -1108,9 +1122,14 @@ void TestMerge::salvageReadsASchemaTheEngineCannot_data()
 {
     QTest::addColumn<QString>("damaged"); // the plain text whose 16-byte block a failing disk garbles
     QTest::addColumn<QString>("lost");    // the table whose rows go with it
+    QTest::addColumn<QString>("moreSql");
     // The largest root page and the text encoding, noise.
-    QTest::newRow("fields of the file's header") << "" << "";
-    QTest::newRow("a table's entry in the schema") << "CREATE TABLE examOutline (" << "examOutline";
+    QTest::newRow("fields of the file's header") << "" << "" << "";
+    QTest::newRow("a table's entry in the schema") << "CREATE TABLE examOutline (" << "examOutline" << "";
+    // Its leaves lie apart from every tree known, and most of its rows
+    // under rowids no row of the settings, a table of its shape, has.
+    QTest::newRow("a table's entry in the schema, its rows past those of a table of its shape")
+        << "CREATE TABLE examOutline (" << "examOutline" << FixtureBank::pageFillingSql(QStringLiteral("examOutline"));
 }
 
 // The engine reads no table of a bank whose schema or header it cannot
@@ -1120,8 +1139,9 @@ void TestMerge::salvageReadsASchemaTheEngineCannot()
 {
     QFETCH(QString, damaged);
     QFETCH(QString, lost);
+    QFETCH(QString, moreSql);
     FixtureBank bank;
-    bank.setPageSize(4096).addSql(userWork + FixtureBank::answerLogSql(300));
+    bank.setPageSize(4096).addSql(userWork + FixtureBank::answerLogSql(300) + moreSql);
     QVERIFY2(bank.open(), qPrintable(bank.error()));
     QTemporaryDir dir;
     const QString whole = dir.filePath(QStringLiteral("whole.db"));
@@ -1185,6 +1205,44 @@ void TestMerge::salvageTakesNoFreePageForALeaf()
     QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
     QCOMPARE(unread, -1);
     QCOMPARE(BankReader(target).dump(QStringLiteral("tQueLog")), BankReader(whole).dump(QStringLiteral("tQueLog")));
+}
+
+// An old copy of a leaf of the answer log, from before one of its rows was
+// deleted, on a page the free list lost: the rows it shares with the log's
+// own leaf tell it for a copy, and the row deleted is not carried again.
+void TestMerge::salvageLeavesOutAnOldCopyApartFromTheTree()
+{
+    FixtureBank bank;
+    bank.addSql(logAfterFreedPagesSql());
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    const int leaf = middleLeaf(bank, QStringLiteral("tQueLog"));
+    QByteArray copy;
+    QVERIFY2(bank.readPage(leaf, copy), qPrintable(bank.error()));
+    const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(copy, bank.usableBytes());
+    QVERIFY(cells.size() > 4);
+    QVERIFY2(bank.exec(QStringLiteral("DELETE FROM tQueLog WHERE rowid = %1").arg(cells.at(2).rowid)),
+             qPrintable(bank.error()));
+    // The first free page is a trunk of the list, which then counts none
+    // of the pages it lists.
+    const QList<int> freePages = bank.freePages();
+    QVERIFY(freePages.size() > 1);
+    QVERIFY2(editPage(bank, freePages.first(),
+                      [](QByteArray &plain) {
+                          qToBigEndian(quint32(0), plain.data() + 4);
+                          return true;
+                      })
+                 && bank.writePage(freePages.at(1), copy),
+             qPrintable(bank.error()));
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    QVERIFY(QFile::copy(bank.filePath(), whole));
+
+    int unread = 0;
+    const QString target = dir.filePath(QStringLiteral("salvaged.db"));
+    QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(BankReader(target).dump(QStringLiteral("tQueLog")), BankReader(whole).dump(QStringLiteral("tQueLog")));
+    // Whether the copy's own row was deleted or lost, it cannot tell.
+    QVERIFY(unread > 0);
 }
 
 // The free list's trunk written back as it was before one more exam record
