@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -343,6 +344,7 @@ void BankSalvage::markCopies(const QList<TableShape> &tables, QVector<LeafRows> 
 int BankSalvage::copyTable(const TableShape &table, LeafRows &given)
 {
     inserts.clear();
+    indexEntries.clear();
     userTable = userTables.contains(table.name);
     const bool indexed = !table.wholeIndexes.isEmpty();
     const QVector<Claim> rows = chooseRows(table, given);
@@ -392,12 +394,14 @@ int BankSalvage::copyTable(const TableShape &table, LeafRows &given)
 QVector<BankSalvage::Claim> BankSalvage::chooseRows(const TableShape &table, LeafRows &given)
 {
     QVector<Claim> &claims = given.claims;
-    // A whole tree gives them in this order already.
+    // A whole tree gives them in this order already, up to the leaves
+    // found apart from it.
     const auto byRowid = [](const Claim &a, const Claim &b) {
         return a.rowid != b.rowid ? a.rowid < b.rowid : a.leaf != b.leaf ? a.leaf < b.leaf : a.cell < b.cell;
     };
-    if (!std::is_sorted(claims.cbegin(), claims.cend(), byRowid))
-        std::sort(claims.begin(), claims.end(), byRowid);
+    const auto ordered = std::is_sorted_until(claims.begin(), claims.end(), byRowid);
+    std::sort(ordered, claims.end(), byRowid);
+    std::inplace_merge(claims.begin(), ordered, claims.end(), byRowid);
     const bool indexed = !table.wholeIndexes.isEmpty();
     const QList<qint64> &listed = table.listed;
     const auto isListed = [&listed](qint64 rowid) { return std::binary_search(listed.cbegin(), listed.cend(), rowid); };
@@ -511,36 +515,61 @@ int BankSalvage::chooseByIndexes(const TableShape &table, const QVector<Claim> &
                                  const QVector<int> &candidates)
 {
     QVector<int> agreeing(candidates.size());
+    const qint64 rowid = claims.at(candidates.first()).rowid;
     for (const QString &index : table.wholeIndexes) {
-        QSqlQuery info(damagedBank.database());
-        QVector<int> positions;
-        QStringList names;
-        if (info.exec(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index)))) {
-            while (info.next()) {
-                positions << table.columns.indexOf(info.value(2).toString());
-                names << quoted(info.value(2).toString());
-            }
-        }
-        QSqlQuery entry(damagedBank.database());
-        entry.prepare(QStringLiteral("select %1 from %2 indexed by %3 where rowid = ?")
-                          .arg(names.join(QLatin1Char(',')), quoted(table.name), quoted(index)));
-        entry.bindValue(0, claims.at(candidates.first()).rowid);
-        if (positions.isEmpty() || positions.contains(-1) || !entry.exec() || !entry.next())
+        const IndexEntries &entries = entriesOf(table, index);
+        const auto entry = entries.values.constFind(rowid);
+        if (entry == entries.values.cend())
             continue;
         for (int i = 0; i < candidates.size(); ++i) {
             QVariantList values;
             if (!claimValues(table, claims.at(candidates.at(i)), values))
                 continue;
             bool same = true;
-            for (int k = 0; k < positions.size() && same; ++k) {
-                const QVariant value = values.value(positions.at(k));
-                same = value.isNull() == entry.value(k).isNull() && value.toString() == entry.value(k).toString();
+            for (int k = 0; k < entries.positions.size() && same; ++k) {
+                const QVariant value = values.value(entries.positions.at(k));
+                same = value.isNull() == entry->at(k).isNull() && value.toString() == entry->at(k).toString();
             }
             agreeing[i] += same;
         }
     }
     const auto most = std::max_element(agreeing.cbegin(), agreeing.cend());
     return *most > 0 && agreeing.count(*most) == 1 ? candidates.at(int(most - agreeing.cbegin())) : -1;
+}
+
+// The index's entries, read once for the table in hand: the first each
+// rowid has.
+const BankSalvage::IndexEntries &BankSalvage::entriesOf(const TableShape &table, const QString &index)
+{
+    const auto known = indexEntries.constFind(index);
+    if (known != indexEntries.cend())
+        return *known;
+    IndexEntries &entries = indexEntries[index];
+    QSqlQuery info(damagedBank.database());
+    QStringList names;
+    if (info.exec(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(index)))) {
+        while (info.next()) {
+            entries.positions << table.columns.indexOf(info.value(2).toString());
+            names << quoted(info.value(2).toString());
+        }
+    }
+    QSqlQuery query(damagedBank.database());
+    query.setForwardOnly(true);
+    if (names.isEmpty() || entries.positions.contains(-1)
+        || !query.exec(QStringLiteral("select rowid, %1 from %2 indexed by %3")
+                           .arg(names.join(QLatin1Char(',')), quoted(table.name), quoted(index)))) {
+        entries.positions.clear();
+        return entries;
+    }
+    while (query.next()) {
+        const qint64 rowid = query.value(0).toLongLong();
+        if (entries.values.contains(rowid))
+            continue;
+        QVariantList &values = entries.values[rowid];
+        for (int k = 1; k <= names.size(); ++k)
+            values << query.value(k);
+    }
+    return entries;
 }
 
 // The values of a claim's record; false when it cannot be read whole.
@@ -588,14 +617,17 @@ bool BankSalvage::endsShort(const TableShape &table, const LeafRows &given) cons
 
 // Copies the rows chosen, leaf by leaf; each whose record cannot be read
 // whole counts as broken. False when a row cannot be written.
-bool BankSalvage::copyRows(const TableShape &table, QVector<Claim> rows, LeafRows &given)
+bool BankSalvage::copyRows(const TableShape &table, const QVector<Claim> &chosen, LeafRows &given)
 {
-    const auto byPlace = [](const Claim &a, const Claim &b) {
-        return a.leaf != b.leaf ? a.leaf < b.leaf : a.cell < b.cell;
-    };
-    if (!std::is_sorted(rows.cbegin(), rows.cend(), byPlace))
-        std::sort(rows.begin(), rows.end(), byPlace);
     const QVector<BankSalvageMap::Leaf> &leaves = map.leaves(table.tree);
+    // Each leaf's rows together, in the order chosen.
+    QVector<int> from(leaves.size() + 1);
+    for (const Claim &row : chosen)
+        ++from[row.leaf + 1];
+    std::partial_sum(from.cbegin(), from.cend(), from.begin());
+    QVector<Claim> rows(chosen.size());
+    for (const Claim &row : chosen)
+        rows[from[row.leaf]++] = row;
     BankSalvagePages::TablePage page;
     bool pageRead = false;
     QVariantList values;

@@ -4,6 +4,7 @@
 #include "BankSalvageMap.h"
 #include "BankSalvagePages.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlQuery>
@@ -112,6 +113,13 @@ private:
         QSet<qint64> brokenRowids;
         QVector<bool> wholeLeaves;
     };
+    // What an index holds: the table's columns it is made of, and the
+    // values of those under each rowid; empty where it cannot be read.
+    struct IndexEntries
+    {
+        QVector<int> positions;
+        QHash<qint64, QVariantList> values;
+    };
 
     int readSchema(QList<SchemaEntry> &entries);
     void readSchemaLeaf(const BankSalvagePages::TablePage &page, const BankSalvageMap::Leaf &leaf,
@@ -130,9 +138,10 @@ private:
     bool copiedLeaf(const TableShape &table, const QVector<Claim> &claims, const QVector<Claim> &rows) const;
     static int choose(const QVector<Claim> &claims, const QVector<int> &candidates, bool listed);
     int chooseByIndexes(const TableShape &table, const QVector<Claim> &claims, const QVector<int> &candidates);
+    const IndexEntries &entriesOf(const TableShape &table, const QString &index);
     bool claimValues(const TableShape &table, const Claim &claim, QVariantList &values);
     bool endsShort(const TableShape &table, const LeafRows &given) const;
-    bool copyRows(const TableShape &table, QVector<Claim> rows, LeafRows &given);
+    bool copyRows(const TableShape &table, const QVector<Claim> &chosen, LeafRows &given);
     static void keepFromEngine(const BankSalvagePages::TablePage &page,
                                const QVector<BankSalvageMap::RowCell> &rows, QSet<qint64> &brokenRowids);
     bool readListed(const TableShape &table, const QSet<qint64> &brokenRowids);
@@ -151,9 +160,10 @@ private:
     BankSalvagePages pages;
     BankSalvageMap map{pages};
     // The table in hand: its inserts by the number of columns a row gives,
-    // and whether its losses count.
+    // whether its losses count, and its indexes' entries as far as read.
     std::vector<std::unique_ptr<QSqlQuery>> inserts;
     bool userTable = false;
+    QHash<QString, IndexEntries> indexEntries;
     int unread = 0;
     int userRowsRead = 0;
     bool userDamage = false;
