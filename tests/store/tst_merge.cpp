@@ -719,6 +719,23 @@ bool indexChildAtItsNeighbour(FixtureBank &bank, const QString &index)
            });
 }
 
+// The middle child pointer of a table's root page names the next child:
+// that leaf is reached twice, first before its own place.
+bool childNamesTheNext(FixtureBank &bank, const QString &table)
+{
+    const QList<int> interior = bank.btreePages(table, FixtureBank::PageKind::Interior);
+    return interior.size() == 1 && editPage(bank, interior.first(), [](QByteArray &plain) {
+        const QList<BtreePages::InteriorCell> cells = BtreePages::interiorCells(plain);
+        const int middle = cells.size() / 2;
+        if (middle + 1 >= cells.size())
+            return false;
+        // A table's interior cell begins with its child page.
+        const int at = BtreePages::big16(plain, BankSalvagePages::interiorHeaderBytes + 2 * middle);
+        qToBigEndian(cells.at(middle + 1).child, plain.data() + at);
+        return true;
+    });
+}
+
 // The middle leaf of an index loses its last entry from its cell count.
 bool indexEntryLeftOut(FixtureBank &bank, const QString &index)
 {
@@ -825,6 +842,8 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<q
         return oldCopyApartFromTheTree(bank, table, lost);
     if (how == QLatin1String("root key lowered"))
         return lowerRootKey(bank, table);
+    if (how == QLatin1String("child names the next"))
+        return childNamesTheNext(bank, table);
     if (how == QLatin1String("index child at its neighbour"))
         return indexChildAtItsNeighbour(bank, QStringLiteral("tQueGroupStudy"));
     if (how == QLatin1String("index entry left out"))
@@ -878,6 +897,10 @@ void TestMerge::salvageReadsPastDamagedPages_data()
     QTest::newRow("a page of questions reached twice") << "tQue" << questions << 0 << "child twice" << false << "exact";
     QTest::newRow("a page of the answer log reached twice")
         << "tQueLog" << log << 0 << "child twice" << false << "exact";
+    // Reached first in its neighbour's place, it is still taken at its own,
+    // and the neighbour fills the place it left.
+    QTest::newRow("a page of the answer log reached twice, first before its place")
+        << "tQueLog" << log << 0 << "child names the next" << false << "exact";
     QTest::newRow("questions through a page that lists itself")
         << "tQue" << questions << 0 << "points to self" << false << "exact";
     QTest::newRow("the answer log through a page that lists itself")
