@@ -255,6 +255,14 @@ bool BankSalvage::readLeaves(int tree, const QList<qint64> *listed, LeafRows *ro
         return qHash(QByteArray::fromRawData(page.bytes.constData() + cell.local, cell.localSize), cell.overflow);
     };
     const QVector<BankSalvageMap::Leaf> &leaves = map.leaves(tree);
+    if (rows) {
+        // Room for a claim of every cell at once: a million claims grown
+        // bit by bit are copied over and over.
+        int cells = 0;
+        for (const BankSalvageMap::Leaf &leaf : leaves)
+            cells += leaf.cells;
+        rows->claims.reserve(cells);
+    }
     BankSalvagePages::TablePage page;
     for (int i = 0; i < leaves.size(); ++i) {
         if (SqliteClass::stopRequested())

@@ -155,7 +155,7 @@ void BankSalvageMap::reachLeaf(int table, quint32 page, const BankSalvagePages::
     QVector<RowCell> rows;
     const int level = fit(table, parsed, span, &rows);
     claims[page] << Claim{table, span, depth, level};
-    reached[table] << Leaf{page, span, orderedSpan(parsed, rows, true), everyRowid, Found::InTree};
+    reached[table] << Leaf{page, span, orderedSpan(parsed, rows, true), everyRowid, Found::InTree, parsed.cells.size()};
     if (level > 0)
         ++depths[table][depth];
 }
@@ -238,7 +238,7 @@ void BankSalvageMap::adoptStrayLeaves(bool apartLeaves)
             const int level = fit(table, parsed, everyRowid, &rows);
             const Span span = level > 0 ? orderedSpan(parsed, rows, false) : Span{0, -1};
             Gap *gap = span.first <= span.last ? gapHolding(table, span.first, span.last) : nullptr;
-            fits << Stray{page, table, gap, span};
+            fits << Stray{page, table, gap, span, parsed.cells.size()};
             levels << (gap ? level : 0);
             apartLevels << level;
         }
@@ -252,7 +252,7 @@ void BankSalvageMap::adoptStrayLeaves(bool apartLeaves)
     takeStrays(strays);
     for (const Stray &stray : qAsConst(apart)) {
         ownerOf[stray.page] = stray.table;
-        tableLeaves[stray.table] << Leaf{stray.page, everyRowid, stray.rows, everyRowid, Found::Apart};
+        tableLeaves[stray.table] << Leaf{stray.page, everyRowid, stray.rows, everyRowid, Found::Apart, stray.cells};
     }
 }
 
@@ -295,7 +295,7 @@ void BankSalvageMap::takeStrays(QVector<Stray> &strays)
         if (disputed.at(i))
             continue;
         ownerOf[stray.page] = stray.table;
-        tableLeaves[stray.table] << Leaf{stray.page, stray.gap->span, stray.rows, everyRowid, Found::InGap};
+        tableLeaves[stray.table] << Leaf{stray.page, stray.gap->span, stray.rows, everyRowid, Found::InGap, stray.cells};
         ++stray.gap->fills;
     }
 }

@@ -74,6 +74,7 @@ public:
         Span rows;
         Span between;
         Found found;
+        int cells; // on the page, rows or not
     };
 
     explicit BankSalvageMap(BankSalvagePages &pages) : pages(pages) {}
@@ -129,6 +130,7 @@ private:
         int table;
         Gap *gap;
         Span rows;
+        int cells;
     };
 
     void walk(int table, quint32 page, Span span, int depth);
