@@ -43,6 +43,15 @@
 // or the looping note, leaves out another row of the log, or counts other
 // rows as unread (the whole note of the second bank is carried) is an
 // error.
+//
+// The salvage of banks of questions where every leaf's first cell was
+// given the second's rowid: two claims to one rowid on each leaf, 40,000
+// and 80,000 questions (twice and four times the large bank's) of about
+// four to a leaf, and 40,000 whose ids lie three apart, where the cells
+// beside the two cannot tell which is damaged and the indexes must. A
+// salvage that carries fewer questions than every one not on a damaged
+// leaf's first two cells (where the ids lie next to each other, every one
+// but the damaged cell's own) is an error.
 
 namespace {
 
@@ -216,6 +225,89 @@ BENCHMARK_CAPTURE(BM_SalvageChains, EveryLeafRebuilt, &everyLeafRebuilt)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchsize::iterations(3));
 
+struct TiedBank
+{
+    QString file;
+    int carried = 0; // the questions a salvage must carry at least
+};
+TiedBank tiedQuestions;
+TiedBank moreTiedQuestions;
+TiedBank tiedSpacedQuestions;
+
+void BM_SalvageManyTies(benchmark::State &state, const TiedBank *bank)
+{
+    SqliteClass *store = SqliteClass::instance();
+    int carried = 0;
+    for (auto _ : state) {
+        int unread = 0;
+        if (store->salvageDatabase(bank->file, salvagedBank, unread) != 0) {
+            state.SkipWithError(qPrintable(store->lastErrorText()));
+            return;
+        }
+        state.PauseTiming();
+        carried = countIn(salvagedBank, QStringLiteral("select count(*) from tQue where queId > 100000"));
+        state.ResumeTiming();
+        if (carried < bank->carried) {
+            state.SkipWithError("the salvaged bank lacks questions no tie touched");
+            return;
+        }
+    }
+    state.counters["carried"] = carried;
+}
+BENCHMARK_CAPTURE(BM_SalvageManyTies, Questions40000, &tiedQuestions)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsize::iterations(3));
+BENCHMARK_CAPTURE(BM_SalvageManyTies, Questions80000, &moreTiedQuestions)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsize::iterations(3));
+BENCHMARK_CAPTURE(BM_SalvageManyTies, SpacedIds40000, &tiedSpacedQuestions)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsize::iterations(3));
+
+// Questions after the fixture's, their ids spacing apart from 100,000 on,
+// about four to a leaf of 4,096 bytes, some answered.
+QString tiedQuestionsSql(int questions, int spacing)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO tQue (queId, cateListId, queText, answer, prompt, IsDel, ord, queCode, modTime,"
+                          " userStatus, userAnswer, userTime) "
+                          "SELECT 100000 + i * %2, 101 + i % 50, '题目' || i || hex(randomblob(60)), 'A',"
+                          " hex(randomblob(400)), '0', i, 'Q' || i, '2024-03-01 08:00:00', i % 3,"
+                          " CASE WHEN i % 3 > 0 THEN 'B' END,"
+                          " CASE WHEN i % 3 > 0 THEN printf('2024-03-%02d 10:%02d:00', i % 28 + 1, i % 60) END FROM n;")
+        .arg(questions)
+        .arg(spacing);
+}
+
+// The first cell of every leaf of the questions given the second's rowid;
+// false, with the reason on stderr, when the bank cannot be written.
+bool writeTiedQuestions(FixtureBank &bank, int questions, int spacing, TiedBank &tied)
+{
+    bank.setPageSize(4096).addSql(tiedQuestionsSql(questions, spacing));
+    if (!bank.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(bank.error()));
+        return false;
+    }
+    const int usable = bank.usableBytes();
+    int ties = 0;
+    const bool edited = bank.editPages(bank.btreePages(QStringLiteral("tQue"), FixtureBank::PageKind::Leaf),
+                                       [&](int, QByteArray &page) {
+                                           const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(page, usable);
+                                           if (cells.size() < 3 || cells.first().rowid < 100000)
+                                               return true;
+                                           ++ties;
+                                           page.replace(cells.at(0).rowidAt, cells.at(0).rowidBytes,
+                                                        page.mid(cells.at(1).rowidAt, cells.at(1).rowidBytes));
+                                           return cells.at(0).rowidBytes == cells.at(1).rowidBytes;
+                                       });
+    if (!edited) {
+        std::fprintf(stderr, "cannot tie the questions' leaves: %s\n", qPrintable(bank.error()));
+        return false;
+    }
+    tied = {bank.filePath(), questions - (spacing == 1 ? 1 : 2) * ties};
+    return true;
+}
+
 // Log rows of question 1001 after the fixture's five, each with a note
 // long enough that a cell claiming overflow pages fits in its place.
 QString notedLogSql(int rows)
@@ -372,6 +464,13 @@ int main(int argc, char **argv)
     FixtureBank rebuilt;
     if (!writeLoopingChains(looping, benchsize::questions() / 5, 500)
         || !writeEveryLeafRebuilt(rebuilt, 2 * benchsize::questions(), benchsize::questions() / 20))
+        return EXIT_FAILURE;
+    FixtureBank tied;
+    FixtureBank moreTied;
+    FixtureBank tiedSpaced;
+    if (!writeTiedQuestions(tied, 2 * benchsize::questions(), 1, tiedQuestions)
+        || !writeTiedQuestions(moreTied, 4 * benchsize::questions(), 1, moreTiedQuestions)
+        || !writeTiedQuestions(tiedSpaced, 2 * benchsize::questions(), 3, tiedSpacedQuestions))
         return EXIT_FAILURE;
     CheckedReporter reporter;
     const bool measured = reporter.run();

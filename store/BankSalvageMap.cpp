@@ -68,9 +68,32 @@ QVector<bool> inEveryLongestRise(const QVector<qint64> &keys)
     return every;
 }
 
+// Of two rowids side by side that are equal, the one a damaged rowid
+// became: whose neighbours leave it room for a rowid of its own, while
+// they leave the other none. The place's bounds stand in for neighbours
+// at its ends. Where both or neither have room, nothing tells.
+QVector<bool> damagedTwins(const QVector<qint64> &keys, BankSalvageMap::Span span)
+{
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    QVector<bool> damaged(keys.size());
+    for (int i = 0; i + 1 < keys.size(); ++i) {
+        const qint64 key = keys.at(i);
+        const qint64 before = i > 0 ? keys.at(i - 1) : least;
+        const qint64 after = i + 2 < keys.size() ? keys.at(i + 2) : most;
+        if (keys.at(i + 1) != key || before >= key || after <= key)
+            continue;
+        const bool roomFirst = i > 0 ? key != least && before < key - 1 : key > span.first;
+        const bool roomSecond = i + 2 < keys.size() ? key != most && after > key + 1 : key < span.last;
+        if (roomFirst != roomSecond)
+            damaged[roomFirst ? i : i + 1] = true;
+    }
+    return damaged;
+}
+
 } // namespace
 
-void BankSalvageMap::build(const QVector<Table> &list)
+void BankSalvageMap::build(const QVector<Table> &list, bool everyTable)
 {
     tables = list;
     const int count = tables.size();
@@ -86,8 +109,7 @@ void BankSalvageMap::build(const QVector<Table> &list)
     for (int table = 0; table < count; ++table)
         walk(table, tables.at(table).root, everyRowid, 0);
     settleClaims();
-    adoptStrayLeaves();
-    claimOverflowPages();
+    adoptStrayLeaves(everyTable);
 }
 
 bool BankSalvageMap::gapsFilled(int table) const
@@ -130,9 +152,10 @@ void BankSalvageMap::walk(int table, quint32 page, Span span, int depth)
 void BankSalvageMap::reachLeaf(int table, quint32 page, const BankSalvagePages::TablePage &parsed, Span span,
                                int depth)
 {
-    const int level = fit(table, parsed, span);
+    QVector<RowCell> rows;
+    const int level = fit(table, parsed, span, &rows);
     claims[page] << Claim{table, span, depth, level};
-    reached[table] << Leaf{page, span};
+    reached[table] << Leaf{page, span, orderedSpan(parsed, rows, true), everyRowid, Found::InTree, parsed.cells.size()};
     if (level > 0)
         ++depths[table][depth];
 }
@@ -172,45 +195,76 @@ void BankSalvageMap::settleClaims()
         }
         std::stable_sort(gaps[table].begin(), gaps[table].end(),
                   [](const Gap &a, const Gap &b) { return a.span.first < b.span.first; });
+        placeBetween(table);
     }
 }
 
-void BankSalvageMap::adoptStrayLeaves()
+// Each leaf of the tree lies between the rows of the nearest leaves
+// before and after it that have rows in order where they lie.
+void BankSalvageMap::placeBetween(int table)
 {
-    if (std::all_of(gaps.cbegin(), gaps.cend(), [](const QVector<Gap> &list) { return list.isEmpty(); }))
-        return;
+    QVector<Leaf> &list = tableLeaves[table];
+    qint64 below = everyRowid.first;
+    for (Leaf &leaf : list) {
+        leaf.between.first = below;
+        if (leaf.rows.first <= leaf.rows.last)
+            below = leaf.rows.last;
+    }
+    qint64 above = everyRowid.last;
+    for (auto leaf = list.rbegin(); leaf != list.rend(); ++leaf) {
+        leaf->between.last = above;
+        if (leaf->rows.first <= leaf->rows.last)
+            above = leaf->rows.first;
+    }
+}
+
+void BankSalvageMap::adoptStrayLeaves(bool apartLeaves)
+{
     QVector<Stray> strays;
+    QVector<Stray> apart;
     BankSalvagePages::TablePage parsed;
     for (quint32 page = 1; page <= pages.pageCount(); ++page) {
-        if (ownerOf[page] >= 0 || pages.isFree(page) || !pages.tablePage(page, parsed) || !parsed.leaf
-            || parsed.cells.isEmpty())
+        // A page no tree reached is read whole only where it begins as a
+        // table's leaf does.
+        if (ownerOf[page] >= 0 || pages.isFree(page) || (reachedBy[page] < 0 && !pages.mayBeTableLeaf(page))
+            || !pages.tablePage(page, parsed) || !parsed.leaf || parsed.cells.isEmpty())
             continue;
         QVector<Stray> fits;
         QVector<int> levels;
+        QVector<int> apartLevels;
         for (int table = 0; table < tables.size(); ++table) {
             // The rows the leaf would give wherever it lay tell the gap.
             QVector<RowCell> rows;
             const int level = fit(table, parsed, everyRowid, &rows);
-            const Span span = level > 0 ? orderedSpan(parsed, rows) : Span{0, -1};
+            const Span span = level > 0 ? orderedSpan(parsed, rows, false) : Span{0, -1};
             Gap *gap = span.first <= span.last ? gapHolding(table, span.first, span.last) : nullptr;
-            fits << Stray{page, table, gap, span};
+            fits << Stray{page, table, gap, span, parsed.cells.size()};
             levels << (gap ? level : 0);
+            apartLevels << level;
         }
         const int owner = soleBest(levels);
+        const int apartOwner = soleBest(apartLevels);
         if (owner >= 0)
             strays << fits.at(owner);
+        else if (apartLeaves && *std::max_element(levels.cbegin(), levels.cend()) == 0 && apartOwner >= 0)
+            apart << fits.at(apartOwner);
     }
     takeStrays(strays);
+    for (const Stray &stray : qAsConst(apart)) {
+        ownerOf[stray.page] = stray.table;
+        tableLeaves[stray.table] << Leaf{stray.page, everyRowid, stray.rows, everyRowid, Found::Apart, stray.cells};
+    }
 }
 
-// The first and last rowids of the rows that stand in their leaf's order;
-// the first above the last where none does.
+// The first and last rowids of the rows that stand in their leaf's order
+// (and, where placed, lie in its place); the first above the last where
+// none does.
 BankSalvageMap::Span BankSalvageMap::orderedSpan(const BankSalvagePages::TablePage &page,
-                                                 const QVector<RowCell> &rows)
+                                                 const QVector<RowCell> &rows, bool placed)
 {
     Span span{everyRowid.last, everyRowid.first};
     for (const RowCell &row : rows) {
-        if (!row.inOrder)
+        if (!row.inOrder || (placed && !row.inSpan))
             continue;
         span.first = qMin(span.first, page.cells.at(row.cell).rowid);
         span.last = qMax(span.last, page.cells.at(row.cell).rowid);
@@ -241,21 +295,8 @@ void BankSalvageMap::takeStrays(QVector<Stray> &strays)
         if (disputed.at(i))
             continue;
         ownerOf[stray.page] = stray.table;
-        tableLeaves[stray.table] << Leaf{stray.page, stray.gap->span};
+        tableLeaves[stray.table] << Leaf{stray.page, stray.gap->span, stray.rows, everyRowid, Found::InGap, stray.cells};
         ++stray.gap->fills;
-    }
-}
-
-void BankSalvageMap::claimOverflowPages()
-{
-    BankSalvagePages::TablePage parsed;
-    for (const QVector<Leaf> &list : qAsConst(tableLeaves)) {
-        for (const Leaf &leaf : list) {
-            if (!pages.tablePage(leaf.page, parsed))
-                continue;
-            for (const BankSalvagePages::Cell &cell : qAsConst(parsed.cells))
-                pages.claimOverflow(parsed, cell);
-        }
     }
 }
 
@@ -269,20 +310,29 @@ QVector<quint32> BankSalvageMap::leavesNotTaken(int table) const
     return left;
 }
 
-QVector<BankSalvageMap::RowCell> BankSalvageMap::rowCells(int table, const BankSalvagePages::TablePage &page,
-                                                           Span span)
+QVector<BankSalvageMap::RowCell> BankSalvageMap::rowCells(int table, const Leaf &leaf,
+                                                           const BankSalvagePages::TablePage &page)
 {
     QVector<RowCell> rows;
-    return fit(table, page, span, &rows) > 0 ? rows : QVector<RowCell>();
+    if (fit(table, page, leaf.span, &rows, leaf.between) == 0)
+        return {};
+    // A leaf apart from the tree has no place of its own.
+    if (leaf.found == Found::Apart) {
+        for (RowCell &row : rows)
+            row.inSpan = false;
+    }
+    return rows;
 }
 
-int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<RowCell> *rows)
+int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span span, QVector<RowCell> *rows,
+                        Span between)
 {
     const Table &shape = tables.at(table);
     QVector<int> shaped;
     QVector<qint64> rowids;
     QVector<bool> allColumns;
     int others = 0;
+    int listed = 0;
     QVector<quint64> types;
     for (int i = 0; i < page.cells.size(); ++i) {
         const BankSalvagePages::Cell &cell = page.cells.at(i);
@@ -295,31 +345,55 @@ int BankSalvageMap::fit(int table, const BankSalvagePages::TablePage &page, Span
             continue;
         }
         shaped << i;
-        rowids << page.cells.at(i).rowid;
+        rowids << cell.rowid;
         allColumns << (types.size() == shape.columns);
+        listed += shape.listed && std::binary_search(shape.listed->cbegin(), shape.listed->cend(), cell.rowid);
     }
-    // A cell where the parent puts the leaf stands in the order of the
-    // others there; one the parent puts elsewhere, in that of them all.
-    QVector<qint64> placed;
-    for (const qint64 rowid : qAsConst(rowids)) {
-        if (rowid >= span.first && rowid <= span.last)
-            placed << rowid;
-    }
-    const QVector<bool> agreed = inEveryLongestRise(rowids);
-    const QVector<bool> agreedPlaced = inEveryLongestRise(placed);
-    QVector<RowCell> found;
-    for (int i = 0, next = 0; i < shaped.size(); ++i) {
-        const qint64 rowid = rowids.at(i);
-        const bool inSpan = rowid >= span.first && rowid <= span.last;
-        found << RowCell{shaped.at(i), inSpan ? agreedPlaced.at(next++) : agreed.at(i), inSpan};
-    }
+    const QVector<RowCell> found = inOrder(shaped, rowids, span, between);
     if (rows)
         *rows = found;
     // A leaf of another table, or a page of noise that happens to be typed
     // a leaf, has few cells of this one's shape, if any.
     if (shaped.isEmpty() || shaped.size() < others)
         return 0;
-    return (allColumns.contains(false) ? 0 : 2) + (2 * placed.size() >= shaped.size() ? 2 : 1);
+    const int placed = int(std::count_if(found.cbegin(), found.cend(), [](const RowCell &row) { return row.inSpan; }));
+    const int level = (allColumns.contains(false) ? 0 : 2) + (2 * placed >= shaped.size() ? 2 : 1);
+    return 2 * level + (2 * listed > shaped.size() ? 1 : 0);
+}
+
+// The cells of the table's shape (their rowids in the leaf's order) as
+// rows: whether each stands in order, and whether it lies in the place
+// span. A cell where the parent puts the leaf stands in the order of the
+// others there; one the parent puts elsewhere, in that of them all and
+// between the leaves around, unless the whole leaf lies elsewhere.
+QVector<BankSalvageMap::RowCell> BankSalvageMap::inOrder(const QVector<int> &cells, const QVector<qint64> &rowids,
+                                                          Span span, Span between)
+{
+    QVector<qint64> placed;
+    for (const qint64 rowid : rowids) {
+        if (rowid >= span.first && rowid <= span.last)
+            placed << rowid;
+    }
+    const QVector<bool> twin = damagedTwins(placed, span);
+    QVector<qint64> kept;
+    for (int i = 0; i < placed.size(); ++i) {
+        if (!twin.at(i))
+            kept << placed.at(i);
+    }
+    const QVector<bool> agreed = inEveryLongestRise(rowids);
+    const QVector<bool> agreedKept = inEveryLongestRise(kept);
+    QVector<RowCell> found;
+    for (int i = 0, next = 0, nextKept = 0; i < cells.size(); ++i) {
+        const qint64 rowid = rowids.at(i);
+        const bool inSpan = rowid >= span.first && rowid <= span.last;
+        bool ordered = agreed.at(i) && (placed.isEmpty() || (rowid > between.first && rowid < between.last));
+        if (inSpan) {
+            const bool damaged = twin.at(next++);
+            ordered = damaged ? false : agreedKept.at(nextKept++);
+        }
+        found << RowCell{cells.at(i), ordered, inSpan};
+    }
+    return found;
 }
 
 // The table's gaps do not overlap: the one that could hold first is the

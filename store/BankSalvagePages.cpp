@@ -12,8 +12,6 @@ namespace {
 
 // The file's own header, in front of the first page's b-tree header.
 constexpr int fileHeaderBytes = 100;
-constexpr quint8 interiorTablePage = 0x05;
-constexpr quint8 leafTablePage = 0x0d;
 // The engine's limit on the length of a value, and so of a record.
 constexpr qint64 longestRecord = 1000000000;
 // What a page followed as a link holds of the chain from it on.
@@ -165,7 +163,8 @@ void BankSalvagePages::readFreelist(quint32 trunk, quint32 declared)
                 freePages[leaf] = true;
         }
     }
-    if (!holds || listed != declared)
+    freeListHolds = holds && listed == declared;
+    if (!freeListHolds)
         return;
     for (const quint32 page : qAsConst(trunks))
         trunkPages[page] = true;
@@ -181,6 +180,19 @@ bool BankSalvagePages::read(quint32 page, QByteArray &plain)
            && cipherCryptPage(record, page, false, key, data, pageSize, data) >= 0;
 }
 
+bool BankSalvagePages::mayBeTableLeaf(quint32 page)
+{
+    // The first page's b-tree header lies past the file's header.
+    if (page == 1)
+        return true;
+    // The first cipher block decrypts on its own.
+    uchar block[16];
+    return page <= pages && file.seek(qint64(page - 1) * pageSize)
+           && file.read(reinterpret_cast<char *>(block), sizeof block) == qint64(sizeof block)
+           && cipherCryptPage(record, page, false, key, block, sizeof block, block) >= 0
+           && block[0] == leafTablePage;
+}
+
 bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
 {
     parsed = TablePage();
@@ -193,8 +205,8 @@ bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
     if (type != interiorTablePage && type != leafTablePage)
         return false;
     parsed.leaf = type == leafTablePage;
-    const int cells = pageBig16(data + header + 3);
-    const int pointers = header + (parsed.leaf ? 8 : 12);
+    const int cells = pageBig16(data + header + cellCountAt);
+    const int pointers = header + (parsed.leaf ? leafHeaderBytes : interiorHeaderBytes);
     const int content = pointers + 2 * cells;
     if (content > usable)
         return false;
@@ -209,7 +221,7 @@ bool BankSalvagePages::tablePage(quint32 page, TablePage &parsed)
         ++parsed.brokenCells;
     }
     if (!parsed.leaf)
-        parsed.children << load32be(data + header + 8);
+        parsed.children << load32be(data + header + rightmostChildAt);
     return true;
 }
 
@@ -286,16 +298,21 @@ bool BankSalvagePages::row(const TablePage &page, const Cell &cell, QVariantList
     return true;
 }
 
-void BankSalvagePages::claimOverflow(const TablePage &page, const Cell &cell)
+void BankSalvagePages::claimOverflow(const TablePage &page, const Cell &cell, int standing)
 {
     if (cell.overflow == 0 || !chainWhole(cell))
         return;
-    const quint64 claimant = quint64(page.number) << 16 | quint64(cell.local);
+    const quint64 claimant = claimantOf(page, cell);
     Claim &claim = claims[endOf[cell.overflow]];
-    if (claim.cell == 0)
-        claim.cell = claimant;
-    else
+    if (claim.cell == 0 || standing > claim.standing)
+        claim = Claim{claimant, standing, false};
+    else if (standing == claim.standing)
         claim.shared = claim.shared || claim.cell != claimant;
+}
+
+quint64 BankSalvagePages::claimantOf(const TablePage &page, const Cell &cell)
+{
+    return quint64(page.number) << 16 | quint64(cell.local);
 }
 
 // Whether the cell's chain, followed from its first page, ends where the
@@ -349,22 +366,25 @@ qint64 BankSalvagePages::chainLength(quint32 first)
 }
 
 // The whole record of a cell that goes on over overflow pages; false when
-// its chain is broken or another record's claims it too.
+// its chain is broken or a record placed better or as well claims it.
 bool BankSalvagePages::payload(const TablePage &page, const Cell &cell, QByteArray &whole)
 {
-    if (!chainWhole(cell) || claims.value(endOf[cell.overflow]).shared)
+    if (!chainWhole(cell))
+        return false;
+    const Claim claim = claims.value(endOf[cell.overflow]);
+    if (claim.shared || (claim.cell != 0 && claim.cell != claimantOf(page, cell)))
         return false;
     whole = QByteArray(page.bytes.constData() + cell.local, cell.localSize);
     QByteArray plain;
-    quint32 next = cell.overflow;
-    while (whole.size() < cell.payloadSize) {
-        if (!read(next, plain))
+    for (quint32 at = cell.overflow; whole.size() < cell.payloadSize; at = load32be(plain.constData())) {
+        if (!read(at, plain))
             return false;
-        next = load32be(plain.constData());
         const int bytes = int(qMin<qint64>(usable - 4, cell.payloadSize - whole.size()));
-        // A page the engine freed (and cleared) or never wrote, where a
-        // damaged link led: no record's text is zeros.
-        if (std::all_of(plain.cbegin() + 4, plain.cbegin() + 4 + bytes, [](char byte) { return byte == 0; }))
+        // A free page the engine cleared, where a damaged link led: it
+        // ends the chain, and a free list that holds together names it.
+        // A record's own text may well end in zeros.
+        if (freeListHolds && isFree(at)
+            && std::all_of(plain.cbegin(), plain.cbegin() + 4 + bytes, [](char byte) { return byte == 0; }))
             return false;
         whole.append(plain.constData() + 4, bytes);
     }

@@ -1,25 +1,22 @@
 #include "SalvageDamage.h"
 
+#include "BankSalvagePages.h"
+#include "BtreePages.h"
 #include "FixtureBank.h"
 
 #include <QFile>
-#include <QSet>
 #include <QtEndian>
+
+#include <algorithm>
+#include <limits>
+
+using BtreePages::big16;
+using BtreePages::big32;
 
 namespace {
 
 // Draws in a kind that found nothing to damage before the kind gives up.
 constexpr int attempts = 50;
-
-quint16 big16(const QByteArray &page, int at)
-{
-    return qFromBigEndian<quint16>(page.constData() + at);
-}
-
-quint32 big32(const QByteArray &page, int at)
-{
-    return qFromBigEndian<quint32>(page.constData() + at);
-}
 
 void put16(QByteArray &page, int at, quint16 value)
 {
@@ -31,25 +28,25 @@ void put32(QByteArray &page, int at, quint32 value)
     qToBigEndian(value, page.data() + at);
 }
 
-// The bytes a value of a serial type takes.
-int serialSize(quint64 type)
-{
-    static const int fixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
-    return type < 12 ? fixed[type] : int((type - 12) / 2);
-}
-
-quint64 readVarint(const QByteArray &page, int at, int end)
-{
-    quint64 value = 0;
-    for (int i = at; i < end; ++i)
-        value = value << 7 | (quint8(page.at(i)) & 0x7f);
-    return value;
-}
-
 bool writeFile(FixtureBank &bank, const QByteArray &bytes)
 {
     QFile file(bank.filePath());
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool isLeaf(const QByteArray &page)
+{
+    return quint8(page.at(0)) == BankSalvagePages::leafTablePage;
+}
+
+// The rowids of a table that lie next below and next above rowid, the
+// least and greatest there are where none does.
+QPair<qint64, qint64> rowidsAround(const QList<qint64> &sorted, qint64 rowid)
+{
+    const auto at = std::lower_bound(sorted.cbegin(), sorted.cend(), rowid);
+    const auto after = at != sorted.cend() && *at == rowid ? at + 1 : at;
+    return {at == sorted.cbegin() ? std::numeric_limits<qint64>::min() : *(at - 1),
+            after == sorted.cend() ? std::numeric_limits<qint64>::max() : *after};
 }
 
 } // namespace
@@ -83,13 +80,19 @@ bool SalvageDamage::survey(FixtureBank &bank, const QByteArray &older, Layout &l
                 return false;
             for (const FixtureBank::LeafCell &cell : FixtureBank::leafCells(plain, layout.usable)) {
                 const int beyond = int(cell.payload) - FixtureBank::localBytes(cell.payload, layout.usable);
-                if (cell.overflowAt >= 0)
-                    layout.longCells << LongCell{table,
-                                                 cell.rowid,
-                                                 page,
-                                                 cell.overflowAt,
-                                                 big32(plain, cell.overflowAt),
-                                                 (beyond + layout.usable - 5) / (layout.usable - 4)};
+                QList<int> &pages = layout.rowPages[table][cell.rowid];
+                pages << page;
+                if (cell.overflowAt < 0)
+                    continue;
+                const LongCell longCell{table,
+                                        cell.rowid,
+                                        page,
+                                        cell.overflowAt,
+                                        big32(plain, cell.overflowAt),
+                                        (beyond + layout.usable - 5) / (layout.usable - 4)};
+                layout.longCells << longCell;
+                for (const quint32 overflow : BtreePages::chain(bank, longCell.first, longCell.needed))
+                    pages << int(overflow);
             }
         }
     }
@@ -104,60 +107,29 @@ bool SalvageDamage::survey(FixtureBank &bank, const QByteArray &older, Layout &l
     bool read = writeFile(bank, older);
     for (const int page : qAsConst(changed))
         read = read && bank.readPage(page, layout.olderPages[page]);
-    return writeFile(bank, intact) && read;
-}
-
-QList<SalvageDamage::InteriorCell> SalvageDamage::interiorCells(const QByteArray &page)
-{
-    QList<InteriorCell> cells;
-    const int count = big16(page, 3);
-    for (int i = 0; i < count; ++i) {
-        const int at = big16(page, 12 + 2 * i);
-        const int end = varintEnd(page, at + 4);
-        cells << InteriorCell{big32(page, at), qint64(readVarint(page, at + 4, end)), at + 4, end - at - 4};
+    if (!writeFile(bank, intact) || !read)
+        return false;
+    for (const QString &table : qAsConst(layout.tables)) {
+        for (const int page : layout.leaves.value(table)) {
+            const QByteArray older = layout.olderPages.value(page);
+            if (older.isEmpty() || !isLeaf(older))
+                continue;
+            for (const FixtureBank::LeafCell &cell : FixtureBank::leafCells(older, layout.usable)) {
+                const int now = layout.rowPages.value(table).value(cell.rowid).value(0);
+                if (cell.overflowAt >= 0 && now != 0 && now != page && !layout.balancedLeaves.contains(page))
+                    layout.balancedLeaves << page;
+            }
+        }
+        QByteArray plain;
+        for (const int page : layout.interior.value(table)) {
+            const QByteArray older = layout.olderPages.value(page);
+            if (!older.isEmpty() && quint8(older.at(0)) == BankSalvagePages::interiorTablePage
+                && bank.readPage(page, plain)
+                && BtreePages::interiorCells(older).size() < BtreePages::interiorCells(plain).size())
+                layout.splitParents << page;
+        }
     }
-    return cells;
-}
-
-int SalvageDamage::pointersAt(const QByteArray &page)
-{
-    // An interior page's header has its rightmost child too.
-    const quint8 type = quint8(page.at(0));
-    return type == 0x02 || type == 0x05 ? 12 : 8;
-}
-
-int SalvageDamage::indexRowidAt(const QByteArray &page, int cell, int &size)
-{
-    const int at = big16(page, pointersAt(page) + 2 * cell);
-    if (at < 8 || at >= page.size() - 2)
-        return -1;
-    const int record = varintEnd(page, at);
-    const int headerEnd = record + quint8(page.at(record));
-    int value = headerEnd;
-    quint64 type = 0;
-    for (int i = record + 1; i < headerEnd && headerEnd < page.size(); i = varintEnd(page, i)) {
-        value += serialSize(type);
-        type = readVarint(page, i, varintEnd(page, i));
-    }
-    size = serialSize(type);
-    return type >= 1 && type <= 6 && value + size <= page.size() ? value : -1;
-}
-
-QList<quint32> SalvageDamage::chain(FixtureBank &bank, quint32 first, int limit)
-{
-    QList<quint32> pages;
-    QByteArray plain;
-    for (quint32 page = first; page != 0 && pages.size() < limit && bank.readPage(int(page), plain);
-         page = big32(plain, 0))
-        pages << page;
-    return pages;
-}
-
-int SalvageDamage::varintEnd(const QByteArray &page, int at)
-{
-    for (int i = 0; i < 8 && at < page.size() && (quint8(page.at(at)) & 0x80); ++i)
-        ++at;
-    return at + 1;
+    return true;
 }
 
 SalvageDamage::SalvageDamage(FixtureBank &bank, const Layout &layout, quint32 seed)
@@ -167,8 +139,10 @@ SalvageDamage::SalvageDamage(FixtureBank &bank, const Layout &layout, quint32 se
 
 QString SalvageDamage::kindName(Kind kind)
 {
-    static const char *const names[] = {"cell pointer", "rowid",     "cell count",    "child pointer", "interior key",
-                                        "index entry",  "free list", "overflow link", "noise",         "stale copy"};
+    static const char *const names[] = {
+        "cell pointer",     "rowid",        "cell count",   "child pointer",     "interior key",
+        "index entry",      "free list",    "overflow link", "noise",            "stale copy",
+        "misdirected leaf", "lost balance", "far rowid",    "lost split parent", "neighbour's rowid"};
     return QLatin1String(names[kind]);
 }
 
@@ -176,10 +150,44 @@ bool SalvageDamage::apply()
 {
     for (int i = 0; i < attempts; ++i) {
         told.clear();
+        touched.clear();
+        writtenBack = false;
+        cellTable.clear();
+        cellRowid = -1;
+        untellable.clear();
+        garbledRows.clear();
         if (damage())
             return true;
     }
     return false;
+}
+
+QHash<QString, QSet<qint64>> SalvageDamage::atRisk() const
+{
+    QHash<QString, QSet<qint64>> rows = untold();
+    if (!cellTable.isEmpty()) {
+        rows[cellTable] << cellRowid;
+        return rows;
+    }
+    for (auto table = layout.rowPages.cbegin(); table != layout.rowPages.cend(); ++table) {
+        for (auto row = table->cbegin(); row != table->cend(); ++row) {
+            if (touched.contains(row->first()))
+                rows[table.key()] << row.key();
+        }
+    }
+    return rows;
+}
+
+QHash<QString, QSet<qint64>> SalvageDamage::untold() const
+{
+    QHash<QString, QSet<qint64>> rows = untellable;
+    for (auto table = layout.rowPages.cbegin(); table != layout.rowPages.cend(); ++table) {
+        for (auto row = table->cbegin(); row != table->cend(); ++row) {
+            if (std::any_of(row->cbegin() + 1, row->cend(), [this](int page) { return touched.contains(page); }))
+                rows[table.key()] << row.key();
+        }
+    }
+    return rows;
 }
 
 bool SalvageDamage::damage()
@@ -204,10 +212,21 @@ bool SalvageDamage::damage()
     case Noise:
         return noise();
     case StaleCopy:
+        return staleCopy();
+    case MisdirectedLeaf:
+        return misdirectedLeaf();
+    case LostBalance:
+        return lostBalance();
+    case FarRowid:
+        return farRowid();
+    case LostSplitParent:
+        return lostSplitParent();
+    case NeighbourRowid:
+        return neighbourRowid();
     case KindCount:
         break;
     }
-    return staleCopy();
+    return false;
 }
 
 void SalvageDamage::tell(const QString &what)
@@ -218,7 +237,49 @@ void SalvageDamage::tell(const QString &what)
 bool SalvageDamage::edit(int page, const std::function<bool(QByteArray &plain)> &change)
 {
     QByteArray plain;
-    return page > 0 && bank.readPage(page, plain) && change(plain) && bank.writePage(page, plain);
+    return page > 0 && bank.readPage(page, plain) && change(plain) && write(page, plain);
+}
+
+bool SalvageDamage::write(int page, const QByteArray &plain)
+{
+    touched << page;
+    return bank.writePage(page, plain);
+}
+
+bool SalvageDamage::writeOlder(int page)
+{
+    writtenBack = true;
+    tell(QStringLiteral("page %1 as it was before").arg(page));
+    const QByteArray older = layout.olderPages.value(page);
+    QByteArray plain;
+    if (page <= 0 || !bank.readPage(page, plain))
+        return false;
+    // An overflow page that links on as before leaves its record's chain
+    // whole, with older text in it.
+    for (auto table = layout.rowPages.cbegin(); table != layout.rowPages.cend(); ++table) {
+        for (auto row = table->cbegin(); row != table->cend(); ++row) {
+            if (row->indexOf(page) > 0 && big32(older, 0) == big32(plain, 0))
+                garbledRows[table.key()] << row.key();
+        }
+    }
+    return write(page, older);
+}
+
+// Gives the cell at index cell of a table's leaf page another rowid of the
+// same size; its row is the only one at risk.
+bool SalvageDamage::changeRowid(int page, const QString &table, int cell, qint64 rowid)
+{
+    return edit(page, [&](QByteArray &plain) {
+        const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(plain, layout.usable);
+        const QByteArray bytes = FixtureBank::varint(quint64(rowid));
+        if (cell >= cells.size() || bytes.size() != cells.at(cell).rowidBytes)
+            return false;
+        plain.replace(cells.at(cell).rowidAt, bytes.size(), bytes);
+        cellTable = table;
+        cellRowid = cells.at(cell).rowid;
+        tell(QStringLiteral("%1 page %2: cell %3's rowid %4 -> %5").arg(table).arg(page).arg(cell).arg(cellRowid).arg(rowid));
+        return true;
+    });
 }
 
 int SalvageDamage::anyOf(const QList<int> &pages)
@@ -284,7 +345,7 @@ bool SalvageDamage::cellPointer()
         const int value = how == 0   ? other.at
                           : how == 1 ? other.at + 1 + random.bounded(qMax(1, otherBytes - 1))
                           : how == 2 ? layout.usable + random.bounded(65536 - layout.usable)
-                                     : random.bounded(8 + 2 * cells.size());
+                                     : random.bounded(BankSalvagePages::leafHeaderBytes + 2 * cells.size());
         put16(plain, cells.at(cell).pointerAt, quint16(value));
         tell(QStringLiteral("%1 page %2: cell %3 points at %4 (another cell's at %5)")
                  .arg(table).arg(page).arg(cell).arg(value).arg(other.at));
@@ -292,40 +353,41 @@ bool SalvageDamage::cellPointer()
     });
 }
 
-// A cell's rowid made another row's (not of a cell beside it on its leaf,
-// which nothing can tell from it), or in a table with an index one that
-// no row has.
+// A cell's rowid made another row's (not of a cell beside it on its leaf),
+// or in a table with an index one that no row has.
 bool SalvageDamage::rowid()
 {
     QString table;
     const int page = anyLeaf(&table);
-    return edit(page, [&](QByteArray &plain) {
-        const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(plain, layout.usable);
-        if (cells.isEmpty())
+    QByteArray plain;
+    if (!bank.readPage(page, plain))
+        return false;
+    const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(plain, layout.usable);
+    if (cells.isEmpty())
+        return false;
+    const int index = random.bounded(cells.size());
+    const FixtureBank::LeafCell &cell = cells.at(index);
+    const QList<qint64> &rowids = layout.rowids.value(table);
+    const int indexes = layout.indexes.value(table).size();
+    qint64 rowid = 0;
+    if (indexes > 0 && random.bounded(2) == 0) {
+        const qint64 low = cell.rowidBytes == 1 ? 1 : qint64(1) << (7 * (cell.rowidBytes - 1));
+        rowid = low + below(qint64(1) << (7 * cell.rowidBytes)) % low;
+        if (rowids.contains(rowid))
             return false;
-        const int index = random.bounded(cells.size());
-        const FixtureBank::LeafCell &cell = cells.at(index);
-        const QList<qint64> &rowids = layout.rowids.value(table);
-        qint64 rowid = 0;
-        if (!layout.indexes.value(table).isEmpty() && random.bounded(2) == 0) {
-            const qint64 low = cell.rowidBytes == 1 ? 1 : qint64(1) << (7 * (cell.rowidBytes - 1));
-            rowid = low + below(qint64(1) << (7 * cell.rowidBytes)) % low;
-            if (rowids.contains(rowid))
-                return false;
-        } else {
-            rowid = rowids.value(random.bounded(qMax(1, rowids.size())));
-            const qint64 before = index > 0 ? cells.at(index - 1).rowid : cell.rowid;
-            const qint64 after = index + 1 < cells.size() ? cells.at(index + 1).rowid : cell.rowid;
-            if (rowid == before || rowid == after || rowid == cell.rowid)
-                return false;
-        }
-        const QByteArray bytes = FixtureBank::varint(quint64(rowid));
-        if (bytes.size() != cell.rowidBytes)
+        // Where it stands in the table's order, only a majority of the
+        // indexes tells it from a row of its own.
+        const QPair<qint64, qint64> around = rowidsAround(rowids, cell.rowid);
+        if (indexes < 2 && around.first < rowid && rowid < around.second)
+            garbledRows[table] << rowid;
+    } else {
+        rowid = rowids.value(random.bounded(qMax(1, rowids.size())));
+        const qint64 before = index > 0 ? cells.at(index - 1).rowid : cell.rowid;
+        const qint64 after = index + 1 < cells.size() ? cells.at(index + 1).rowid : cell.rowid;
+        if (rowid == before || rowid == after || rowid == cell.rowid)
             return false;
-        plain.replace(cell.rowidAt, bytes.size(), bytes);
-        tell(QStringLiteral("%1 page %2: cell %3's rowid %4 -> %5").arg(table).arg(page).arg(index).arg(cell.rowid).arg(rowid));
-        return true;
-    });
+    }
+    return changeRowid(page, table, index, rowid);
 }
 
 // A leaf's count of cells one more, or (in a table with an index, which
@@ -336,8 +398,8 @@ bool SalvageDamage::cellCount()
     const int page = anyLeaf(&table);
     const int change = !layout.indexes.value(table).isEmpty() && random.bounded(2) == 0 ? -1 : 1;
     return edit(page, [&](QByteArray &plain) {
-        const int cells = big16(plain, 3);
-        put16(plain, 3, quint16(cells + change));
+        const int cells = big16(plain, BankSalvagePages::cellCountAt);
+        put16(plain, BankSalvagePages::cellCountAt, quint16(cells + change));
         tell(QStringLiteral("%1 page %2: cell count %3 -> %4").arg(table).arg(page).arg(cells).arg(cells + change));
         return cells > 1;
     });
@@ -354,10 +416,10 @@ bool SalvageDamage::childPointer()
     const QString btree = btrees.at(random.bounded(btrees.size()));
     const int page = anyOf(layout.interior.value(btree));
     return edit(page, [&](QByteArray &plain) {
-        const int cells = big16(plain, 3);
-        QList<int> links{8};
+        const int cells = big16(plain, BankSalvagePages::cellCountAt);
+        QList<int> links{BankSalvagePages::rightmostChildAt};
         for (int i = 0; i < cells; ++i)
-            links << big16(plain, 12 + 2 * i);
+            links << big16(plain, BankSalvagePages::interiorHeaderBytes + 2 * i);
         const int slot = random.bounded(links.size());
         const int how = random.bounded(4);
         const int neighbour = links.at(slot == 0 ? links.size() - 1 : slot - 1);
@@ -378,11 +440,11 @@ bool SalvageDamage::interiorKey()
     const QString table = layout.tables.at(random.bounded(layout.tables.size()));
     const int page = anyOf(layout.interior.value(table));
     return edit(page, [&](QByteArray &plain) {
-        const QList<InteriorCell> cells = interiorCells(plain);
+        const QList<BtreePages::InteriorCell> cells = BtreePages::interiorCells(plain);
         if (cells.size() < 2)
             return false;
         const int index = random.bounded(cells.size());
-        const InteriorCell &cell = cells.at(index);
+        const BtreePages::InteriorCell &cell = cells.at(index);
         const qint64 before = index > 0 ? cells.at(index - 1).key : cell.key - 64;
         const qint64 after = index + 1 < cells.size() ? cells.at(index + 1).key : cell.key + 64;
         const int how = random.bounded(3);
@@ -412,8 +474,9 @@ bool SalvageDamage::indexEntry()
     if (how == 0) {
         const QList<int> leaves = layout.leaves.value(index);
         return leaves.size() > 1 && edit(anyOf(layout.interior.value(index)), [&](QByteArray &plain) {
-                   const int cells = big16(plain, 3);
-                   const int at = big16(plain, 12 + 2 * random.bounded(qMax(1, cells)));
+                   const int cells = big16(plain, BankSalvagePages::cellCountAt);
+                   const int at =
+                       big16(plain, BankSalvagePages::interiorHeaderBytes + 2 * random.bounded(qMax(1, cells)));
                    const int slot = leaves.indexOf(int(big32(plain, at)));
                    if (cells == 0 || slot < 0)
                        return false;
@@ -424,28 +487,19 @@ bool SalvageDamage::indexEntry()
     }
     const int page = anyOf(layout.leaves.value(index));
     return edit(page, [&](QByteArray &plain) {
-        const int cells = big16(plain, 3);
+        const int cells = big16(plain, BankSalvagePages::cellCountAt);
         if (cells < 2)
             return false;
         if (how == 1) {
-            put16(plain, 3, quint16(cells - 1));
+            put16(plain, BankSalvagePages::cellCountAt, quint16(cells - 1));
             tell(QStringLiteral("%1 page %2: cell count %3 -> %4").arg(index).arg(page).arg(cells).arg(cells - 1));
             return true;
         }
         const int cell = random.bounded(cells);
         int size = 0;
-        const int at = indexRowidAt(plain, cell, size);
+        const int at = BtreePages::indexRowidAt(plain, cell, size);
         if (at < 0)
             return false;
-        // Where the index is the table's only one, the row's own cell and
-        // its entry disagree on its rowid with nothing to tell which is
-        // damaged: a rowid damaged in the table reads the same.
-        if (indexes.size() == 1) {
-            qint64 rowid = 0;
-            for (int i = 0; i < size; ++i)
-                rowid = rowid << 8 | quint8(plain.at(at + i));
-            untold[table] << rowid;
-        }
         // Any positive value of the same size.
         for (int i = 0; i < size; ++i)
             plain[at + i] = char(random.bounded(256));
@@ -478,6 +532,8 @@ bool SalvageDamage::freeList()
             return true;
         });
     }
+    if (how == 3)
+        noteCleared(live);
     return edit(trunk, [&](QByteArray &plain) {
         const quint32 leaves = big32(plain, 4);
         const int at = how == 2 ? 0 : 8 + 4 * random.bounded(int(qMax<quint32>(1, leaves)));
@@ -498,8 +554,8 @@ bool SalvageDamage::overflowLink()
     const LongCell &cell = layout.longCells.at(index);
     const LongCell &other = layout.longCells.at((index + 1 + random.bounded(layout.longCells.size() - 1))
                                                 % layout.longCells.size());
-    const QList<quint32> own = chain(bank, cell.first, layout.pageCount);
-    const QList<quint32> others = chain(bank, other.first, layout.pageCount);
+    const QList<quint32> own = BtreePages::chain(bank, cell.first, layout.pageCount);
+    const QList<quint32> others = BtreePages::chain(bank, other.first, layout.pageCount);
     const int how = random.bounded(4);
     const quint32 target = how == 0   ? others.value(random.bounded(qMax(1, others.size())))
                            : how == 1 ? 0
@@ -518,10 +574,6 @@ bool SalvageDamage::overflowLink()
         return edited;
     }
     const int page = int(own.at(from - 1));
-    // The engine reads no further than a record needs: the last page's
-    // link, damaged, reads as one that a page written over left.
-    if (from == own.size())
-        untold[cell.table] << cell.rowid;
     const bool edited = edit(page, [&](QByteArray &plain) {
         tell(QStringLiteral("overflow page %1 of the chain from %2: next %3 -> %4").arg(page).arg(cell.first).arg(big32(plain, 0)).arg(target));
         if (big32(plain, 0) == target)
@@ -542,15 +594,29 @@ void SalvageDamage::noteMerged(const LongCell &damaged)
     QByteArray plain;
     if (!bank.readPage(damaged.page, plain))
         return;
-    const QList<quint32> pages = chain(bank, big32(plain, damaged.overflowAt), damaged.needed + 1);
-    if (pages.size() != damaged.needed || pages.toSet().size() != pages.size())
+    const QList<quint32> pages = BtreePages::chain(bank, big32(plain, damaged.overflowAt), damaged.needed + 1);
+    if (pages.size() != damaged.needed || QSet<quint32>(pages.cbegin(), pages.cend()).size() != pages.size())
         return;
     for (const LongCell &other : layout.longCells) {
-        const QList<quint32> theirs = chain(bank, other.first, other.needed + 1);
+        const QList<quint32> theirs = BtreePages::chain(bank, other.first, other.needed + 1);
         if (other.page != damaged.page || other.overflowAt != damaged.overflowAt) {
             if (theirs.size() == other.needed && theirs.last() == pages.last())
-                untold[other.table] << other.rowid;
+                untellable[other.table] << other.rowid;
         }
+    }
+}
+
+// A record's last overflow page that holds nothing but zeros, named by the
+// free list, reads as a free page the engine cleared where a damaged link
+// led: which of the two is right cannot be told.
+void SalvageDamage::noteCleared(int page)
+{
+    QByteArray plain;
+    if (!bank.readPage(page, plain) || plain.left(layout.usable).count('\0') != layout.usable)
+        return;
+    for (const LongCell &cell : layout.longCells) {
+        if (BtreePages::chain(bank, cell.first, cell.needed).value(cell.needed - 1) == quint32(page))
+            untellable[cell.table] << cell.rowid;
     }
 }
 
@@ -563,14 +629,95 @@ bool SalvageDamage::noise()
         pages << it.value() << layout.interior.value(it.key());
     const int page = anyOf(pages);
     tell(QStringLiteral("page %1 garbled").arg(page));
+    touched << page;
     return page > 0 && bank.damagePages({page});
 }
 
 // A page written back as an older state of the bank had it.
 bool SalvageDamage::staleCopy()
 {
-    const QList<int> pages = layout.olderPages.keys();
-    const int page = anyOf(pages);
-    tell(QStringLiteral("page %1 as it was before").arg(page));
-    return page > 0 && bank.writePage(page, layout.olderPages.value(page));
+    return writeOlder(anyOf(layout.olderPages.keys()));
+}
+
+// A leaf with a record over overflow pages written over another leaf's
+// place, of any of the tables alike: a misdirected write.
+bool SalvageDamage::misdirectedLeaf()
+{
+    const LongCell &source = layout.longCells.at(random.bounded(layout.longCells.size()));
+    const QString table = layout.tables.at(random.bounded(layout.tables.size()));
+    const int target = anyOf(layout.leaves.value(table));
+    QByteArray plain;
+    if (target == source.page || !bank.readPage(source.page, plain))
+        return false;
+    tell(QStringLiteral("%1 leaf %2 written over %3 leaf %4").arg(source.table).arg(source.page).arg(table).arg(target));
+    return write(target, plain);
+}
+
+// A leaf written back as it was before a balance moved a record over
+// overflow pages to another leaf.
+bool SalvageDamage::lostBalance()
+{
+    return writeOlder(anyOf(layout.balancedLeaves));
+}
+
+// The last cell's rowid of a leaf before its table's last made one past
+// every row of the table, in a table without an index. (A cell before
+// others on its leaf leaves their order.)
+bool SalvageDamage::farRowid()
+{
+    const QStringList indexed = indexedTables();
+    QStringList tables;
+    for (const QString &table : layout.tables) {
+        if (!indexed.contains(table))
+            tables << table;
+    }
+    const QString table = tables.value(random.bounded(qMax(1, tables.size())));
+    const QList<int> leaves = layout.leaves.value(table);
+    const int page = anyOf(leaves.mid(0, leaves.size() - 1));
+    QByteArray plain;
+    if (page == 0 || !bank.readPage(page, plain))
+        return false;
+    const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(plain, layout.usable);
+    if (cells.isEmpty())
+        return false;
+    const int index = cells.size() - 1;
+    const int bytes = cells.at(index).rowidBytes;
+    const qint64 last = layout.rowids.value(table).last();
+    const qint64 room = (qint64(1) << (7 * bytes)) - 1 - last;
+    return bytes > 1 && room > 0 && changeRowid(page, table, index, last + 1 + below(room));
+}
+
+// A parent written back as it was before one of its leaves split.
+bool SalvageDamage::lostSplitParent()
+{
+    return writeOlder(anyOf(layout.splitParents));
+}
+
+// A cell's rowid made that of the cell beside it, where the rowids around
+// leave the damaged one room and its neighbour none: the cell after the
+// neighbour has the rowid next to the neighbour's.
+bool SalvageDamage::neighbourRowid()
+{
+    QString table;
+    const int page = anyLeaf(&table);
+    QByteArray plain;
+    if (!bank.readPage(page, plain))
+        return false;
+    const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(plain, layout.usable);
+    // Pairs of the cell damaged and its neighbour.
+    QList<QPair<int, int>> pairs;
+    for (int i = 0; i < cells.size(); ++i) {
+        for (const int step : {1, -1}) {
+            const int neighbour = i + step;
+            const int beyond = neighbour + step;
+            if (beyond >= 0 && beyond < cells.size()
+                && cells.at(beyond).rowid == cells.at(neighbour).rowid + step
+                && FixtureBank::varint(quint64(cells.at(neighbour).rowid)).size() == cells.at(i).rowidBytes)
+                pairs << qMakePair(i, neighbour);
+        }
+    }
+    if (pairs.isEmpty())
+        return false;
+    const QPair<int, int> pair = pairs.at(random.bounded(pairs.size()));
+    return changeRowid(page, table, pair.first, cells.at(pair.second).rowid);
 }

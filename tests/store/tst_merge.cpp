@@ -1,8 +1,9 @@
 #include "BankFile.h"
+#include "BankReader.h"
+#include "BankSalvagePages.h"
 #include "BankSql.h"
 #include "FixtureBank.h"
-#include "SQLiteCipherDriver.h"
-#include "SalvageDamage.h"
+#include "BtreePages.h"
 #include "SqliteClass.h"
 
 #include <QFile>
@@ -65,89 +66,6 @@ const QString newBankChanges = textIdPapers + QStringLiteral(
     "DELETE FROM tQueLog;"
     "DELETE FROM ConfigTable;"
     "INSERT INTO ConfigTable VALUES ('ExamTime', '2030-01-01', '', '', '', '');");
-
-// A connection of the test's own on a bank file.
-class BankReader
-{
-public:
-    explicit BankReader(const QString &file)
-        : name(QStringLiteral("reader-%1").arg(++count))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, name);
-        db.setDatabaseName(file);
-        db.setPassword(phrase);
-        db.open();
-    }
-    ~BankReader()
-    {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-    BankReader(const BankReader &) = delete;
-    BankReader &operator=(const BankReader &) = delete;
-
-    QList<QSqlRecord> records(const QString &sql) const
-    {
-        QSqlQuery query(QSqlDatabase::database(name, false));
-        QList<QSqlRecord> rows;
-        if (!query.exec(sql))
-            qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        while (query.next())
-            rows << query.record();
-        return rows;
-    }
-    QVariant value(const QString &sql) const
-    {
-        const QList<QSqlRecord> rows = records(sql);
-        return rows.isEmpty() ? QVariant() : rows.first().value(0);
-    }
-    // Every row of a table with each value's type, NULLs told apart from ''.
-    QStringList dump(const QString &table) const
-    {
-        QStringList lines;
-        for (const QSqlRecord &row : records(QStringLiteral("select * from %1 order by rowid").arg(table)))
-            lines << line(row);
-        return lines;
-    }
-    // One row as dump() writes it, empty when it cannot be read.
-    QString rowLine(const QString &table, qint64 rowid) const
-    {
-        QSqlQuery query(QSqlDatabase::database(name, false));
-        if (!query.exec(QStringLiteral("select * from %1 where rowid = %2").arg(table).arg(rowid)) || !query.next())
-            return QString();
-        return line(query.record());
-    }
-    static QString line(const QSqlRecord &row)
-    {
-        QStringList values;
-        for (int i = 0; i < row.count(); ++i) {
-            const QVariant value = row.value(i);
-            values << (value.isNull() ? QStringLiteral("NULL")
-                                      : QStringLiteral("%1:%2").arg(value.typeName(), value.toString()));
-        }
-        return values.join(QLatin1Char('|'));
-    }
-    QStringList column(const QString &sql) const
-    {
-        QStringList values;
-        for (const QSqlRecord &row : records(sql))
-            values << row.value(0).toString();
-        return values;
-    }
-    QMap<QString, QSqlRecord> byId(const QString &table) const
-    {
-        QMap<QString, QSqlRecord> rows;
-        for (const QSqlRecord &row : records(QStringLiteral("select * from %1").arg(table)))
-            rows.insert(row.value(0).toString(), row);
-        return rows;
-    }
-
-private:
-    static int count;
-    const QString name;
-};
-
-int BankReader::count = 0;
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -212,6 +130,7 @@ private slots:
     void salvageReadsASchemaTheEngineCannot_data();
     void salvageReadsASchemaTheEngineCannot();
     void salvageTakesNoFreePageForALeaf();
+    void salvageLeavesOutAnOldCopyApartFromTheTree();
     void salvageKeepsPagesAStaleFreeListNames();
     void salvageWithstandsGarbledPages();
     void salvageRefusedWhenNoUserRowCanBeRead();
@@ -545,20 +464,12 @@ bool editPage(FixtureBank &bank, int page, const std::function<bool(QByteArray &
 }
 
 // Gives a page another b-tree page type in its header.
-bool retype(FixtureBank &bank, int page, char type)
+bool retype(FixtureBank &bank, int page, quint8 type)
 {
     return editPage(bank, page, [type](QByteArray &plain) {
-        plain[0] = type;
+        plain[0] = char(type);
         return true;
     });
-}
-
-// Where the varint at of the page ends.
-int varintEnd(const QByteArray &page, int at)
-{
-    while (quint8(page.at(at)) & 0x80)
-        ++at;
-    return at + 1;
 }
 
 // Two cells of a table's middle leaf made hostile, the rows around them
@@ -572,9 +483,9 @@ bool hostileCells(FixtureBank &bank, const QString &table, bool pointers)
     // The bytes each page keeps back lie at 20 of the file's header.
     const int usable = first.size() - quint8(first.at(20));
     return editPage(bank, middleLeaf(bank, table), [&](QByteArray &page) {
-        // A leaf's cell pointers follow its 8-byte header.
-        const int cells = qFromBigEndian<quint16>(page.constData() + 3);
-        const int pointerAt[] = {8 + 2 * (cells / 4), 8 + 2 * (3 * cells / 4)};
+        const int cells = BtreePages::big16(page, BankSalvagePages::cellCountAt);
+        const int pointersAt = BankSalvagePages::leafHeaderBytes;
+        const int pointerAt[] = {pointersAt + 2 * (cells / 4), pointersAt + 2 * (3 * cells / 4)};
         const int hostilePointers[] = {0xffff, usable + 8};
         const quint64 hostileSizes[] = {quint64(1) << 32, 999999999};
         for (int i = 0; i < 2; ++i) {
@@ -583,9 +494,9 @@ bool hostileCells(FixtureBank &bank, const QString &table, bool pointers)
                 continue;
             }
             const int at = qFromBigEndian<quint16>(page.constData() + pointerAt[i]);
-            const int rowidAt = varintEnd(page, at);
+            const int rowidAt = BtreePages::varintEnd(page, at);
             const QByteArray cell =
-                FixtureBank::varint(hostileSizes[i]) + page.mid(rowidAt, varintEnd(page, rowidAt) - rowidAt);
+                FixtureBank::varint(hostileSizes[i]) + page.mid(rowidAt, BtreePages::varintEnd(page, rowidAt) - rowidAt);
             page.replace(at, cell.size(), cell);
         }
         return cells > 8;
@@ -784,7 +695,7 @@ bool lowerRootKey(FixtureBank &bank, const QString &table)
 {
     const QList<int> interior = bank.btreePages(table, FixtureBank::PageKind::Interior);
     return !interior.isEmpty() && editPage(bank, interior.first(), [](QByteArray &plain) {
-        const QList<SalvageDamage::InteriorCell> cells = SalvageDamage::interiorCells(plain);
+        const QList<BtreePages::InteriorCell> cells = BtreePages::interiorCells(plain);
         const int middle = cells.size() / 2;
         if (middle < 1)
             return false;
@@ -801,11 +712,28 @@ bool indexChildAtItsNeighbour(FixtureBank &bank, const QString &index)
     const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
     return interior.size() == 1 && leaves.size() > 2 && editPage(bank, interior.first(), [&leaves](QByteArray &plain) {
                // An index's interior cell begins with its child page.
-               const int at = qFromBigEndian<quint16>(plain.constData() + 12);
+               const int at = BtreePages::big16(plain, BankSalvagePages::interiorHeaderBytes);
                const bool first = qFromBigEndian<quint32>(plain.constData() + at) == quint32(leaves.at(0));
                qToBigEndian(quint32(leaves.at(1)), plain.data() + at);
                return first;
            });
+}
+
+// The middle child pointer of a table's root page names the next child:
+// that leaf is reached twice, first before its own place.
+bool childNamesTheNext(FixtureBank &bank, const QString &table)
+{
+    const QList<int> interior = bank.btreePages(table, FixtureBank::PageKind::Interior);
+    return interior.size() == 1 && editPage(bank, interior.first(), [](QByteArray &plain) {
+        const QList<BtreePages::InteriorCell> cells = BtreePages::interiorCells(plain);
+        const int middle = cells.size() / 2;
+        if (middle + 1 >= cells.size())
+            return false;
+        // A table's interior cell begins with its child page.
+        const int at = BtreePages::big16(plain, BankSalvagePages::interiorHeaderBytes + 2 * middle);
+        qToBigEndian(cells.at(middle + 1).child, plain.data() + at);
+        return true;
+    });
 }
 
 // The middle leaf of an index loses its last entry from its cell count.
@@ -813,8 +741,8 @@ bool indexEntryLeftOut(FixtureBank &bank, const QString &index)
 {
     const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
     return leaves.size() > 2 && editPage(bank, leaves.at(leaves.size() / 2), [](QByteArray &plain) {
-               const quint16 cells = qFromBigEndian<quint16>(plain.constData() + 3);
-               qToBigEndian(quint16(cells - 1), plain.data() + 3);
+               const quint16 cells = BtreePages::big16(plain, BankSalvagePages::cellCountAt);
+               qToBigEndian(quint16(cells - 1), plain.data() + BankSalvagePages::cellCountAt);
                return cells > 1;
            });
 }
@@ -825,7 +753,7 @@ bool indexEntryRowidChanged(FixtureBank &bank, const QString &index)
     const QList<int> leaves = bank.btreePages(index, FixtureBank::PageKind::Leaf);
     return leaves.size() > 2 && editPage(bank, leaves.at(leaves.size() / 2), [](QByteArray &plain) {
                int size = 0;
-               const int at = SalvageDamage::indexRowidAt(plain, 0, size);
+               const int at = BtreePages::indexRowidAt(plain, 0, size);
                if (at >= 0)
                    qToBigEndian(quint16(32000), plain.data() + at);
                return size == 2;
@@ -840,7 +768,7 @@ bool enterAnotherChain(FixtureBank &bank, const QString &table, QList<qint64> &l
     const QList<LongRecord> records = longRecords(bank, table);
     if (records.size() != 2)
         return false;
-    const QList<quint32> other = SalvageDamage::chain(bank, records.at(1).overflow, 1000);
+    const QList<quint32> other = BtreePages::chain(bank, records.at(1).overflow, 1000);
     lost << records.at(0).cell.rowid;
     return other.size() > 1 && editPage(bank, records.at(0).page, [&](QByteArray &plain) {
                qToBigEndian(other.at(1), plain.data() + records.at(0).cell.overflowAt);
@@ -857,7 +785,7 @@ bool freeListNamesALivePage(FixtureBank &bank, const QString &table, bool header
     const QList<int> freePages = bank.freePages();
     if (records.size() != 1 || freePages.size() < 2)
         return false;
-    const QList<quint32> chain = SalvageDamage::chain(bank, records.first().overflow, 1000);
+    const QList<quint32> chain = BtreePages::chain(bank, records.first().overflow, 1000);
     return chain.size() > 1 && editPage(bank, header ? 1 : freePages.first(), [&](QByteArray &plain) {
                qToBigEndian(chain.at(1), plain.data() + (header ? 32 : 8));
                return true;
@@ -887,11 +815,11 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<q
     if (how == QLatin1String("overflow page"))
         return bank.damagePages(bank.btreePages(table, Kind::Overflow).mid(0, 1));
     if (how == QLatin1String("leaf typed interior"))
-        return retype(bank, middleLeaf(bank, table), 0x05);
+        return retype(bank, middleLeaf(bank, table), BankSalvagePages::interiorTablePage);
     if (how == QLatin1String("leaf typed index leaf"))
-        return retype(bank, middleLeaf(bank, table), 0x0a);
+        return retype(bank, middleLeaf(bank, table), BankSalvagePages::leafIndexPage);
     if (how == QLatin1String("interior page typed leaf"))
-        return interior.size() > 2 && retype(bank, interior.at(interior.size() / 2), 0x0d);
+        return interior.size() > 2 && retype(bank, interior.at(interior.size() / 2), BankSalvagePages::leafTablePage);
     if (how == QLatin1String("cell pointers past the page"))
         return hostileCells(bank, table, true);
     if (how == QLatin1String("absurd payload sizes"))
@@ -914,6 +842,8 @@ bool damage(FixtureBank &bank, const QString &table, const QString &how, QList<q
         return oldCopyApartFromTheTree(bank, table, lost);
     if (how == QLatin1String("root key lowered"))
         return lowerRootKey(bank, table);
+    if (how == QLatin1String("child names the next"))
+        return childNamesTheNext(bank, table);
     if (how == QLatin1String("index child at its neighbour"))
         return indexChildAtItsNeighbour(bank, QStringLiteral("tQueGroupStudy"));
     if (how == QLatin1String("index entry left out"))
@@ -967,6 +897,10 @@ void TestMerge::salvageReadsPastDamagedPages_data()
     QTest::newRow("a page of questions reached twice") << "tQue" << questions << 0 << "child twice" << false << "exact";
     QTest::newRow("a page of the answer log reached twice")
         << "tQueLog" << log << 0 << "child twice" << false << "exact";
+    // Reached first in its neighbour's place, it is still taken at its own,
+    // and the neighbour fills the place it left.
+    QTest::newRow("a page of the answer log reached twice, first before its place")
+        << "tQueLog" << log << 0 << "child names the next" << false << "exact";
     QTest::newRow("questions through a page that lists itself")
         << "tQue" << questions << 0 << "points to self" << false << "exact";
     QTest::newRow("the answer log through a page that lists itself")
@@ -1038,14 +972,19 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "tQueLog" << log << 0 << "cell pointer into another cell" << true << "exact";
     QTest::newRow("half the cells of a log leaf broken")
         << "tQueLog" << log << 0 << "half the cells broken" << true << "exact";
-    // Two cells beside each other claim one id, and neither the leaf's
-    // order nor the page above tells which is its row: the indexes do,
-    // where the two rows' indexed values differ.
+    // Two cells beside each other claim one id. Where the ids lie next to
+    // each other, the one whose neighbours leave it no other id is its
+    // row; where they lie apart, neither the leaf's order nor the page
+    // above tells: the indexes do, where the two rows' indexed values
+    // differ.
+    const QString answered = QStringLiteral("UPDATE tQue SET userStatus = '1', userAnswer = 'B',"
+                                            " userTime = printf('2024-03-01 10:%02d:00', queId % 60);");
+    QTest::newRow("a log row given the rowid of the next row of its leaf")
+        << "tQueLog" << log << 0 << "rowid of the next row of its leaf" << true << "exact";
     QTest::newRow("a question given the id of the next question of its leaf")
-        << "tQue"
-        << questions
-               + QStringLiteral("UPDATE tQue SET userStatus = '1', userAnswer = 'B',"
-                                " userTime = printf('2024-03-01 10:%02d:00', queId % 60);")
+        << "tQue" << questions + answered << 0 << "rowid of the next row of its leaf" << true << "exact";
+    QTest::newRow("a question given the id of the next question of its leaf, ids apart")
+        << "tQue" << questions + QStringLiteral("UPDATE tQue SET queId = queId * 3 WHERE queId > 20000;") + answered
         << 0 << "rowid of the next row of its leaf" << true << "exact";
     QTest::newRow("the last question given an id no question has")
         << "tQue" << questions << 0 << "rowid of no row" << true << "exact";
@@ -1093,6 +1032,14 @@ void TestMerge::salvageReadsPastDamagedPages_data()
         << "ConfigTable" << freedThenExam << 0 << "free list names a live page from the header" << false << "exact";
     QTest::newRow("a free page named by the free list's trunk an exam record's")
         << "ConfigTable" << freedThenExam << 0 << "free list names a live page from the trunk" << false << "exact";
+    // A note may end in zeros: its pages are its own, even where a free
+    // list that does not hold together names them as a page it cleared.
+    QTest::newRow("the free list's first page named by the header a page of a note ending in zeros")
+        << "tQue"
+        << FixtureBank::pageFreeingSql()
+               + QStringLiteral("UPDATE tQue SET userNote = '结尾' || replace(hex(zeroblob(3500)), '00', char(0))"
+                                " WHERE queId = 1001;")
+        << 1024 << "free list names a live page from the header" << false << "exact";
 }
 
 // Every row on a whole leaf (or, where rows are lost, every row that can
@@ -1198,9 +1145,14 @@ void TestMerge::salvageReadsASchemaTheEngineCannot_data()
 {
     QTest::addColumn<QString>("damaged"); // the plain text whose 16-byte block a failing disk garbles
     QTest::addColumn<QString>("lost");    // the table whose rows go with it
+    QTest::addColumn<QString>("moreSql");
     // The largest root page and the text encoding, noise.
-    QTest::newRow("fields of the file's header") << "" << "";
-    QTest::newRow("a table's entry in the schema") << "CREATE TABLE examOutline (" << "examOutline";
+    QTest::newRow("fields of the file's header") << "" << "" << "";
+    QTest::newRow("a table's entry in the schema") << "CREATE TABLE examOutline (" << "examOutline" << "";
+    // Its leaves lie apart from every tree known, and most of its rows
+    // under rowids no row of the settings, a table of its shape, has.
+    QTest::newRow("a table's entry in the schema, its rows past those of a table of its shape")
+        << "CREATE TABLE examOutline (" << "examOutline" << FixtureBank::pageFillingSql(QStringLiteral("examOutline"));
 }
 
 // The engine reads no table of a bank whose schema or header it cannot
@@ -1210,8 +1162,9 @@ void TestMerge::salvageReadsASchemaTheEngineCannot()
 {
     QFETCH(QString, damaged);
     QFETCH(QString, lost);
+    QFETCH(QString, moreSql);
     FixtureBank bank;
-    bank.setPageSize(4096).addSql(userWork + FixtureBank::answerLogSql(300));
+    bank.setPageSize(4096).addSql(userWork + FixtureBank::answerLogSql(300) + moreSql);
     QVERIFY2(bank.open(), qPrintable(bank.error()));
     QTemporaryDir dir;
     const QString whole = dir.filePath(QStringLiteral("whole.db"));
@@ -1275,6 +1228,44 @@ void TestMerge::salvageTakesNoFreePageForALeaf()
     QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
     QCOMPARE(unread, -1);
     QCOMPARE(BankReader(target).dump(QStringLiteral("tQueLog")), BankReader(whole).dump(QStringLiteral("tQueLog")));
+}
+
+// An old copy of a leaf of the answer log, from before one of its rows was
+// deleted, on a page the free list lost: the rows it shares with the log's
+// own leaf tell it for a copy, and the row deleted is not carried again.
+void TestMerge::salvageLeavesOutAnOldCopyApartFromTheTree()
+{
+    FixtureBank bank;
+    bank.addSql(logAfterFreedPagesSql());
+    QVERIFY2(bank.open(), qPrintable(bank.error()));
+    const int leaf = middleLeaf(bank, QStringLiteral("tQueLog"));
+    QByteArray copy;
+    QVERIFY2(bank.readPage(leaf, copy), qPrintable(bank.error()));
+    const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(copy, bank.usableBytes());
+    QVERIFY(cells.size() > 4);
+    QVERIFY2(bank.exec(QStringLiteral("DELETE FROM tQueLog WHERE rowid = %1").arg(cells.at(2).rowid)),
+             qPrintable(bank.error()));
+    // The first free page is a trunk of the list, which then counts none
+    // of the pages it lists.
+    const QList<int> freePages = bank.freePages();
+    QVERIFY(freePages.size() > 1);
+    QVERIFY2(editPage(bank, freePages.first(),
+                      [](QByteArray &plain) {
+                          qToBigEndian(quint32(0), plain.data() + 4);
+                          return true;
+                      })
+                 && bank.writePage(freePages.at(1), copy),
+             qPrintable(bank.error()));
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.db"));
+    QVERIFY(QFile::copy(bank.filePath(), whole));
+
+    int unread = 0;
+    const QString target = dir.filePath(QStringLiteral("salvaged.db"));
+    QVERIFY2(store()->salvageDatabase(bank.filePath(), target, unread) == 0, qPrintable(store()->lastErrorText()));
+    QCOMPARE(BankReader(target).dump(QStringLiteral("tQueLog")), BankReader(whole).dump(QStringLiteral("tQueLog")));
+    // Whether the copy's own row was deleted or lost, it cannot tell.
+    QVERIFY(unread > 0);
 }
 
 // The free list's trunk written back as it was before one more exam record

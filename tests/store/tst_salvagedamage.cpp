@@ -1,26 +1,26 @@
+#include "BankReader.h"
 #include "FixtureBank.h"
-#include "SQLiteCipherDriver.h"
 #include "SalvageDamage.h"
 #include "SqliteClass.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
-#include <functional>
-
 // The salvage of a bank with the user's work, under damage of every kind a
-// page can take, drawn from seeds: no row it carries differs from the
-// intact bank's row of its rowid (or, where a page was written back as it
-// was before, from that older row); every row of the user's it lacks is
-// counted, the count unknown only where a whole leaf could not be read;
-// and every row the engine itself reads as the intact bank has it, by a
-// full scan or by its rowid, is carried.
+// page can take, drawn from seeds:
+// - every row whose leaf and overflow pages the damage did not write is
+//   carried as the intact bank has it, whatever the pages above reach;
+// - every row the engine itself reads as the intact bank has it, by a full
+//   scan or by its rowid, is carried;
+// - a row carried is the intact bank's row of its rowid (or, where a page
+//   was written back as it was before, a row the damage put at risk as it
+//   was then);
+// - every row of the user's it lacks is counted, the count unknown only
+//   where the damage wrote a page of a table without an index.
+// Only rows the damage leaves the bank unable to tell from damaged ones
+// are spared, as the damage tells them.
 //
 // VELMORA_SALVAGE_CASES=N runs N cases instead of the usual; with
 // VELMORA_SALVAGE_CARRIED=FILE each case's carried rowids go to FILE, one
@@ -28,18 +28,19 @@
 
 namespace {
 
-const QString phrase = QString::fromLatin1(FixtureBank::builtinPhrase());
 const QStringList userTables{QStringLiteral("tQue"), QStringLiteral("ytQue"), QStringLiteral("ConfigTable"),
                              QStringLiteral("tQueLog")};
-constexpr int usualCases = 200;
+constexpr int usualCases = 300;
 
 // A table's rows by rowid, each as its values read, NULL told from ''.
 using Rows = QMap<qint64, QString>;
 using BankRows = QMap<QString, Rows>;
+using RowSets = QHash<QString, QSet<qint64>>;
 
 // The user's work over the fixture's: questions answered, noted (some
-// notes over overflow pages) and marked, an answer log, exam records (some
-// over overflow pages), and pages freed.
+// notes over overflow pages, one ending in thousands of zero characters)
+// and marked, an answer log, exam records (some over overflow pages), and
+// pages freed.
 const QString userWorkSql = QStringLiteral(
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150)"
     " INSERT INTO tQue (queId, cateListId, queText, answer, IsDel, ord, userStatus)"
@@ -48,6 +49,7 @@ const QString userWorkSql = QStringLiteral(
     " userTime = printf('2024-03-%02d 10:00:00', queId % 28 + 1) WHERE queId % 7 = 0;"
     "UPDATE tQue SET userNote = (WITH RECURSIVE k(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM k WHERE j < 300)"
     " SELECT group_concat(queId || '笔记' || j, '') FROM k) WHERE queId % 15 = 0;"
+    "UPDATE tQue SET userNote = '结尾' || replace(hex(zeroblob(3500)), '00', char(0)) WHERE queId = 20014;"
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150)"
     " INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime, userNote)"
     " SELECT 20000 + i, '001', '1', 'A', printf('2024-01-01 08:%02d:%02d', i / 60, i % 60), hex(zeroblob(i % 30)) FROM n;"
@@ -63,13 +65,19 @@ const QString userWorkSql = QStringLiteral(
     " INSERT INTO scratch SELECT hex(zeroblob(1000)) FROM n;"
     "DROP TABLE scratch;");
 
-// What the user did after: answers changed and one more exam record saved
-// (over pages taken from the free list).
+// What the user did after: answers changed, longer texts that move noted
+// questions to other leaves, one more exam record saved (over pages taken
+// from the free list), and answers logged until the log's last leaf
+// split.
 const QString laterWorkSql = QStringLiteral(
     "UPDATE tQue SET userStatus = '2', userAnswer = 'C', userNote = '后来的笔记' WHERE queId % 11 = 0;"
+    "UPDATE tQue SET queText = queText || replace(hex(zeroblob(100)), '0', '改') WHERE queId BETWEEN 20040 AND 20050;"
     "INSERT INTO ConfigTable (Key, V1, V2, V3, V4, V5) VALUES ('5000', '2024-07-01 09:00:00', '3',"
     " (WITH RECURSIVE k(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM k WHERE j < 400)"
-    "  SELECT group_concat('后来' || j, '') FROM k), '20,10,10', '5000');");
+    "  SELECT group_concat('后来' || j, '') FROM k), '20,10,10', '5000');"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+    " INSERT INTO tQueLog (queId, type, userStatus, userAnswer, userTime, userNote)"
+    " SELECT 21000 + i, '001', '2', 'B', printf('2024-08-01 08:%02d:00', i), hex(zeroblob(i % 20)) FROM n;");
 
 QByteArray fileBytes(const QString &path)
 {
@@ -83,79 +91,18 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Runs read on a connection of its own to a keyed bank file.
-void withBank(const QString &file, const std::function<void(QSqlDatabase &)> &read)
-{
-    static int connections = 0;
-    const QString name = QStringLiteral("salvage-damage-%1").arg(++connections);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new SQLiteCipherDriver, name);
-        db.setDatabaseName(file);
-        db.setPassword(phrase);
-        if (db.open())
-            read(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-// The values of a row after its rowid.
-QString line(const QSqlQuery &query)
-{
-    const QSqlRecord row = query.record();
-    QStringList values;
-    for (int i = 1; i < row.count(); ++i) {
-        const QVariant value = row.value(i);
-        values << (value.isNull() ? QStringLiteral("NULL")
-                                  : QStringLiteral("%1:%2").arg(value.typeName(), value.toString()));
-    }
-    return values.join(QLatin1Char('|'));
-}
-
-// Every row of each table that a full scan reads, as far as it reads.
-BankRows scanned(QSqlDatabase &db, const QStringList &tables)
+BankRows readRows(const BankReader &reader, const QStringList &tables)
 {
     BankRows rows;
-    for (const QString &table : tables) {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        Rows &read = rows[table];
-        if (query.exec(QStringLiteral("select rowid, * from %1").arg(table))) {
-            while (query.next())
-                read.insert(query.value(0).toLongLong(), line(query));
-        }
-    }
-    return rows;
-}
-
-// Each of the rows of rowids that the engine finds by its rowid.
-BankRows foundByRowid(QSqlDatabase &db, const BankRows &rowids)
-{
-    BankRows rows;
-    for (auto table = rowids.cbegin(); table != rowids.cend(); ++table) {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("select rowid, * from %1 where rowid = ?").arg(table.key()));
-        for (auto row = table->cbegin(); row != table->cend(); ++row) {
-            query.bindValue(0, row.key());
-            if (query.exec() && query.next())
-                rows[table.key()].insert(row.key(), line(query));
-            query.finish();
-        }
-    }
-    return rows;
-}
-
-BankRows readRows(const QString &file, const QStringList &tables)
-{
-    BankRows rows;
-    withBank(file, [&](QSqlDatabase &db) { rows = scanned(db, tables); });
+    for (const QString &table : tables)
+        rows[table] = reader.rowsByRowid(table);
     return rows;
 }
 
 // Rowids as ranges, "1-5 7".
-QString ranges(const QList<qint64> &rowids)
+QString ranges(QList<qint64> rowids)
 {
+    std::sort(rowids.begin(), rowids.end());
     QStringList parts;
     for (int i = 0; i < rowids.size();) {
         int j = i;
@@ -182,12 +129,12 @@ private slots:
 private:
     // Where a seed's salvage lacks, changes or leaves out rows: each
     // problem in a line.
-    QStringList differing(const BankRows &salvaged, bool stale) const;
-    QStringList uncounted(const BankRows &salvaged, int unread, SalvageDamage::Kind kind) const;
+    QStringList differing(const BankRows &salvaged, const SalvageDamage &damage) const;
+    QStringList untouchedNotCarried(const BankRows &salvaged, const SalvageDamage &damage) const;
+    QStringList uncounted(const BankRows &salvaged, int unread, const SalvageDamage &damage) const;
     BankRows notCarriedWhole(const BankRows &salvaged) const;
-    QStringList notCarried(const BankRows &salvaged, const BankRows &engineRead,
-                           const QHash<QString, QList<qint64>> &untellable) const;
-    void noteCarried(quint32 seed, const QString &damage, const BankRows &salvaged, int unread) const;
+    QStringList notCarried(const BankRows &salvaged, const BankRows &engineRead, const RowSets &untold) const;
+    void noteCarried(quint32 seed, const SalvageDamage &damage, const BankRows &salvaged, int unread) const;
 
     FixtureBank bank;
     QTemporaryDir dir;
@@ -206,32 +153,37 @@ void TestSalvageDamage::initTestCase()
     QVERIFY(QFile::copy(bank.filePath(), older));
     QVERIFY2(bank.exec(laterWorkSql), qPrintable(bank.error()));
     intact = fileBytes(bank.filePath());
-    withBank(bank.filePath(), [this](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
-        while (query.next())
-            tables << query.value(0).toString();
-        query.exec(QStringLiteral("select tbl_name, name from sqlite_master where type = 'index' and sql is not null"));
-        while (query.next())
-            layout.indexes[query.value(0).toString()] << query.value(1).toString();
-    });
-    intactRows = readRows(bank.filePath(), tables);
-    olderRows = readRows(older, tables);
+    {
+        BankReader reader(bank.filePath());
+        tables = reader.column(
+            QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
+        for (const QSqlRecord &index : reader.records(
+                 QStringLiteral("select tbl_name, name from sqlite_master where type = 'index' and sql is not null")))
+            layout.indexes[index.value(0).toString()] << index.value(1).toString();
+        intactRows = readRows(reader, tables);
+    }
+    olderRows = readRows(BankReader(older), tables);
     layout.tables = userTables;
     for (const QString &table : userTables) {
         layout.rowids[table] = intactRows.value(table).keys();
         QVERIFY2(!layout.rowids.value(table).isEmpty(), qPrintable(table));
     }
+    QVERIFY(intactRows.value(QStringLiteral("tQue")).value(20014).endsWith(QString(3500, QChar(0))));
     QVERIFY2(SalvageDamage::survey(bank, fileBytes(older), layout), qPrintable(bank.error()));
     // Every kind finds something to damage: a tree deeper than its root,
-    // records over overflow pages, free pages and pages the later work
-    // wrote.
+    // records over overflow pages, free pages, pages the later work wrote,
+    // among them a leaf a noted question left and the log's parent of a
+    // leaf that split.
     for (const QString &table : {QStringLiteral("tQue"), QStringLiteral("ConfigTable"), QStringLiteral("tQueLog")})
         QVERIFY2(!layout.interior.value(table).isEmpty(), qPrintable(table));
     QVERIFY(layout.longCells.size() > 4);
     QVERIFY(layout.freePages.size() > 4);
     QVERIFY(!layout.olderPages.isEmpty());
     QVERIFY(!layout.interior.value(QStringLiteral("tQueGroupStudy")).isEmpty());
+    QVERIFY(!layout.balancedLeaves.isEmpty());
+    const QList<int> logParents = layout.interior.value(QStringLiteral("tQueLog"));
+    QVERIFY(std::any_of(layout.splitParents.cbegin(), layout.splitParents.cend(),
+                        [&logParents](int page) { return logParents.contains(page); }));
 }
 
 void TestSalvageDamage::salvageKeepsWhatItCanTell_data()
@@ -256,34 +208,45 @@ void TestSalvageDamage::salvageKeepsWhatItCanTell()
     QVERIFY2(SqliteClass::instance()->salvageDatabase(bank.filePath(), target, unread) == 0,
              qPrintable(damage.description() + QLatin1Char(' ') + SqliteClass::instance()->lastErrorText()));
     QCOMPARE(SqliteClass::instance()->checkBankFile(target), 0);
-    const BankRows salvaged = readRows(target, tables);
+    const BankRows salvaged = readRows(BankReader(target), tables);
     // The rows the engine reads as the intact bank has them, of those the
     // salvage does not carry so.
     BankRows engineRead;
-    withBank(bank.filePath(), [&](QSqlDatabase &db) {
-        engineRead = scanned(db, tables);
-        const BankRows byRowid = foundByRowid(db, notCarriedWhole(salvaged));
-        for (auto table = byRowid.cbegin(); table != byRowid.cend(); ++table)
-            engineRead[table.key()].insert(*table);
-    });
-    noteCarried(seed, damage.description(), salvaged, unread);
+    {
+        BankReader damaged(bank.filePath());
+        engineRead = readRows(damaged, tables);
+        const BankRows lacking = notCarriedWhole(salvaged);
+        for (auto table = lacking.cbegin(); table != lacking.cend(); ++table) {
+            for (auto row = table->cbegin(); row != table->cend(); ++row) {
+                const QString line = damaged.rowLine(table.key(), row.key());
+                if (!line.isEmpty())
+                    engineRead[table.key()].insert(row.key(), line);
+            }
+        }
+    }
+    noteCarried(seed, damage, salvaged, unread);
 
-    const QStringList problems = differing(salvaged, damage.kind() == SalvageDamage::StaleCopy)
-                                 + uncounted(salvaged, unread, damage.kind())
-                                 + notCarried(salvaged, engineRead, damage.untellable());
+    const QStringList problems = differing(salvaged, damage) + untouchedNotCarried(salvaged, damage)
+                                 + uncounted(salvaged, unread, damage)
+                                 + notCarried(salvaged, engineRead, damage.untold());
     QVERIFY2(problems.isEmpty(), qPrintable(damage.description() + QLatin1Char('\n') + problems.join('\n')));
 }
 
 // A carried row that is not the intact row of its rowid, nor (where a page
-// was written back older) the older row.
-QStringList TestSalvageDamage::differing(const BankRows &salvaged, bool stale) const
+// was written back older) the older row of one the damage put at risk,
+// nor one the damage may leave garbled.
+QStringList TestSalvageDamage::differing(const BankRows &salvaged, const SalvageDamage &damage) const
 {
+    const RowSets risked = damage.atRisk();
+    const RowSets garbled = damage.garbled();
     QStringList problems;
     for (auto table = salvaged.cbegin(); table != salvaged.cend(); ++table) {
+        const Rows &whole = intactRows.value(table.key());
         for (auto row = table->cbegin(); row != table->cend(); ++row) {
-            const Rows &whole = intactRows.value(table.key());
-            if (whole.value(row.key(), QStringLiteral("(none)")) == *row
-                || (stale && olderRows.value(table.key()).value(row.key()) == *row))
+            const bool held = whole.contains(row.key());
+            const bool older = damage.stale() && (!held || risked.value(table.key()).contains(row.key()))
+                               && olderRows.value(table.key()).value(row.key()) == *row;
+            if (whole.value(row.key()) == *row || older || garbled.value(table.key()).contains(row.key()))
                 continue;
             problems << QStringLiteral("%1 %2 carried as %3, intact %4")
                             .arg(table.key())
@@ -294,11 +257,30 @@ QStringList TestSalvageDamage::differing(const BankRows &salvaged, bool stale) c
     return problems;
 }
 
-// The user's rows the salvage lacks that its count does not tell. Only a
-// garbled page, a child pointer or key that leads a tree astray, or a
-// page written back older can cost a whole leaf of which nothing tells
-// how many rows it held.
-QStringList TestSalvageDamage::uncounted(const BankRows &salvaged, int unread, SalvageDamage::Kind kind) const
+// The rows whose pages the damage did not write that are not carried as
+// the intact bank has them.
+QStringList TestSalvageDamage::untouchedNotCarried(const BankRows &salvaged, const SalvageDamage &damage) const
+{
+    const RowSets risked = damage.atRisk();
+    QStringList problems;
+    for (const QString &table : userTables) {
+        QList<qint64> missing;
+        const Rows &whole = intactRows.value(table);
+        for (auto row = whole.cbegin(); row != whole.cend(); ++row) {
+            if (!risked.value(table).contains(row.key()) && salvaged.value(table).value(row.key()) != *row)
+                missing << row.key();
+        }
+        if (!missing.isEmpty())
+            problems << QStringLiteral("%1 rows on pages the damage did not write not carried whole: %2")
+                            .arg(table, ranges(missing));
+    }
+    return problems;
+}
+
+// The user's rows the salvage lacks that its count does not tell. Only
+// the rows of a table without an index can be lost uncounted, where the
+// damage wrote a page of its tree or its records.
+QStringList TestSalvageDamage::uncounted(const BankRows &salvaged, int unread, const SalvageDamage &damage) const
 {
     int lacking = 0;
     for (const QString &table : userTables) {
@@ -306,9 +288,18 @@ QStringList TestSalvageDamage::uncounted(const BankRows &salvaged, int unread, S
         for (auto row = intactRows.value(table).cbegin(); row != intactRows.value(table).cend(); ++row)
             lacking += !carried.contains(row.key());
     }
-    const bool leafLost = kind == SalvageDamage::Noise || kind == SalvageDamage::ChildPointer
-                          || kind == SalvageDamage::InteriorKey || kind == SalvageDamage::StaleCopy;
-    if (unread == -1 ? leafLost : unread >= lacking)
+    bool unindexedWritten = false;
+    for (const QString &table : userTables) {
+        if (!layout.indexes.value(table).isEmpty())
+            continue;
+        QList<int> pages = layout.interior.value(table);
+        for (const QList<int> &rowPages : layout.rowPages.value(table))
+            pages << rowPages;
+        unindexedWritten = unindexedWritten || std::any_of(pages.cbegin(), pages.cend(), [&damage](int page) {
+                               return damage.touchedPages().contains(page);
+                           });
+    }
+    if (unread == -1 ? unindexedWritten : unread >= lacking)
         return {};
     return {QStringLiteral("%1 of the user's rows lacking, unread %2").arg(lacking).arg(unread)};
 }
@@ -329,14 +320,14 @@ BankRows TestSalvageDamage::notCarriedWhole(const BankRows &salvaged) const
 // A row the engine reads as the intact bank has it that the salvage does
 // not carry, unless the damage made it one the bank cannot tell.
 QStringList TestSalvageDamage::notCarried(const BankRows &salvaged, const BankRows &engineRead,
-                                          const QHash<QString, QList<qint64>> &untellable) const
+                                          const RowSets &untold) const
 {
     QStringList problems;
     for (auto table = engineRead.cbegin(); table != engineRead.cend(); ++table) {
         QList<qint64> missing;
         for (auto row = table->cbegin(); row != table->cend(); ++row) {
             if (intactRows.value(table.key()).value(row.key()) == *row && !salvaged.value(table.key()).contains(row.key())
-                && !untellable.value(table.key()).contains(row.key()))
+                && !untold.value(table.key()).contains(row.key()))
                 missing << row.key();
         }
         if (!missing.isEmpty())
@@ -345,7 +336,9 @@ QStringList TestSalvageDamage::notCarried(const BankRows &salvaged, const BankRo
     return problems;
 }
 
-void TestSalvageDamage::noteCarried(quint32 seed, const QString &damage, const BankRows &salvaged,
+// A case's carried rowids: per table, those carried as the intact bank has
+// them, those carried otherwise, and those the damage put at risk.
+void TestSalvageDamage::noteCarried(quint32 seed, const SalvageDamage &damage, const BankRows &salvaged,
                                     int unread) const
 {
     const QString path = qEnvironmentVariable("VELMORA_SALVAGE_CARRIED");
@@ -353,13 +346,15 @@ void TestSalvageDamage::noteCarried(quint32 seed, const QString &damage, const B
     if (path.isEmpty() || !file.open(QIODevice::Append | QIODevice::Text))
         return;
     QTextStream out(&file);
-    out << seed << "\tunread\t" << unread << '\t' << damage << '\n';
+    out << seed << "\tunread\t" << unread << '\t' << damage.description() << '\n';
+    const RowSets risked = damage.atRisk();
     for (const QString &table : tables) {
         QList<qint64> same;
         QList<qint64> other;
         for (auto row = salvaged.value(table).cbegin(); row != salvaged.value(table).cend(); ++row)
             (intactRows.value(table).value(row.key()) == *row ? same : other) << row.key();
-        out << seed << '\t' << table << '\t' << ranges(same) << "\tdiffering\t" << ranges(other) << '\n';
+        out << seed << '\t' << table << '\t' << ranges(same) << "\tdiffering\t" << ranges(other) << "\tat risk\t"
+            << ranges(risked.value(table).values()) << '\n';
     }
 }
 
