@@ -1,24 +1,14 @@
 #include "ExaminerVerdicts.h"
 
-#include <QFile>
-#include <QTextStream>
+#include "DataLines.h"
+
+#include <QStringList>
 
 ExaminerVerdicts::ExaminerVerdicts(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        failure = QStringLiteral("cannot read %1").arg(path);
-        return;
-    }
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    for (int line = 1; !in.atEnd(); ++line) {
-        const QString text = in.readLine();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
-            continue;
-        if (!readLine(text, line))
-            return;
-    }
+    const QString unread = readDataLines(path, [this](const QString &text, int line) { return readLine(text, line); });
+    if (!unread.isEmpty())
+        failure = unread;
 }
 
 bool ExaminerVerdicts::readLine(const QString &text, int line)

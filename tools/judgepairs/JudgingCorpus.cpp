@@ -1,9 +1,9 @@
 #include "JudgingCorpus.h"
 
-#include <QFile>
+#include "DataLines.h"
+
 #include <QHash>
 #include <QSet>
-#include <QTextStream>
 
 #include <algorithm>
 #include <functional>
@@ -595,20 +595,9 @@ QStringList listed(const QStringList &columns, int index)
 
 JudgingCorpus::JudgingCorpus(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        failure = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return;
-    }
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    for (int line = 1; !in.atEnd(); ++line) {
-        const QString text = in.readLine();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
-            continue;
-        if (!readLine(text, line))
-            return;
-    }
+    const QString unread = readDataLines(path, [this](const QString &text, int line) { return readLine(text, line); });
+    if (!unread.isEmpty())
+        failure = unread;
 }
 
 QStringList JudgingCorpus::keys() const
