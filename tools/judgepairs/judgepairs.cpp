@@ -77,10 +77,13 @@ void printPair(QTextStream &out, const QString &typed, const QString &stored, co
 int printPairs(const QString &path, const QString &verdictsPath)
 {
     const JudgingCorpus corpus(path);
-    const ExaminerVerdicts verdicts(verdictsPath);
     QString error = corpus.error();
-    if (error.isEmpty() && !verdictsPath.isEmpty())
+    QVector<ExaminerVerdicts::Row> examinersRows;
+    if (error.isEmpty() && !verdictsPath.isEmpty()) {
+        const ExaminerVerdicts verdicts(verdictsPath);
         error = verdicts.error();
+        examinersRows = verdicts.rows();
+    }
     if (!error.isEmpty()) {
         std::fprintf(stderr, "judgepairs: %s\n", qPrintable(error));
         return 1;
@@ -104,9 +107,7 @@ int printPairs(const QString &path, const QString &verdictsPath)
         for (int change = 0; change < 3; ++change)
             printPair(out, mutated(answer, random), answer, QStringLiteral("generated, changed"));
     }
-    if (verdictsPath.isEmpty())
-        return 0;
-    for (const ExaminerVerdicts::Row &row : verdicts.rows())
+    for (const ExaminerVerdicts::Row &row : qAsConst(examinersRows))
         printPair(out, row.typed, row.stored,
                   QStringLiteral("examiners line %1 %2: %3").arg(row.line).arg(row.right ? "right" : "wrong", row.why));
     return 0;
