@@ -144,15 +144,23 @@ QString damagedBank;
 QString salvagedBank;
 int readableLog = 0;
 
-void BM_SalvageDamagedLog(benchmark::State &state)
+// The bank at file salvaged into salvagedBank, the rows it could not read
+// in unread; false, the benchmark skipped with the reason, where it failed.
+bool salvaged(benchmark::State &state, const QString &file, int &unread)
 {
     SqliteClass *store = SqliteClass::instance();
+    if (store->salvageDatabase(file, salvagedBank, unread) == 0)
+        return true;
+    state.SkipWithError(qPrintable(store->lastErrorText()));
+    return false;
+}
+
+void BM_SalvageDamagedLog(benchmark::State &state)
+{
     for (auto _ : state) {
         int unread = 0;
-        if (store->salvageDatabase(damagedBank, salvagedBank, unread) != 0) {
-            state.SkipWithError(qPrintable(store->lastErrorText()));
+        if (!salvaged(state, damagedBank, unread))
             return;
-        }
         state.PauseTiming();
         const bool carried = countIn(salvagedBank, QStringLiteral("select count(*) from tQueLog")) == readableLog;
         state.ResumeTiming();
@@ -200,13 +208,10 @@ ChainedBank everyLeafRebuilt;
 
 void BM_SalvageChains(benchmark::State &state, const ChainedBank *bank)
 {
-    SqliteClass *store = SqliteClass::instance();
     for (auto _ : state) {
         int unread = 0;
-        if (store->salvageDatabase(bank->file, salvagedBank, unread) != 0) {
-            state.SkipWithError(qPrintable(store->lastErrorText()));
+        if (!salvaged(state, bank->file, unread))
             return;
-        }
         state.PauseTiming();
         const bool carried = unread == bank->unread
                              && countIn(salvagedBank, QStringLiteral("select count(*) from tQueLog")) == bank->logRows;
@@ -236,14 +241,11 @@ TiedBank tiedSpacedQuestions;
 
 void BM_SalvageManyTies(benchmark::State &state, const TiedBank *bank)
 {
-    SqliteClass *store = SqliteClass::instance();
     int carried = 0;
     for (auto _ : state) {
         int unread = 0;
-        if (store->salvageDatabase(bank->file, salvagedBank, unread) != 0) {
-            state.SkipWithError(qPrintable(store->lastErrorText()));
+        if (!salvaged(state, bank->file, unread))
             return;
-        }
         state.PauseTiming();
         carried = countIn(salvagedBank, QStringLiteral("select count(*) from tQue where queId > 100000"));
         state.ResumeTiming();
