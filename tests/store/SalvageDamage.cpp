@@ -353,16 +353,19 @@ bool SalvageDamage::cellPointer()
     });
 }
 
+QList<FixtureBank::LeafCell> SalvageDamage::cellsOf(int page)
+{
+    QByteArray plain;
+    return bank.readPage(page, plain) ? FixtureBank::leafCells(plain, layout.usable) : QList<FixtureBank::LeafCell>();
+}
+
 // A cell's rowid made another row's (not of a cell beside it on its leaf),
 // or in a table with an index one that no row has.
 bool SalvageDamage::rowid()
 {
     QString table;
     const int page = anyLeaf(&table);
-    QByteArray plain;
-    if (!bank.readPage(page, plain))
-        return false;
-    const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(plain, layout.usable);
+    const QList<FixtureBank::LeafCell> cells = cellsOf(page);
     if (cells.isEmpty())
         return false;
     const int index = random.bounded(cells.size());
@@ -700,10 +703,7 @@ bool SalvageDamage::neighbourRowid()
 {
     QString table;
     const int page = anyLeaf(&table);
-    QByteArray plain;
-    if (!bank.readPage(page, plain))
-        return false;
-    const QList<FixtureBank::LeafCell> cells = FixtureBank::leafCells(plain, layout.usable);
+    const QList<FixtureBank::LeafCell> cells = cellsOf(page);
     // Pairs of the cell damaged and its neighbour.
     QList<QPair<int, int>> pairs;
     for (int i = 0; i < cells.size(); ++i) {

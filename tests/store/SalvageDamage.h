@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FixtureBank.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -10,8 +12,6 @@
 #include <QStringList>
 
 #include <functional>
-
-class FixtureBank;
 
 // One damage of a written keyed bank's pages, drawn from a seed, of the
 // kinds a failing disk or a lost or misdirected write leaves: a cell
@@ -140,6 +140,9 @@ private:
     bool writeOlder(int page);
     bool changeRowid(int page, const QString &table, int cell, qint64 rowid);
     int anyLeaf(QString *table = nullptr);
+    // The cells of the leaf page as the bank holds it now; none where it
+    // cannot be read.
+    QList<FixtureBank::LeafCell> cellsOf(int page);
     int anyOf(const QList<int> &pages);
     int anyPage();
     qint64 below(qint64 bound);
